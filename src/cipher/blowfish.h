@@ -1,0 +1,42 @@
+// Blowfish, the 64-bit block cipher, in electronic-codebook form. A block of
+// 8 bytes is two 32-bit words, each stored least significant byte first:
+// bytes 0-3 the left half, bytes 4-7 the right half.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvex {
+
+// The count if it is a multiple of 8, else the next multiple of 8. Counts that
+// would not fit in 32 bits give 0; callers check sizes before this.
+uint32_t roundUpToBlock(uint32_t count);
+
+class BlowfishContext {
+public:
+    // Unkeyed: the content is meaningless until setKey.
+    BlowfishContext();
+    // Wipes the key schedule: it is key material.
+    ~BlowfishContext();
+    BlowfishContext(const BlowfishContext&) = delete;
+    BlowfishContext& operator=(const BlowfishContext&) = delete;
+
+    // Keys the context from the initial tables; `length` is at least 1, and
+    // bytes after the 72nd never reach the schedule.
+    void setKey(const uint8_t* key, uint32_t length);
+
+    void encryptBlock(uint32_t& left, uint32_t& right) const;
+    void decryptBlock(uint32_t& left, uint32_t& right) const;
+
+    // Enciphers roundUpToBlock(length) bytes into `destination`, zero-filling
+    // the last block; source bytes at or past `length` are never read. The
+    // same pointer for both selects the in-place form. Returns the rounded length.
+    uint32_t encryptBuffer(const void* source, void* destination, uint32_t length) const;
+    // Deciphers ceil(length / 8) whole blocks; both buffers hold that many.
+    void decryptBuffer(const void* source, void* destination, uint32_t length) const;
+
+private:
+    uint32_t pArray_[18];
+    uint32_t sBoxes_[1024];
+};
+
+}  // namespace tarvex

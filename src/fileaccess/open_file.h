@@ -1,0 +1,37 @@
+// Opening files by name, and the file numbers that scripts hold.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace tarvex {
+
+using platform::FileHandle;
+using platform::noFile;
+
+// Open flags.
+enum OpenFlags : uint32_t {
+    openRead = 1,
+    openWrite = 2,
+    openReplace = 4,
+    openOrCreate = 16,
+};
+
+// Opens or creates the file at a full path for exclusive use. Gives a
+// ResultCode (0, 2, 3 or 5) and, on 0, the handle; records nothing.
+int32_t openFile(const char* path, uint32_t flags, FileHandle& file);
+// Closes a handle that openFile gave.
+void closeFile(FileHandle file);
+
+// The operation behind tvGetFile: resolves the name, opens it by the Mode's
+// letters, records the code as lastResult and gives the file number, or 0.
+int32_t openScriptFile(const char* name, const char* mode);
+// The handle behind a file number that tvGetFile handed out and tvCloseFile
+// has not closed; noFile for any other number, so that the number never
+// reaches the system.
+FileHandle scriptFile(int32_t fileNum);
+// tvCloseFile: closes a handed-out number; any other number is ignored.
+void closeScriptFile(int32_t fileNum);
+
+}  // namespace tarvex

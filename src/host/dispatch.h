@@ -1,0 +1,15 @@
+// The dispatcher: the scripting interface's way in for a script call.
+#pragma once
+
+#include "host/host_api.h"
+
+namespace tarvex {
+
+// Records the call as currentCall and runs the handler of its method number;
+// any number without a handler (0, 50, ...) returns 0 at once.
+HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record);
+
+// The handlers by method number; index 0 and unbuilt methods are null.
+extern const MethodHandler methodHandlers[methodCount + 1];
+
+}  // namespace tarvex

@@ -1,0 +1,100 @@
+// The adapter through which handlers and file operations reach the host's
+// services. Every call goes to the services of the newest instance, held in
+// xtraState. Before any instance exists, allocateMemory yields null, freeMemory
+// does nothing and the conversions fail with statusNoServices.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_api.h"
+
+namespace tarvex::host {
+
+// The status given while the library holds no value or list service.
+constexpr HostStatus statusNoServices = static_cast<HostStatus>(0x80040001u);
+
+// --- Conversions used by the method handlers (the first value service).
+int32_t valueType(const ScriptValue& value);
+HostStatus valueToInteger(const ScriptValue& value, int32_t& out);
+HostStatus valueToFloat(const ScriptValue& value, double& out);
+// Borrows the text of a string value until releaseStringPtr on that value.
+HostStatus valueToStringPtr(const ScriptValue& value, const char*& out);
+HostStatus releaseStringPtr(const ScriptValue& value);
+HostStatus integerToValue(int32_t input, ScriptValue& out);
+HostStatus floatToValue(double input, ScriptValue& out);
+// Copies the text up to its first zero byte into a new value.
+HostStatus stringToValue(const char* input, ScriptValue& out);
+
+// --- Values, symbols and lists used by the operations (the second value
+// service and the list service). Values made here belong to the caller.
+int32_t opValueType(const ScriptValue& value);
+HostStatus opValueToInteger(const ScriptValue& value, int32_t& out);
+HostStatus opValueToFloat(const ScriptValue& value, double& out);
+HostStatus opValueToStringPtr(const ScriptValue& value, const char*& out);
+HostStatus opReleaseStringPtr(const ScriptValue& value);
+HostStatus valueToStringBuffer(const ScriptValue& value, char* buffer, uint32_t capacity);
+HostStatus valueToSymbol(const ScriptValue& value, Symbol& out);
+HostStatus stringToSymbol(const char* text, Symbol& out);
+HostStatus symbolToString(Symbol symbol, char* buffer, uint32_t capacity);
+HostStatus opIntegerToValue(int32_t input, ScriptValue& out);
+HostStatus opFloatToValue(double input, ScriptValue& out);
+HostStatus symbolToValue(Symbol input, ScriptValue& out);
+HostStatus opStringToValue(const char* input, ScriptValue& out);
+HostStatus voidValue(ScriptValue& out);
+void releaseValue(ScriptValue& value);
+
+HostStatus newList(ScriptValue& out);
+HostStatus newPropertyList(ScriptValue& out);
+int32_t listCount(const ScriptValue& list);
+HostStatus listGetAt(const ScriptValue& list, int32_t position, ScriptValue& out);
+HostStatus listAppend(ScriptValue& list, const ScriptValue& value);
+HostStatus propertyNameAt(const ScriptValue& propertyList, int32_t position, ScriptValue& out);
+HostStatus propertyValueOf(const ScriptValue& propertyList, const ScriptValue& name, ScriptValue& out);
+HostStatus propertyListAppend(ScriptValue& propertyList, const ScriptValue& name, const ScriptValue& value);
+
+// --- Memory: zero-filled blocks, or null.
+void* allocateMemory(uint32_t byteCount);
+void freeMemory(void* block);
+
+// --- Queries.
+// True when the host offers the path service (only under Director).
+bool hasMoviePathService();
+// The host's expansion of `text` (the library asks only for "@"),
+// NUL-terminated within `capacity`; false without the service or on failure.
+bool resolveMoviePath(const char* text, char* buffer, uint32_t capacity);
+
+// A block of host memory that goes back to the host when the scope ends.
+class HostBlock {
+public:
+    explicit HostBlock(uint32_t byteCount) : bytes_(static_cast<char*>(allocateMemory(byteCount))) {}
+    explicit HostBlock(char* adopted, bool) : bytes_(adopted) {}
+    ~HostBlock() { freeMemory(bytes_); }
+    HostBlock(const HostBlock&) = delete;
+    HostBlock& operator=(const HostBlock&) = delete;
+    char* get() const { return bytes_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+    // Hands the block to the caller, who frees it.
+    char* release() {
+        char* b = bytes_;
+        bytes_ = nullptr;
+        return b;
+    }
+
+private:
+    char* bytes_;
+};
+
+// A value owned by the caller, released when the scope ends.
+class OwnedValue {
+public:
+    OwnedValue() : value_{} { voidValue(value_); }
+    ~OwnedValue() { releaseValue(value_); }
+    OwnedValue(const OwnedValue&) = delete;
+    OwnedValue& operator=(const OwnedValue&) = delete;
+    ScriptValue& get() { return value_; }
+
+private:
+    ScriptValue value_;
+};
+
+}  // namespace tarvex::host

@@ -1,0 +1,154 @@
+// The stand-alone host's services: reference-counted values of the seven
+// kinds, interned symbols, lists and property lists, zero-filled memory with a
+// failure switch, the product name, the "@" path service and the registry.
+// Everything the library's view of the host declares, implemented for real, so
+// that the library runs and is tested without the real host.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+
+namespace tarvex::standalone {
+
+struct HostSettings {
+    std::string productName = "Director";
+    std::string moviePath;  // what the path service answers for "@"
+};
+
+// Statuses of this host's own failures.
+constexpr HostStatus statusWrongType = static_cast<HostStatus>(0x80041001u);
+constexpr HostStatus statusNotBorrowed = static_cast<HostStatus>(0x80041002u);
+constexpr HostStatus statusBadValue = static_cast<HostStatus>(0x80041003u);
+constexpr HostStatus statusRequestRefused = static_cast<HostStatus>(0x80041004u);
+
+class StandaloneHost {
+public:
+    explicit StandaloneHost(HostSettings settings = {});
+    // Frees every value still alive, cycles included.
+    ~StandaloneHost();
+    StandaloneHost(const StandaloneHost&) = delete;
+    StandaloneHost& operator=(const StandaloneHost&) = delete;
+
+    HostSettings& settings() { return settings_; }
+
+    // --- The service objects, each with its own reference count.
+    ServiceProvider* serviceProvider() { return &provider_.object; }
+    ValueService* firstValue() { return &firstValue_.object; }
+    ValueService* secondValue() { return &secondValue_.object; }
+    ListService* lists() { return &lists_.object; }
+    MemoryService* memory() { return &memory_.object; }
+    AppInfoService* appInfo() { return &appInfo_.object; }
+    PathService* path() { return &path_.object; }
+    RegistrationService* registration() { return &registration_.object; }
+    // The reference count of the service behind an identifier (0 when unknown).
+    uint32_t serviceReferences(const Guid& serviceId) const;
+    // Handles for all nine services, as an instance would hold them; the path
+    // and ninth services only when the product counts as Director. Adds no
+    // references.
+    HostServices directServices();
+
+    // --- Service requests, for lifecycle tests.
+    // The identifiers requested so far, in order.
+    const std::vector<Guid>& requestedServices() const { return requested_; }
+    // Makes the request for this identifier fail with `status` (0 clears).
+    void failServiceRequest(const Guid& serviceId, HostStatus status);
+
+    // --- Memory.
+    // Makes the nth allocation from now fail (1: the next); with `andAfter`
+    // every allocation from it on fails too. 0 switches failures off.
+    void failAllocation(uint32_t nth, bool andAfter = false);
+    uint32_t liveBlockCount() const { return liveBlocks_; }
+    uint32_t allocationCount() const { return allocations_; }
+
+    // --- Registry: the entries put through registration, by key.
+    const std::map<std::string, std::string>& registry() const { return registry_; }
+    HostStatus& registerClassStatus() { return registerClassStatus_; }
+
+    // --- Values, for the script language and for tests. Made values belong
+    // to the caller, who releases them.
+    uint32_t liveValueCount() const { return static_cast<uint32_t>(nodes_.size()); }
+    ScriptValue makeVoid();
+    ScriptValue makeInteger(int32_t value);
+    ScriptValue makeFloat(double value);
+    ScriptValue makeString(const std::string& text);
+    ScriptValue makeSymbol(const std::string& name);
+    ScriptValue makeList();
+    ScriptValue makePropertyList();
+    // Appends, the list taking its own reference.
+    void append(ScriptValue list, ScriptValue value);
+    void addProp(ScriptValue propertyList, ScriptValue name, ScriptValue value);
+    // A new reference to the same value.
+    ScriptValue retain(ScriptValue value);
+    void release(ScriptValue value);
+
+    int32_t typeOf(ScriptValue value) const;
+    int32_t integerOf(ScriptValue value) const;
+    double floatOf(ScriptValue value) const;
+    // The text of a string, the name of a symbol; empty for other kinds.
+    std::string textOf(ScriptValue value) const;
+    int32_t countOf(ScriptValue value) const;
+    // Element (or value) at a position from 1; a borrowed reference, void when out of range.
+    ScriptValue itemAt(ScriptValue container, int32_t position) const;
+    ScriptValue nameAt(ScriptValue propertyList, int32_t position) const;
+    Symbol symbolOf(ScriptValue value) const;
+    std::string symbolName(Symbol symbol) const;
+    Symbol intern(const std::string& name);
+    // The host's literal form: 5, 2.5000, "text", #name, <Void>, [1, "a"], [#a: 1], [:].
+    std::string literal(ScriptValue value) const;
+    // Deep equality of kinds and contents.
+    bool equal(ScriptValue a, ScriptValue b) const;
+
+    // The host behind a service object this host made.
+    static StandaloneHost* owning(const void* serviceObject);
+
+    struct Node;
+    template <typename Object>
+    struct Service {
+        Object object;
+        StandaloneHost* host;
+        uint32_t references;
+    };
+
+private:
+    friend struct ServiceOps;
+
+    Node* node(ScriptValue value) const;
+    ScriptValue wrap(Node* node) const;
+    Node* newNode(int32_t type);
+    void drop(Node* node);
+
+    HostSettings settings_;
+    Service<ServiceProvider> provider_;
+    Service<ValueService> firstValue_;
+    Service<ValueService> secondValue_;
+    Service<ListService> lists_;
+    Service<MemoryService> memory_;
+    Service<AppInfoService> appInfo_;
+    Service<PathService> path_;
+    Service<UnknownService> third_;
+    Service<UnknownService> eighth_;
+    Service<UnknownService> ninth_;
+    Service<RegistrationService> registration_;
+    Service<RegistryDictionary> dictionary_;
+
+    std::vector<Guid> requested_;
+    std::vector<std::pair<Guid, HostStatus>> failingRequests_;
+    uint32_t failAt_ = 0;
+    bool failAfter_ = false;
+    uint32_t allocations_ = 0;
+    uint32_t liveBlocks_ = 0;
+    std::map<std::string, std::string> registry_;
+    HostStatus registerClassStatus_ = statusOk;
+
+    std::vector<Node*> nodes_;  // every live value; a node knows its index
+    std::vector<std::string> symbols_;
+};
+
+// True when a product name counts as the real host's: "Director", ignoring case.
+bool isDirector(const std::string& productName);
+
+}  // namespace tarvex::standalone

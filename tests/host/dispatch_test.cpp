@@ -1,0 +1,71 @@
+// The method table text and the dispatcher.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/method_table.h"
+#include "host/xtra_state.h"
+#include "test_host.h"
+
+namespace tarvex {
+namespace {
+
+std::string fixture(const char* name) {
+    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/host/fixtures/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {
+    const std::string expected = fixture("method_table.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(std::string(methodTableText), expected);
+    EXPECT_EQ(methodTableLength, expected.size());
+    EXPECT_LT(methodTableLength + 1, 4000u);
+}
+
+TEST(MethodTable, DeclaresFortyNineMethodsInOrder) {
+    std::istringstream lines(methodTableText);
+    std::string line;
+    int number = 0;
+    std::string first, last;
+    while (std::getline(lines, line)) {
+        if (line.rfind("* ", 0) != 0) continue;
+        ++number;
+        const std::string name = line.substr(2, line.find_first_of(" ,", 2) - 2);
+        if (number == 1) first = name;
+        last = name;
+    }
+    EXPECT_EQ(number, 49);
+    EXPECT_EQ(first, "tvFileResult");
+    EXPECT_EQ(last, "tvInsertULong");
+}
+
+using Dispatch = testing::HostFixture;
+
+TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
+    for (int32_t number : {0, 50, -1, 1000}) {
+        SCOPED_TRACE(number);
+        xtraState.lastResult = 7;
+        const auto c = call(number, {});
+        EXPECT_EQ(c.status, statusOk);
+        EXPECT_EQ(host().typeOf(c.result), typeVoid);
+        EXPECT_EQ(xtraState.lastResult, 7);
+    }
+}
+
+TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {
+    auto c = call(1, {});
+    EXPECT_EQ(c.status, statusOk);
+    EXPECT_EQ(show(c.result), "0");
+    xtraState.lastResult = 5;
+    c = call(1, {});
+    EXPECT_EQ(show(c.result), "5");
+    EXPECT_EQ(xtraState.lastResult, 5);
+}
+
+}  // namespace
+}  // namespace tarvex

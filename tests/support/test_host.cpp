@@ -1,0 +1,93 @@
+// The in-process test fixture.
+#include "test_host.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "host/dispatch.h"
+#include "host/xtra_state.h"
+
+namespace tarvex::testing {
+
+namespace fs = std::filesystem;
+
+void HostFixture::SetUp() {
+    host_ = new standalone::StandaloneHost();
+    xtraState = XtraState{};
+    xtraState.services = host_->directServices();
+    std::random_device random;
+    const fs::path base = fs::temp_directory_path() / ("tarvex-test-" + std::to_string(random()));
+    fs::create_directories(base);
+    folder_ = base.string();
+}
+
+void HostFixture::TearDown() {
+    for (ScriptValue& v : kept_) host_->release(v);
+    kept_.clear();
+    EXPECT_EQ(host_->liveValueCount(), 0u) << "values leaked";
+    EXPECT_EQ(host_->liveBlockCount(), 0u) << "memory blocks leaked";
+    xtraState = XtraState{};
+    delete host_;
+    host_ = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::string HostFixture::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
+
+void HostFixture::writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string HostFixture::readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool HostFixture::exists(const std::string& path) { return fs::exists(path); }
+
+ScriptValue HostFixture::keep(ScriptValue value) {
+    kept_.push_back(value);
+    return value;
+}
+
+ScriptValue HostFixture::list(std::initializer_list<ScriptValue> items) {
+    const ScriptValue l = keep(host_->makeList());
+    for (ScriptValue v : items) host_->append(l, v);
+    return l;
+}
+
+ScriptValue HostFixture::byteList(std::initializer_list<int32_t> bytes) {
+    const ScriptValue l = keep(host_->makeList());
+    for (int32_t b : bytes) {
+        const ScriptValue v = host_->makeInteger(b);
+        host_->append(l, v);
+        host_->release(v);
+    }
+    return l;
+}
+
+HostFixture::Call HostFixture::call(int32_t methodNumber, std::initializer_list<ScriptValue> arguments) {
+    return call(methodNumber, std::vector<ScriptValue>(arguments));
+}
+
+HostFixture::Call HostFixture::call(int32_t methodNumber, const std::vector<ScriptValue>& arguments) {
+    std::vector<ScriptValue> args = arguments;
+    CallRecord record{};
+    record.methodNumber = methodNumber;
+    record.result = host_->makeVoid();
+    record.argumentCount = static_cast<int32_t>(args.size());
+    record.arguments = args.data();
+    const HostStatus status = dispatchCall(nullptr, &record);
+    keep(record.result);
+    return Call{status, record.result};
+}
+
+int32_t HostFixture::lastResult() const { return xtraState.lastResult; }
+
+}  // namespace tarvex::testing

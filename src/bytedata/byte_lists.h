@@ -1,0 +1,18 @@
+// Host byte lists to and from bytes, shared by the byte-list methods on open
+// files and the whole binary files.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_api.h"
+
+namespace tarvex {
+
+// A block of count + 4 bytes of host memory holding the low 8 bits of each
+// element's integer value, byte `count` zero; null when no memory could be
+// had. The caller frees the block with freeMemory.
+char* bytesFromList(const ScriptValue& list, uint32_t& count);
+// Appends the byte, as an integer 0 to 255, to `list`.
+void appendByteToList(ScriptValue& list, uint8_t byte);
+
+}  // namespace tarvex

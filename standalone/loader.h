@@ -1,0 +1,50 @@
+// The loader: loads the built library from a path, speaks its five exports as
+// the real host does (class form, class record, instance, registration,
+// scripting interface) and calls methods by number or by name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host_services.h"
+
+namespace tarvex::standalone {
+
+// One method of the registered method table.
+struct MethodInfo {
+    std::string name;
+    int32_t number = 0;  // 1 to 49
+    std::vector<std::string> argumentTypes;  // "string", "integer", "float", "list"
+    std::vector<std::string> argumentNames;
+    bool moreOptional = false;  // a lone "*" closes the argument list
+};
+
+class LoadedXtra {
+public:
+    // Loads the library, creates one instance on `host`, registers it and gets
+    // its scripting interface. Null with a message in `error` on failure.
+    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host,
+                                            std::string& error);
+    // Releases the interfaces, destroys the instance and unloads the library.
+    ~LoadedXtra();
+
+    // The text registered under "msgTable", unchanged.
+    const std::string& methodTable() const;
+    const std::vector<MethodInfo>& methods() const;
+    // The method of that name, ignoring letter case; null when there is none.
+    const MethodInfo* find(const std::string& name) const;
+    // Calls a method through the scripting interface's `call`. `result` starts
+    // void and belongs to the caller afterwards.
+    HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
+
+    struct Impl;
+
+private:
+    explicit LoadedXtra(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarvex::standalone

@@ -315,6 +315,8 @@ TEST(RegistrationTest, StoresTheMethodTableUnderMsgTable) {
     EXPECT_EQ(text.rfind("xtra Tarvex\n", 0), 0u);
     EXPECT_LT(text.size() + 1, 4000u);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    EXPECT_EQ(host.registeredClassId(), classTarvex);
+    EXPECT_EQ(host.registeredInterfaceId(), iidScripting);
 }
 
 TEST(RegistrationTest, FailuresComeBackAsTheirStatus) {

@@ -2,6 +2,7 @@
 // through the library as the loader loads it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>

@@ -49,21 +49,21 @@ TEST_F(BinaryFiles, EmptyAndMissingFiles) {
     EXPECT_EQ(lastResult(), resultReadFailed);
     EXPECT_FALSE(exists(path("missing.bin"))) << "reading creates nothing";
 
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(path("made/empty.bin")), list()})), 0);
-    EXPECT_TRUE(exists(path("made/empty.bin")));
-    EXPECT_EQ(readBytes(path("made/empty.bin")), "");
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(nested("made/empty.bin")), list()})), 0);
+    EXPECT_TRUE(exists(nested("made/empty.bin")));
+    EXPECT_EQ(content("made/empty.bin"), "");
 }
 
 TEST_F(BinaryFiles, InsertAndAppend) {
     writeBytes(path("ins.bin"), "\x03\x04");
     EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(path("ins.bin")), byteList({1, 2})})), 0);
     EXPECT_EQ(readBytes(path("ins.bin")), "\x01\x02\x03\x04");
-    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(path("new/ins.bin")), byteList({0, 9})})), 0);
-    EXPECT_EQ(readBytes(path("new/ins.bin")), std::string("\x00\x09", 2));
+    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(nested("new/ins.bin")), byteList({0, 9})})), 0);
+    EXPECT_EQ(content("new/ins.bin"), std::string("\x00\x09", 2));
 
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(path("more/app.bin")), byteList({5})})), 0);
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(path("more/app.bin")), byteList({6, 7})})), 0);
-    EXPECT_EQ(readBytes(path("more/app.bin")), "\x05\x06\x07");
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({5})})), 0);
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({6, 7})})), 0);
+    EXPECT_EQ(content("more/app.bin"), "\x05\x06\x07");
 }
 
 TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
@@ -81,7 +81,7 @@ TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
 
     writeBytes(path("plainfile"), "x");
     for (const int32_t method : {methodWriteBinFile, methodAppendBinFile, methodInsertBinFile})
-        EXPECT_EQ(codeOf(call(method, {text(path("plainfile/sub/x.bin")), byteList({9})})), resultFolderFailed)
+        EXPECT_EQ(codeOf(call(method, {text(nested("plainfile/sub/x.bin")), byteList({9})})), resultFolderFailed)
             << method;
 }
 
@@ -111,8 +111,8 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
     EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42\x01\x02", 7));
 
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(path("fresh/low.bin")), byteList({3})})), 0);
-    EXPECT_EQ(readBytes(path("fresh/low.bin")), "\x03");
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("fresh/low.bin")), byteList({3})})), 0);
+    EXPECT_EQ(content("fresh/low.bin"), "\x03");
 
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);

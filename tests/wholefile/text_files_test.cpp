@@ -118,7 +118,7 @@ TEST_F(TextFiles, ATextEndsAtTheFirstZeroByteOfTheFile) {
 
 TEST_F(TextFiles, MissingNamesAndFoldersGiveCodeOne) {
     std::filesystem::create_directory(path("folder"));
-    for (const std::string& name : {path("missing.txt"), path("folder"), path("no/such/folder/x.txt")}) {
+    for (const std::string& name : {path("missing.txt"), path("folder"), nested("no/such/folder/x.txt")}) {
         SCOPED_TRACE(name);
         storeResult(resultOk);
         EXPECT_EQ(textOf(call(methodReadFile, {text(name)})), "");
@@ -135,7 +135,7 @@ TEST_F(TextFiles, InsertPutsTheTextBeforeTheContentAndCreatesMissingFiles) {
     EXPECT_EQ(content("cd.txt"), "ABCD");
     // A missing file, in a missing folder: created with the text alone. The
     // read of the old content stored 1 on the way; the final code replaces it.
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(path("new/ab.txt")), text("AB")})), 0);
+    EXPECT_EQ(codeOf(call(methodInsertFile, {text(nested("new/ab.txt")), text("AB")})), 0);
     EXPECT_EQ(content("new/ab.txt"), "AB");
     // An existing empty file, and an empty text.
     writeBytes(path("empty.txt"), "");
@@ -145,12 +145,12 @@ TEST_F(TextFiles, InsertPutsTheTextBeforeTheContentAndCreatesMissingFiles) {
 }
 
 TEST_F(TextFiles, AppendAddsBehindTheContentAndCreatesMissingFilesAndFolders) {
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(path("a/b/c.txt")), text("one")})), 0);
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(path("a/b/c.txt")), text(" two")})), 0);
+    EXPECT_EQ(codeOf(call(methodAppendFile, {text(nested("a/b/c.txt")), text("one")})), 0);
+    EXPECT_EQ(codeOf(call(methodAppendFile, {text(nested("a/b/c.txt")), text(" two")})), 0);
     EXPECT_EQ(content("a/b/c.txt"), "one two");
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(path("a/b/c.txt")), text("new")})), 0);
+    EXPECT_EQ(codeOf(call(methodWriteFile, {text(nested("a/b/c.txt")), text("new")})), 0);
     EXPECT_EQ(content("a/b/c.txt"), "new") << "a write replaces the whole content";
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(path("x/y/k.txt")), text("keyed"), text("k")})), 0);
+    EXPECT_EQ(codeOf(call(methodWriteFile, {text(nested("x/y/k.txt")), text("keyed"), text("k")})), 0);
     EXPECT_EQ(content("x/y/k.txt").size(), 8u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(TextFiles, AFileHeldOpenByAScriptGivesCodeThreeAndStaysAsItIs) {
 
 TEST_F(TextFiles, AFolderThatCannotBeMadeGivesCodeFive) {
     writeBytes(path("plainfile"), "not a folder");
-    const std::string file = path("plainfile/sub/x.txt");
+    const std::string file = nested("plainfile/sub/x.txt");
     EXPECT_EQ(codeOf(call(methodWriteFile, {text(file), text("x")})), resultFolderFailed);
     EXPECT_EQ(codeOf(call(methodAppendFile, {text(file), text("x")})), resultFolderFailed);
     EXPECT_EQ(codeOf(call(methodInsertFile, {text(file), text("x")})), resultFolderFailed);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/platform.h"
 #include "test_host.h"
 
 #if !defined(_WIN32)
@@ -44,7 +45,14 @@ protected:
         EXPECT_EQ(c.status, statusOk);
         return host().textOf(c.result);
     }
-    std::string content(const std::string& name) { return readBytes(path(name)); }
+    // A path in the test's folder with the system's own separator between
+    // its levels: `relative` separates them with slashes.
+    std::string nested(std::string relative) const {
+        for (char& c : relative)
+            if (c == '/') c = platform::separator;
+        return path(relative);
+    }
+    std::string content(const std::string& relative) { return readBytes(nested(relative)); }
 
 #if !defined(_WIN32)
     // Runs `body` in a child process that may not make a file larger than

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "xtra_test_support.h"
@@ -166,6 +167,22 @@ TEST_F(ExportsTest, AddRefAndTwoReleasesFreeTheObjectAndGiveBackTheInstance) {
     EXPECT_EQ(xtra_->instanceReferences(), instanceBefore);
     EXPECT_EQ(host_.liveBlockCount(), blocksBefore);
 }
+
+#if !defined(_WIN32)
+// Natively the library shares this process's runtime, and so its new-handler.
+void throwingNewHandler() { throw std::bad_alloc(); }
+
+TEST_F(ExportsTest, ANewHandlerThatThrowsStopsAtTheExport) {
+    std::set_new_handler(&throwingNewHandler);
+    host_.failAllocation(1);
+    const uint32_t instanceBefore = xtra_->instanceReferences();
+    void* object = &host_;
+    EXPECT_EQ(exports().getInterface(xtra_->instance(), nullptr, &iidScripting, &object), statusOutOfMemory);
+    std::set_new_handler(nullptr);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(xtra_->instanceReferences(), instanceBefore);
+}
+#endif
 
 TEST_F(ExportsTest, QueryInterfaceGoesToTheInstance) {
     void* object = nullptr;

@@ -70,7 +70,7 @@ public:
         if (reserve()) push(container, typeCode);
     }
     ~HostListBuilder() override {
-        for (int32_t i = 1; i < size_; ++i) host::releaseValue(stack_[i].value);
+        for (size_t i = 1; i < size_; ++i) host::releaseValue(stack_[i].value);
         host::freeMemory(text_);
     }
     HostListBuilder(const HostListBuilder&) = delete;
@@ -178,7 +178,7 @@ private:
     ScriptValue* result_ = nullptr;
     bool made_ = false;
     std::unique_ptr<Entry[]> stack_;
-    int32_t size_ = 0;
+    size_t size_ = 0;
     char* text_ = nullptr;
     uint32_t textCapacity_ = 0;
 };

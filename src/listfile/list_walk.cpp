@@ -86,7 +86,7 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
     if (depth < 1) depth = 1;
     const std::unique_ptr<Level[]> levels(new (std::nothrow) Level[maxListDepth + 1]);
     if (!levels) return resultOutOfMemory;
-    int32_t top = 0;
+    size_t top = 0;
     levels[0] = Level{typeCode, count};
     ListRecord record;
     for (;;) {
@@ -99,7 +99,7 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
         }
         --level.remaining;
         const uint64_t offset = source.offset();
-        const int32_t entryDepth = depth + top + 1;
+        const int32_t entryDepth = depth + static_cast<int32_t>(top) + 1;
         if (!source.take(&record, listRecordBytes)) {
             visitor.bad(BadRecord::truncated, nullptr, offset, entryDepth);
             return resultBadRecord;

@@ -189,7 +189,7 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
     frames[0] = Frame{container, typeCode, header.count, 1};
     writer.putRecord(header, cipher);
 
-    int32_t top = 0;
+    size_t top = 0;
     bool ok = true;
     while (ok) {
         Frame& frame = frames[top];
@@ -215,8 +215,8 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
         const int32_t kind = host::opValueType(element);
         if (kind == typeList || kind == typePropertyList) {
             bool cyclic = false;
-            for (int32_t i = 0; i <= top && !cyclic; ++i) cyclic = sameValue(frames[i].container, element);
-            if (cyclic || top + 1 >= maxListDepth) {
+            for (size_t i = 0; i <= top && !cyclic; ++i) cyclic = sameValue(frames[i].container, element);
+            if (cyclic || top + 1 >= static_cast<size_t>(maxListDepth)) {
                 host::releaseValue(element);
                 ok = false;
                 break;

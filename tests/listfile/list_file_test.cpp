@@ -7,6 +7,7 @@
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
+#include "platform/platform.h"
 #include "list_support.h"
 #include "listfile/list_file.h"
 #include "listfile/list_record.h"
@@ -105,7 +106,8 @@ TEST_F(ListFile, DataThatIsNoListLeavesAnEmptyFile) {
 }
 
 TEST_F(ListFile, MissingFoldersAreCreated) {
-    const std::string file = path("one/two/three.lst");
+    const std::string sep(1, platform::separator);
+    const std::string file = path("one") + sep + "two" + sep + "three.lst";
     EXPECT_EQ(writeList(file, list({text("deep")})), 0);
     EXPECT_EQ(show(readList(file)), "[\"deep\"]");
 }

@@ -70,6 +70,8 @@ public:
         }
     }
 
+    bool failed() const { return failed_; }
+
     // Hands the buffer to the sink; false once any write failed.
     bool flush() {
         if (used_ > 0 && !failed_ && !sink_.put(buffer_, used_)) failed_ = true;
@@ -191,7 +193,8 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
 
     size_t top = 0;
     bool ok = true;
-    while (ok) {
+    // A failed write ends the walk: nothing more would reach the file.
+    while (ok && !writer.failed()) {
         Frame& frame = frames[top];
         if (frame.next > frame.count) {
             if (top == 0) break;

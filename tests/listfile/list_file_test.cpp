@@ -4,13 +4,21 @@
 
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
-#include "platform/platform.h"
 #include "list_support.h"
 #include "listfile/list_file.h"
 #include "listfile/list_record.h"
+#include "platform/platform.h"
 #include "test_host.h"
 
 namespace tarvex::testing {
@@ -140,6 +148,28 @@ TEST_F(ListFile, CyclicListsAreRefusedAndLeaveAnEmptyFile) {
     EXPECT_TRUE(exists(file));
     EXPECT_EQ(readBytes(file), "");
 }
+
+#if !defined(_WIN32)
+// A write that fails on the way (here past a file-size limit, in a child
+// process) is reported with 4, and no partial list file is left behind.
+TEST_F(ListFile, AFailedWriteGivesFourAndLeavesAnEmptyFile) {
+    const std::string file = path("limited.lst");
+    const ScriptValue big = list({text(std::string(200000, 'b')), integer(1)});
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(writeListFile(file.c_str(), big, "key"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(readBytes(file), "");
+    EXPECT_EQ(writeListFile(file.c_str(), big, "key"), 0);
+}
+#endif
 
 TEST_F(ListFile, FiftyOneBadReadsStopReading) {
     const std::string good = path("good.lst");

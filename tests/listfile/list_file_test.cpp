@@ -26,6 +26,8 @@ namespace {
 
 constexpr int32_t methodReadList = 10;
 constexpr int32_t methodWriteList = 11;
+constexpr int32_t methodGetFile = 12;
+constexpr int32_t methodCloseFile = 19;
 
 class ListFile : public HostFixture {
 protected:
@@ -122,13 +124,14 @@ TEST_F(ListFile, MissingFoldersAreCreated) {
 
 TEST_F(ListFile, AFileHeldOpenCannotBeWritten) {
     const std::string file = path("held.lst");
-    FileHandle held = noFile;
-    ASSERT_EQ(openFile(file.c_str(), openRead | openWrite | openOrCreate, held), 0);
+    const Call opened = call(methodGetFile, {text(file), text("rw")});
+    ASSERT_NE(host().integerOf(opened.result), 0);
     storeResult(8);
     EXPECT_EQ(writeList(file, list({integer(1)})), 4);
     EXPECT_EQ(lastResult(), 8);
-    closeFile(held);
+    call(methodCloseFile, {opened.result});
     EXPECT_EQ(writeList(file, list({integer(1)})), 0);
+    EXPECT_EQ(show(readList(file)), "[1]");
 }
 
 TEST_F(ListFile, CyclicListsAreRefusedAndLeaveAnEmptyFile) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fileaccess/open_file.h"
+#include "platform/platform.h"
 
 namespace tarvex::testing {
 
@@ -48,6 +49,21 @@ inline FileHandle openForTest(const std::string& path, uint32_t flags = openRead
     FileHandle file = noFile;
     EXPECT_EQ(openFile(path.c_str(), flags, file), 0) << path;
     return file;
+}
+
+// The bytes of an open file, read through its own handle (another open would
+// be refused while it is held); the pointer stays where it was.
+inline std::string contentOf(FileHandle file) {
+    uint64_t pointer = 0;
+    uint64_t ignored = 0;
+    std::string bytes;
+    if (!platform::seekFile(file, 0, platform::Origin::current, pointer).ok) return bytes;
+    platform::seekFile(file, 0, platform::Origin::start, ignored);
+    char buffer[4096];
+    uint32_t got = 0;
+    while (platform::readFile(file, buffer, sizeof buffer, got).ok && got > 0) bytes.append(buffer, got);
+    platform::seekFile(file, static_cast<int64_t>(pointer), platform::Origin::start, ignored);
+    return bytes;
 }
 
 // Closes the file at the end of a scope.

@@ -71,14 +71,14 @@ TEST_F(FilePointer, OriginWordsAndMoves) {
     uint32_t size = 0;
     EXPECT_TRUE(fileSize(f, size));
     EXPECT_EQ(size, 20u);
-    EXPECT_EQ(content().substr(0, 10), "0123456789");
+    EXPECT_EQ(testing::contentOf(f).substr(0, 10), "0123456789");
     EXPECT_TRUE(seekToPosition(f, 4));
     EXPECT_EQ(remainingLength(f), 16u);
     endFile(f);
-    EXPECT_EQ(content(), "0123");
+    EXPECT_EQ(testing::contentOf(f), "0123");
     EXPECT_EQ(currentPosition(f), 4u);
     clearFile(f);
-    EXPECT_EQ(content(), "");
+    EXPECT_EQ(testing::contentOf(f), "");
     EXPECT_EQ(currentPosition(f), 0u);
 }
 
@@ -127,18 +127,18 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     seekToPosition(f, 4);
     xtraState.lastResult = 7;
     EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
-    EXPECT_EQ(content(), "0123abc456789");
+    EXPECT_EQ(testing::contentOf(f), "0123abc456789");
     EXPECT_EQ(currentPosition(f), 13u);
     EXPECT_EQ(lastResult(), 0);
     // At the end an insert is a plain write and records nothing.
     xtraState.lastResult = 7;
     EXPECT_TRUE(writeBlock(f, "Z", 1, writeInsert));
-    EXPECT_EQ(content(), "0123abc456789Z");
+    EXPECT_EQ(testing::contentOf(f), "0123abc456789Z");
     EXPECT_EQ(lastResult(), 7);
     // A plain write overwrites and extends.
     seekToPosition(f, 12);
     EXPECT_TRUE(writeBlock(f, "xyz", 3, writePlain));
-    EXPECT_EQ(content(), "0123abc45678xyz");
+    EXPECT_EQ(testing::contentOf(f), "0123abc45678xyz");
     EXPECT_EQ(currentPosition(f), 15u);
     // One byte: the low 8 bits, at the pointer, at the end, or inserted.
     seekToPosition(f, 0);
@@ -148,13 +148,13 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     EXPECT_EQ(currentPosition(f), 16u);
     seekToPosition(f, 1);
     EXPECT_TRUE(writeOneByte(f, '-', writeInsert));
-    EXPECT_EQ(content(), "A-123abc45678xyz!");
+    EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
     EXPECT_EQ(currentPosition(f), 17u);
     // Empty texts are written as nothing, successfully.
     EXPECT_TRUE(writeBlock(f, "", 0, writePlain));
     seekToPosition(f, 3);
     EXPECT_TRUE(writeBlock(f, "", 0, writeInsert));
-    EXPECT_EQ(content(), "A-123abc45678xyz!");
+    EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
 }
 
 TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
@@ -163,12 +163,12 @@ TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
     xtraState.lastResult = 7;
     host().failAllocation(1);
     EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
-    EXPECT_EQ(content(), "0123456789");
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
     EXPECT_EQ(currentPosition(f), 4u);
     EXPECT_EQ(lastResult(), resultReadFailed);
     host().failAllocation(1);
     EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
-    EXPECT_EQ(content(), "0123456789");
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
 }
 
 TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
@@ -182,7 +182,7 @@ TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
     endFile(f);
     clearFile(f);
     EXPECT_EQ(currentPosition(f), 0u) << "the move of clearFile still happens";
-    EXPECT_EQ(content("ro.bin"), "0123456789");
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
 }
 
 TEST_F(FilePointer, NoFileFailsEverywhere) {

@@ -89,8 +89,8 @@ TEST_F(OpenFile, AHeldFileCannotBeOpenedAgainNorEmptied) {
     FileHandle other = noFile;
     EXPECT_EQ(openFile(name.c_str(), openWrite | openReplace, other), resultOpenFailed);
     EXPECT_EQ(other, noFile);
-    EXPECT_EQ(readBytes(name), "content");
     closeScriptFile(first);
+    EXPECT_EQ(readBytes(name), "content");
     const int32_t again = openScriptFile(name.c_str(), "r");
     EXPECT_NE(again, 0);
     EXPECT_EQ(lastResult(), resultOk);

@@ -70,8 +70,8 @@ TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
         SCOPED_TRACE(o.name);
         EXPECT_EQ(open(name, o.disposition, o.sharing), noFile);
     }
-    EXPECT_EQ(read(name), "content") << "a refused open empties nothing";
     closeFile(held);
+    EXPECT_EQ(read(name), "content") << "a refused open empties nothing";
 
     const FileHandle reader = open(name, Disposition::openExisting, Sharing::shared, Access::read);
     const FileHandle second = open(name, Disposition::openExisting, Sharing::shared, Access::read);

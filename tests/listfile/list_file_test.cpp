@@ -122,13 +122,15 @@ TEST_F(ListFile, MissingFoldersAreCreated) {
     EXPECT_EQ(show(readList(file)), "[\"deep\"]");
 }
 
-TEST_F(ListFile, AFileHeldOpenCannotBeWritten) {
+TEST_F(ListFile, AFileHeldOpenCannotBeWrittenOrRead) {
     const std::string file = path("held.lst");
     const Call opened = call(methodGetFile, {text(file), text("rw")});
     ASSERT_NE(host().integerOf(opened.result), 0);
     storeResult(8);
     EXPECT_EQ(writeList(file, list({integer(1)})), 4);
     EXPECT_EQ(lastResult(), 8);
+    EXPECT_EQ(show(readList(file)), "[]");
+    EXPECT_EQ(lastResult(), 2);
     call(methodCloseFile, {opened.result});
     EXPECT_EQ(writeList(file, list({integer(1)})), 0);
     EXPECT_EQ(show(readList(file)), "[1]");

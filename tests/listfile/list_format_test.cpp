@@ -31,6 +31,8 @@ protected:
 TEST_F(ListFormat, ListExampleWithoutKey) {
     const std::string expected = header(7, 3).bytes + element(1).integer(1).bytes + element(3).payload(2).bytes + "ab" +
                                  header(7, 1).bytes + element(2).payload(1).bytes + "x";
+    // The fields are least significant byte first whatever the byte order says.
+    xtraState.byteOrder = highByteFirst;
     int32_t code = -1;
     const std::string bytes = written(threeElements(), typeList, nullptr, &code);
     EXPECT_EQ(code, 0);

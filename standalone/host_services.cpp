@@ -60,6 +60,7 @@ struct ServiceOps {
     template <typename Object>
     static uint32_t TV_CALL release(Object* object) {
         auto* s = service(object);
+        s->host->released_.push_back(object);
         if (s->references > 0) --s->references;
         return s->references;
     }
@@ -299,9 +300,11 @@ struct ServiceOps {
     }
 
     // --- Registration.
-    static HostStatus TV_CALL registerClass(RegistrationService* self, void*, const Guid*, const Guid*,
-                                            RegistryDictionary** dictionary) {
+    static HostStatus TV_CALL registerClass(RegistrationService* self, void*, const Guid* classId,
+                                            const Guid* interfaceId, RegistryDictionary** dictionary) {
         StandaloneHost& h = host(self);
+        h.registeredClassId_ = classId ? *classId : Guid{};
+        h.registeredInterfaceId_ = interfaceId ? *interfaceId : Guid{};
         *dictionary = nullptr;
         if (h.registerClassStatus_ != statusOk) return h.registerClassStatus_;
         *dictionary = &h.dictionary_.object;

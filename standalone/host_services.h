@@ -56,6 +56,9 @@ public:
     const std::vector<Guid>& requestedServices() const { return requested_; }
     // Makes the request for this identifier fail with `status` (0 clears).
     void failServiceRequest(const Guid& serviceId, HostStatus status);
+    // Every service object released so far, in order (compare with the
+    // handles of directServices).
+    const std::vector<const void*>& releasedServices() const { return released_; }
 
     // --- Memory.
     // Makes the nth allocation from now fail (1: the next); with `andAfter`
@@ -67,6 +70,9 @@ public:
     // --- Registry: the entries put through registration, by key.
     const std::map<std::string, std::string>& registry() const { return registry_; }
     HostStatus& registerClassStatus() { return registerClassStatus_; }
+    // The class and interface identifiers named by the last registerClass.
+    const Guid& registeredClassId() const { return registeredClassId_; }
+    const Guid& registeredInterfaceId() const { return registeredInterfaceId_; }
 
     // --- Values, for the script language and for tests. Made values belong
     // to the caller, who releases them.
@@ -137,12 +143,15 @@ private:
 
     std::vector<Guid> requested_;
     std::vector<std::pair<Guid, HostStatus>> failingRequests_;
+    std::vector<const void*> released_;
     uint32_t failAt_ = 0;
     bool failAfter_ = false;
     uint32_t allocations_ = 0;
     uint32_t liveBlocks_ = 0;
     std::map<std::string, std::string> registry_;
     HostStatus registerClassStatus_ = statusOk;
+    Guid registeredClassId_{};
+    Guid registeredInterfaceId_{};
 
     std::vector<Node*> nodes_;  // every live value; a node knows its index
     std::vector<std::string> symbols_;

@@ -12,6 +12,9 @@ namespace tarvex {
 // element's integer value, byte `count` zero; null when no memory could be
 // had. The caller frees the block with freeMemory.
 char* bytesFromList(const ScriptValue& list, uint32_t& count);
+// The integer value of the list element at `position` (from 1); 0 for an
+// element that is no number, or for no element at all.
+int32_t integerAt(const ScriptValue& list, int32_t position);
 // Appends the byte, as an integer 0 to 255, to `list`.
 void appendByteToList(ScriptValue& list, uint8_t byte);
 

@@ -1,0 +1,39 @@
+// Host byte lists to and from bytes.
+#include "bytedata/byte_lists.h"
+
+#include "host/host_adapter.h"
+
+namespace tarvex {
+
+int32_t integerAt(const ScriptValue& list, int32_t position) {
+    ScriptValue element{};
+    host::listGetAt(list, position, element);
+    // A text, a symbol or a list gives 0 rather than whatever the host left.
+    int32_t value = 0;
+    if (host::opValueToInteger(element, value) != statusOk) value = 0;
+    host::releaseValue(element);
+    return value;
+}
+
+char* bytesFromList(const ScriptValue& list, uint32_t& count) {
+    const int32_t elements = host::listCount(list);
+    count = elements > 0 ? static_cast<uint32_t>(elements) : 0;
+    char* const block = static_cast<char*>(host::allocateMemory(count + 4));
+    if (!block) {
+        count = 0;
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        block[i] = static_cast<char>(static_cast<uint8_t>(integerAt(list, static_cast<int32_t>(i + 1)) & 0xFF));
+    block[count] = 0;
+    return block;
+}
+
+void appendByteToList(ScriptValue& list, uint8_t byte) {
+    ScriptValue value{};
+    if (host::opIntegerToValue(byte, value) != statusOk) return;
+    host::listAppend(list, value);
+    host::releaseValue(value);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,61 @@
+// Byte lists at the pointer of an open file.
+#include "bytedata/file_byte_lists.h"
+
+#include "bytedata/byte_lists.h"
+#include "fileaccess/file_pointer.h"
+#include "host/host_adapter.h"
+#include "host/xtra_state.h"
+
+namespace tarvex {
+namespace {
+
+// Bytes read with one system read. Each read asks for no more than the count
+// still wants, so the pointer never passes the last byte appended.
+constexpr uint32_t readChunkBytes = 4096;
+
+int32_t finish(int32_t code) {
+    storeResult(code);
+    return code;
+}
+
+}  // namespace
+
+int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list) {
+    if (count == 0) return finish(resultReadFailed);
+    const bool toEnd = count < 0;
+    uint32_t wanted = toEnd ? 0 : static_cast<uint32_t>(count);
+    uint8_t chunk[readChunkBytes];
+    for (;;) {
+        const uint32_t ask = toEnd || wanted > readChunkBytes ? readChunkBytes : wanted;
+        uint32_t bytesRead = 0;
+        if (!readBytes(file, chunk, ask, bytesRead)) return finish(resultReadFailed);
+        for (uint32_t i = 0; i < bytesRead; ++i) appendByteToList(list, chunk[i]);
+        if (bytesRead < ask) return finish(resultOk);  // the end of the file
+        if (!toEnd) {
+            wanted -= bytesRead;
+            if (wanted == 0) return finish(resultOk);
+        }
+    }
+}
+
+int32_t writeByteList(FileHandle file, const ScriptValue& list) {
+    uint32_t count = 0;
+    host::HostBlock block(bytesFromList(list, count), true);
+    if (block) return writeBlock(file, block.get(), count, writePlain) ? 1 : 0;
+
+    // No memory for the block: one byte per write, straight from the list,
+    // going on past a byte that could not be written.
+    int32_t written = 1;
+    for (int32_t i = 1; i <= host::listCount(list); ++i)
+        if (!writeOneByte(file, integerAt(list, i), writePlain)) written = 0;
+    return written;
+}
+
+int32_t insertByteList(FileHandle file, const ScriptValue& list) {
+    uint32_t count = 0;
+    host::HostBlock block(bytesFromList(list, count), true);
+    if (!block) return resultOutOfMemory;
+    return writeBlock(file, block.get(), count, writeInsert) ? 1 : 0;
+}
+
+}  // namespace tarvex

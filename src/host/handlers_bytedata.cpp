@@ -1,0 +1,108 @@
+// The handlers of the byte-list and typed-number methods. The eighteen number
+// methods are one family: each handler names its width, direction and
+// signedness and hands over to one of three templates.
+#include "bytedata/file_byte_lists.h"
+#include "bytedata/typed_numbers.h"
+#include "fileaccess/file_pointer.h"
+#include "fileaccess/open_file.h"
+#include "host/handler_support.h"
+#include "host/handlers.h"
+
+namespace tarvex::handlers {
+namespace {
+
+// Converts the fileNum argument into the handle it stands for.
+HostStatus fileArgument(const CallRecord* record, FileHandle& file) {
+    int32_t fileNum = 0;
+    TV_TRY(host::valueToInteger(record->arguments[0], fileNum));
+    file = scriptFile(fileNum);
+    return statusOk;
+}
+
+// How a number read reaches the script.
+enum class Shown { signedInteger, unsignedInteger, unsignedFloat };
+
+template <uint32_t width, Shown shown>
+HostStatus readNumberMethod(CallRecord* record) {
+    FileHandle file = noFile;
+    TV_TRY(fileArgument(record, file));
+    const uint32_t number = readNumber(file, width);
+    if constexpr (shown == Shown::unsignedFloat) return host::floatResult(record, static_cast<double>(number));
+    constexpr NumberSign sign = shown == Shown::signedInteger ? NumberSign::signedNumber : NumberSign::unsignedNumber;
+    return host::integerResult(record, presentNumber(number, width, sign));
+}
+
+// Data as the script gives it: an integer, or for the unsigned 4-byte
+// methods a float standing for 0 to 4294967295.
+enum class DataKind { integer, wideFloat };
+
+template <uint32_t width, uint32_t flag, DataKind kind>
+HostStatus writeNumberMethod(CallRecord* record) {
+    FileHandle file = noFile;
+    TV_TRY(fileArgument(record, file));
+    int32_t value = 0;
+    if constexpr (kind == DataKind::wideFloat) {
+        double data = 0;
+        TV_TRY(host::valueToFloat(record->arguments[1], data));
+        value = numberFromFloat(data);
+    } else {
+        TV_TRY(host::valueToInteger(record->arguments[1], value));
+    }
+    return host::integerResult(record, writeNumber(file, value, width, flag));
+}
+
+}  // namespace
+
+TV_HANDLER(tvReadBin) {
+    (void)self;
+    FileHandle file = noFile;
+    TV_TRY(fileArgument(record, file));
+    int32_t count = 0;
+    TV_TRY(host::valueToInteger(record->arguments[1], count));
+    host::newList(record->result);
+    readByteList(file, count, record->result);
+    return statusOk;
+}
+
+TV_HANDLER(tvWriteBin) {
+    (void)self;
+    FileHandle file = noFile;
+    TV_TRY(fileArgument(record, file));
+    return host::integerResult(record, writeByteList(file, record->arguments[1]));
+}
+
+TV_HANDLER(tvInsertBin) {
+    (void)self;
+    FileHandle file = noFile;
+    TV_TRY(fileArgument(record, file));
+    return host::integerResult(record, insertByteList(file, record->arguments[1]));
+}
+
+TV_HANDLER(tvByteOrder) {
+    (void)self;
+    host::BorrowedText order;
+    TV_TRY(order.borrow(record->arguments[0]));
+    parseByteOrder(order.get());
+    return statusOk;
+}
+
+// clang-format off
+TV_HANDLER(tvReadByte)     { (void)self; return readNumberMethod<1, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadUByte)    { (void)self; return readNumberMethod<1, Shown::unsignedInteger>(record); }
+TV_HANDLER(tvWriteByte)    { (void)self; return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvInsertByte)   { (void)self; return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvReadShort)    { (void)self; return readNumberMethod<2, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadUShort)   { (void)self; return readNumberMethod<2, Shown::unsignedInteger>(record); }
+TV_HANDLER(tvWriteShort)   { (void)self; return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteUShort)  { (void)self; return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvInsertShort)  { (void)self; return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertUShort) { (void)self; return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvReadLong)     { (void)self; return readNumberMethod<4, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadULong)    { (void)self; return readNumberMethod<4, Shown::unsignedFloat>(record); }
+TV_HANDLER(tvWriteLong)    { (void)self; return writeNumberMethod<4, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteULong)   { (void)self; return writeNumberMethod<4, writePlain, DataKind::wideFloat>(record); }
+TV_HANDLER(tvInsertLong)   { (void)self; return writeNumberMethod<4, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertULong)  { (void)self; return writeNumberMethod<4, writeInsert, DataKind::wideFloat>(record); }
+// clang-format on
+
+}  // namespace tarvex::handlers

@@ -7,7 +7,11 @@
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build run under wine) the same workloads are timed by a small loop of
-// its own and the same ratios are printed.
+// its own and the same ratios are printed; after building the win32 preset:
+//   i686-w64-mingw32-g++-posix -O2 -std=c++20 -DTARVEX_BENCH_OWN_LOOP -Isrc -Istandalone
+//     bench/fileaccess_bench.cpp build/win32/libtarvex_standalone.a build/win32/libtarvex_core.a
+//     -static -o build/win32/fileaccess_bench.exe     (one command line)
+//   cmake/wine-run build/win32/wineprefix build/win32/fileaccess_bench.exe
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -56,7 +56,11 @@ put tvMovePointer(f, 0, "start")
 put tvInsertLine(f, "[person]")
 put tvGetPointer(f)
 put tvMovePointer(f, 0, "start")
-put tvReadText(f, -1)
+repeat while true
+  line = tvReadLine(f)
+  if tvFileResult() = 8 then exit repeat
+  put line
+end repeat
 put tvMovePointer(f, 8, "start")
 tvEndFile(f)
 put tvMovePointer(f, 0, "start")

@@ -17,8 +17,11 @@ namespace {
 
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
-// Most lines fit the first, small read; longer ones continue in large blocks.
+// Most lines fit the first, small read; longer ones continue in larger
+// blocks. Searches read the largest blocks, which the search itself keeps in
+// the cache.
 constexpr uint32_t lineProbe = 1024;
+constexpr uint32_t lineBlock = 32768;
 constexpr uint32_t scanBlock = 65536;
 
 bool isLineEnd(unsigned char byte) { return byte == cr || byte == lf; }
@@ -105,7 +108,7 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
     uint64_t count = probed;
     for (;;) {
         uint32_t got = 0;
-        if (!readBytes(file, buffer, scanBlock, got)) got = 0;
+        if (!readBytes(file, buffer, lineBlock, got)) got = 0;
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
@@ -113,7 +116,7 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
                 return finish(nullptr);
             }
         }
-        if (got < scanBlock) return lineToTheEnd(file, start, remaining);
+        if (got < lineBlock) return lineToTheEnd(file, start, remaining);
     }
 }
 
@@ -259,7 +262,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
 }
 
 char* readLine(FileHandle file) {
-    unsigned char buffer[scanBlock];
+    unsigned char buffer[lineBlock];
     uint32_t got = 0;
     if (!readBytes(file, buffer, lineProbe, got)) {
         const uint32_t start = currentPosition(file);

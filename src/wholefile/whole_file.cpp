@@ -18,8 +18,7 @@ uint32_t openFlagsOf(WholeFileMode mode) {
     return mode == wholeWrite ? openWrite | openReplace : openWrite | openOrCreate;
 }
 
-// Writes all `length` bytes at the pointer, in as many system writes as it
-// takes; nothing to write is no failure.
+// Writes `length` bytes at the pointer; nothing to write is no failure.
 bool writeAll(FileHandle file, const char* bytes, uint32_t length) {
     return length == 0 || writeBlock(file, bytes, length, writePlain);
 }
@@ -30,8 +29,11 @@ bool writeAll(FileHandle file, const char* bytes, uint32_t length) {
 // fail all the same, the old content is written back.
 bool insertBeforeOldContent(FileHandle file, const char* bytes, uint32_t length, const char* old, uint32_t oldSize) {
     const uint64_t finalSize = uint64_t{length} + oldSize;
+    uint64_t sizeNow = oldSize;
+    if (!platform::fileSize(file, sizeNow).ok) return false;
     if (!platform::reserveSize(file, finalSize).ok) {
-        platform::setFileLength(file, oldSize);
+        // A reservation that got part of the way gives its bytes back.
+        platform::setFileLength(file, sizeNow);
         return false;
     }
     if (seekFrom(file, 0, "start") && writeAll(file, bytes, length) && writeAll(file, old, oldSize) &&

@@ -3,6 +3,7 @@
 // and the failures of each method.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -48,6 +49,10 @@ TEST_F(BinaryFiles, EmptyAndMissingFiles) {
     EXPECT_EQ(show(call(methodReadBinFile, {text(path("missing.bin"))}).result), "[]");
     EXPECT_EQ(lastResult(), resultReadFailed);
     EXPECT_FALSE(exists(path("missing.bin"))) << "reading creates nothing";
+    std::filesystem::create_directory(path("folder"));
+    storeResult(resultOk);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(path("folder"))}).result), "[]");
+    EXPECT_EQ(lastResult(), resultReadFailed);
 
     EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(nested("made/empty.bin")), list()})), 0);
     EXPECT_TRUE(exists(nested("made/empty.bin")));

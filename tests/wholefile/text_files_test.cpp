@@ -225,6 +225,9 @@ TEST_F(TextFiles, AFileTooLargeToHoldGivesCodeSix) {
     const std::string file = path("huge.bin");
     writeBytes(file, "");
     std::error_code error;
+    // A filesystem without sparse files would really write the 4 GiB.
+    const std::filesystem::space_info space = std::filesystem::space(folder(), error);
+    if (error || space.available < (uint64_t{8} << 30)) GTEST_SKIP() << "not enough room for a 4 GiB file";
     std::filesystem::resize_file(file, (uint64_t{1} << 32) + 16, error);
     if (error) GTEST_SKIP() << "no sparse file of 4 GiB here";
     EXPECT_EQ(textOf(call(methodReadFile, {text(file)})), "");

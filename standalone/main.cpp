@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {
-        std::cerr << "tarvex: " << message << "\n\n" << usageText;
+        std::cerr << "tarvex: " << message << " (tarvex --help tells more)\n";
         return exitUsage;
     }
     if (options.command == "help") {

@@ -441,7 +441,9 @@ Value Interpreter::builtin(const std::string& key, const std::string& name, std:
 
     if (key == "numtochar") {
         bool isFloat = false;
-        const auto code = static_cast<int64_t>(numberOf(first, isFloat));
+        const double n = numberOf(first, isFloat);
+        if (!(n >= -2147483648.0 && n <= 2147483647.0)) throw ScriptError{"numToChar needs a 32-bit number"};
+        const auto code = static_cast<int64_t>(n);
         // The low 8 bits name the byte; byte 0 ends a text, so it gives EMPTY.
         return makeText(std::string(1, static_cast<char>(code & 0xFF)));
     }

@@ -254,9 +254,19 @@ TEST_F(ScriptTest, ControlFlow) {
             "repeat with i = 2 to 1\n"
             "  put \"never\"\n"
             "end repeat\n"
-            "IF n = 243 THEN PUT \"case does not matter\"\n");
+            "IF n = 243 THEN PUT \"case does not matter\"\n"
+            "if n < 0 then put \"negative\" else put \"one-line else\"\n"
+            "if 1 then if 0 then put \"no\" else put \"else binds to the inner if\"\n"
+            "if 0 then\n"
+            "  put \"no\"\n"
+            "else put \"else with its statement\"\n"
+            "  put \"and more\"\n"
+            "end if\n");
     EXPECT_EQ(o.errors, "");
-    EXPECT_EQ(o.out, "-- 16\n-- \"three\"\n-- \"two\"\n-- \"one\"\n-- 243\n-- \"case does not matter\"\n");
+    EXPECT_EQ(o.out,
+              "-- 16\n-- \"three\"\n-- \"two\"\n-- \"one\"\n-- 243\n-- \"case does not matter\"\n"
+              "-- \"one-line else\"\n-- \"else binds to the inner if\"\n-- \"else with its statement\"\n"
+              "-- \"and more\"\n");
 }
 
 TEST_F(ScriptTest, LineEndsAndComments) {
@@ -311,6 +321,9 @@ TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
          "t.ls:3: 'end if' where 'end repeat' was expected\nt.ls:4: 'end repeat' where 'end if' was expected\n"},
         {"bad header skips its block", "repeat with = 1 to 2\nput 1\nend repeat\nput ]\n",
          "t.ls:1: expected a variable name, found '='\nt.ls:4: expected a value, found ']'\n"},
+        {"two elses on a line", "if 1 then put 1 else put 2 else put 3\n",
+         "t.ls:1: unexpected 'else' after the statement\n"},
+        {"else with nothing", "if 1 then put 1 else\n", "t.ls:1: expected a statement after 'else'\n"},
         {"mixed list", "put [1, #a: 2]\n", "t.ls:1: a list mixes plain values with name: value pairs\n"},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,9 @@
 #    names "@/NAME" resolve to WORK/movie/NAME (--movie-path). On the native
 #    build bare names resolve to WORK/appdata/NAME (--appdata). The win32
 #    build cannot redirect the application-data folder, so a script whose
-#    lines use bare names says "-- test: posix-only" and is skipped there;
-#    everything else runs on both builds against the same NAME.out. Name files
-#    "@/NAME" wherever the test allows.
+#    lines use bare names says "-- test: posix-only" (words after it are a
+#    comment) and is skipped there; everything else runs on both builds
+#    against the same NAME.out. Name files "@/NAME" wherever the test allows.
 #  - A line "-- test: OPTIONS" passes further options to tarvex, for example
 #    "-- test: --keep-going" or "-- test: --product Authorware".
 #  - The folder is removed when the test passes and kept for a look when it
@@ -69,9 +69,10 @@ string(REGEX MATCHALL "(^|\n)-- test: [^\r\n]*" directives "${source}")
 foreach(directive IN LISTS directives)
   string(REGEX REPLACE "^\n?-- test: " "" directive "${directive}")
   separate_arguments(words UNIX_COMMAND "${directive}")
-  if(words STREQUAL "posix-only")
+  list(GET words 0 first)
+  if(first STREQUAL "posix-only")
     if(WIN32_BUILD)
-      message(STATUS "SKIPPED: ${name}.ls uses bare file names, which only the POSIX build can redirect")
+      message(STATUS "SKIPPED: ${name}.ls runs on the POSIX build only")
       return()
     endif()
   else()

@@ -3,8 +3,10 @@
 // and shows list files as a tree.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -196,15 +198,21 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
     return true;
 }
 
-bool readScript(const std::string& name, std::string& text) {
+// Reads the whole script; false when it cannot be read (a read error makes
+// the stream library throw, a folder included).
+bool readScript(const std::string& name, std::string& text) try {
     if (name == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
+    std::error_code error;
+    if (fs::is_directory(name, error)) return false;
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+} catch (const std::ios_base::failure&) {
+    return false;
 }
 
 // The loaded library's methods, as the interpreter calls them.
@@ -309,5 +317,7 @@ int main(int argc, char** argv) {
         return runProgram(options, argc > 0 ? argv[0] : nullptr);
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
 }

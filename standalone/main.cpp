@@ -3,8 +3,10 @@
 // and shows list files as a tree.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -38,7 +40,8 @@ constexpr int exitUsage = 2;
 const char usageText[] =
     "usage:\n"
     "  tarvex run SCRIPT [OPTIONS]   run a script; SCRIPT may be - for standard input\n"
-    "  tarvex [OPTIONS]              interactive: statements from standard input, line by line\n"
+    "  tarvex [OPTIONS]              interactive: statements from standard input, line by line;\n"
+    "                                a block runs once its end is read, and errors never stop it\n"
     "  tarvex methods [--xtra PATH]  print the method table text the library registered, unchanged\n"
     "  tarvex inspect FILE [--key KEY]\n"
     "                                show a list file's records as an indented tree\n"
@@ -54,7 +57,8 @@ const char usageText[] =
     "  --product NAME     the product name the host reports (default \"Director\"); \"@\" is\n"
     "                     expanded only when it is \"Director\", in any letter case\n"
     "  --xtra PATH        the library to load (default: the one built beside this program)\n"
-    "  --keep-going       report a script error and go on with the next statement\n"
+    "  --keep-going       report a script error and go on with the next statement; without it a\n"
+    "                     script with a line that does not parse does not run at all\n"
     "\n"
     "The script language, a subset of Lingo (names ignore letter case; one statement a line;\n"
     "-- starts a comment):\n"
@@ -62,7 +66,7 @@ const char usageText[] =
     "                                5, 2.5000, \"text\", #name, <Void>, [1, \"a\"], [#a: 1], [:]\n"
     "  NAME = EXPR                   also: set NAME = EXPR, set NAME to EXPR\n"
     "  CALL(ARGS)                    a call as a statement; also CALL ARG, ARG\n"
-    "  if EXPR then STATEMENT\n"
+    "  if EXPR then STATEMENT [else STATEMENT]\n"
     "  if EXPR then / else if EXPR then / else / end if\n"
     "  repeat with NAME = EXPR [down] to EXPR / end repeat\n"
     "  repeat while EXPR / end repeat\n"
@@ -194,15 +198,21 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
     return true;
 }
 
-bool readScript(const std::string& name, std::string& text) {
+// Reads the whole script; false when it cannot be read (a read error makes
+// the stream library throw, a folder included).
+bool readScript(const std::string& name, std::string& text) try {
     if (name == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
+    std::error_code error;
+    if (fs::is_directory(name, error)) return false;
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+} catch (const std::ios_base::failure&) {
+    return false;
 }
 
 // The loaded library's methods, as the interpreter calls them.
@@ -294,7 +304,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {
-        std::cerr << "tarvex: " << message << "\n\n" << usageText;
+        std::cerr << "tarvex: " << message << " (tarvex --help tells more)\n";
         return exitUsage;
     }
     if (options.command == "help") {
@@ -307,5 +317,7 @@ int main(int argc, char** argv) {
         return runProgram(options, argc > 0 ? argv[0] : nullptr);
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
 }

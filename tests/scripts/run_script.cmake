@@ -12,9 +12,9 @@
 #    names "@/NAME" resolve to WORK/movie/NAME (--movie-path). On the native
 #    build bare names resolve to WORK/appdata/NAME (--appdata). The win32
 #    build cannot redirect the application-data folder, so a script whose
-#    lines use bare names says "-- test: posix-only" and is skipped there;
-#    everything else runs on both builds against the same NAME.out. Name files
-#    "@/NAME" wherever the test allows.
+#    lines use bare names says "-- test: posix-only" (words after it are a
+#    comment) and is skipped there; everything else runs on both builds
+#    against the same NAME.out. Name files "@/NAME" wherever the test allows.
 #  - A line "-- test: OPTIONS" passes further options to tarvex, for example
 #    "-- test: --keep-going" or "-- test: --product Authorware".
 #  - The folder is removed when the test passes and kept for a look when it
@@ -23,6 +23,32 @@
 # Called as: cmake -DTARVEX=PROGRAM -DXTRA=LIBRARY -DSCRIPT=NAME.ls
 #   -DWORK=FOLDER [-DEMULATOR=A|B...] [-DPATH_PREFIX=Z:] [-DWIN32_BUILD=1]
 #   -P run_script.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+# The same runner checks a plain command line of the program when ARGS (the
+# arguments, separated by |), EXPECTED (a file with the exact output) and
+# STATUS are given instead of SCRIPT; INPUT names a file for standard input.
+if(DEFINED ARGS)
+  string(REPLACE "|" ";" arguments "${ARGS}")
+  string(REPLACE "{xtra}" "${PATH_PREFIX}${XTRA}" arguments "${arguments}")
+  string(REPLACE "|" ";" emulator "${EMULATOR}")
+  if(NOT DEFINED INPUT)
+    set(INPUT "${CMAKE_CURRENT_LIST_FILE}")
+    if(CMAKE_HOST_UNIX)
+      set(INPUT /dev/null)
+    endif()
+  endif()
+  execute_process(COMMAND ${emulator} "${TARVEX}" ${arguments}
+    INPUT_FILE "${INPUT}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(READ "${EXPECTED}" expected)
+  if(NOT output STREQUAL expected OR NOT status STREQUAL STATUS)
+    message(FATAL_ERROR "tarvex ${arguments}: exit status ${status}, expected ${STATUS}\n"
+      "---- expected ----\n${expected}---- printed ----\n${output}")
+  endif()
+  return()
+endif()
 
 foreach(required TARVEX XTRA SCRIPT WORK)
   if(NOT DEFINED ${required})
@@ -43,9 +69,10 @@ string(REGEX MATCHALL "(^|\n)-- test: [^\r\n]*" directives "${source}")
 foreach(directive IN LISTS directives)
   string(REGEX REPLACE "^\n?-- test: " "" directive "${directive}")
   separate_arguments(words UNIX_COMMAND "${directive}")
-  if(words STREQUAL "posix-only")
+  list(GET words 0 first)
+  if(first STREQUAL "posix-only")
     if(WIN32_BUILD)
-      message(STATUS "SKIPPED: ${name}.ls uses bare file names, which only the POSIX build can redirect")
+      message(STATUS "SKIPPED: ${name}.ls runs on the POSIX build only")
       return()
     endif()
   else()

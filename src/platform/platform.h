@@ -23,19 +23,18 @@ enum class Access { none, read, write, readWrite };
 enum class Disposition {
     openExisting,  // only an existing file
     createAlways,  // a new empty file, emptying an existing one
-    openAlways,  // an existing file as it is, or a new empty one
+    openAlways,    // an existing file as it is, or a new empty one
 };
 enum class Sharing {
     exclusive,  // no other open of the file succeeds meanwhile, nor this one while another holds it
-    shared,  // others may read and write meanwhile; fails while someone holds it exclusively
+    shared,     // others may read and write meanwhile; fails while someone holds it exclusively
 };
 enum class Origin { start, current, end };
 enum class FileKind { missing, regular, folder, other };
 
 // Opens `path`. An exclusive open that finds the file held fails before
 // anything is emptied.
-PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing,
-                        FileHandle& file);
+PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file);
 // Reads up to `size` bytes at the file pointer into `buffer`. `bytesRead`
 // says how many arrived; fewer than asked means the end of the file.
 PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead);
@@ -61,11 +60,14 @@ bool makeFolder(const char* path);
 // without a guaranteed trailing separator; false when it cannot be had.
 bool appDataFolder(char* out, uint32_t capacity);
 
-// The level separator of paths on this system.
+// The level separator of paths on this system, and the length of the root
+// that a folder scan never takes as a level of its own ("C:\\" or "/").
 #if defined(_WIN32)
 constexpr char separator = '\\';
+constexpr uint32_t rootLength = 3;
 #else
 constexpr char separator = '/';
+constexpr uint32_t rootLength = 1;
 #endif
 
 }  // namespace tarvex::platform

@@ -1,0 +1,188 @@
+// The OS layer on POSIX systems. Exclusive use is an advisory flock taken on
+// the open file before anything is emptied; a file is never opened with
+// O_TRUNC, so a held file keeps its content when a second open fails.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace tarvex::platform {
+
+namespace {
+
+PlatformResult success() { return PlatformResult{true, 0}; }
+PlatformResult failure(int error) { return PlatformResult{false, error}; }
+PlatformResult lastError() { return failure(errno); }
+
+// The native open flags for an access and a disposition. Creation never
+// empties: that waits until the lock is held. O_NONBLOCK keeps an open of a
+// FIFO from hanging; it has no effect on the regular files that are kept.
+int nativeFlags(Access access, Disposition disposition) {
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (access) {
+        case Access::none:
+        case Access::read:
+            flags |= O_RDONLY;
+            break;
+        case Access::write:
+            flags |= O_WRONLY;
+            break;
+        case Access::readWrite:
+            flags |= O_RDWR;
+            break;
+    }
+    if (disposition != Disposition::openExisting) flags |= O_CREAT;
+    return flags;
+}
+
+int lockOperation(Sharing sharing) { return (sharing == Sharing::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB; }
+
+// Closes `fd` and gives the failure that made us give it up.
+PlatformResult abandon(int fd, int error) {
+    ::close(fd);
+    return failure(error);
+}
+
+}  // namespace
+
+PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
+    file = noFile;
+    if (!path || !path[0]) return failure(ENOENT);
+    int fd = ::open(path, nativeFlags(access, disposition), 0666);
+    if (fd < 0) return lastError();
+    // 0 is never a file number; should standard input be closed, move off it.
+    if (fd == noFile) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        const int error = errno;
+        ::close(fd);
+        if (moved < 0) return failure(error);
+        fd = moved;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return abandon(fd, errno);
+    if (!S_ISREG(status.st_mode)) return abandon(fd, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (::flock(fd, lockOperation(sharing)) != 0) return abandon(fd, errno);
+    if (disposition == Disposition::createAlways && ::ftruncate(fd, 0) != 0) return abandon(fd, errno);
+    file = fd;
+    return success();
+}
+
+PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
+    bytesRead = 0;
+    if (file <= noFile) return failure(EBADF);
+    char* at = static_cast<char*>(buffer);
+    // Short reads are retried, so fewer bytes than asked always mean the end.
+    do {
+        const ssize_t got = ::read(file, at + bytesRead, size - bytesRead);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (got == 0) break;
+        bytesRead += static_cast<uint32_t>(got);
+    } while (bytesRead < size);
+    return success();
+}
+
+PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
+    if (file <= noFile) return failure(EBADF);
+    const char* at = static_cast<const char*>(buffer);
+    uint32_t written = 0;
+    // A zero-byte write still asks the system, so that a file without write
+    // access refuses it.
+    do {
+        const ssize_t put = ::write(file, at + written, size - written);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (put == 0 && size > 0) return failure(EIO);
+        written += static_cast<uint32_t>(put);
+    } while (written < size);
+    return success();
+}
+
+PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
+    position = 0;
+    if (file <= noFile) return failure(EBADF);
+    const int whence = origin == Origin::start ? SEEK_SET : origin == Origin::end ? SEEK_END : SEEK_CUR;
+    const off_t at = ::lseek(file, static_cast<off_t>(distance), whence);
+    if (at < 0) return lastError();
+    position = static_cast<uint64_t>(at);
+    return success();
+}
+
+PlatformResult truncateAtPointer(FileHandle file) {
+    uint64_t position = 0;
+    const PlatformResult where = seekFile(file, 0, Origin::current, position);
+    if (!where.ok) return where;
+    return setFileLength(file, position);
+}
+
+PlatformResult reserveSize(FileHandle file, uint64_t size) {
+    if (file <= noFile) return failure(EBADF);
+    struct stat status {};
+    if (::fstat(file, &status) != 0) return lastError();
+    const uint64_t current = static_cast<uint64_t>(status.st_size);
+    if (current >= size) return success();
+    // Allocate the blocks for real, so that a full disk fails here; where the
+    // filesystem cannot, at least pass the file-size limit.
+    const int error = ::posix_fallocate(file, static_cast<off_t>(current), static_cast<off_t>(size - current));
+    if (error == 0) return success();
+    if (error != EOPNOTSUPP && error != EINVAL) return failure(error);
+    return setFileLength(file, size);
+}
+
+PlatformResult setFileLength(FileHandle file, uint64_t size) {
+    if (file <= noFile) return failure(EBADF);
+    if (::ftruncate(file, static_cast<off_t>(size)) != 0) return lastError();
+    return success();
+}
+
+PlatformResult fileSize(FileHandle file, uint64_t& size) {
+    size = 0;
+    if (file <= noFile) return failure(EBADF);
+    struct stat status {};
+    if (::fstat(file, &status) != 0) return lastError();
+    size = static_cast<uint64_t>(status.st_size);
+    return success();
+}
+
+void closeFile(FileHandle file) {
+    if (file > noFile) ::close(file);
+}
+
+FileKind fileStatus(const char* path) {
+    struct stat status {};
+    if (!path || ::stat(path, &status) != 0) return FileKind::missing;
+    if (S_ISREG(status.st_mode)) return FileKind::regular;
+    if (S_ISDIR(status.st_mode)) return FileKind::folder;
+    return FileKind::other;
+}
+
+bool makeFolder(const char* path) { return path && ::mkdir(path, 0777) == 0; }
+
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
+bool appDataFolder(char* out, uint32_t capacity) {
+    const char* base = std::getenv("XDG_DATA_HOME");
+    const char* suffix = "";
+    if (!base || base[0] != '/') {
+        base = std::getenv("HOME");
+        suffix = "/.local/share";
+        if (!base || !base[0]) return false;
+    }
+    const size_t baseLength = std::strlen(base);
+    const size_t suffixLength = std::strlen(suffix);
+    if (capacity == 0 || baseLength + suffixLength >= capacity) return false;
+    std::memcpy(out, base, baseLength);
+    std::memcpy(out + baseLength, suffix, suffixLength + 1);
+    return true;
+}
+
+}  // namespace tarvex::platform

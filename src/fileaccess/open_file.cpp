@@ -1,0 +1,111 @@
+// Opening files by name for exclusive use, and the set of file numbers that
+// tvGetFile has handed out. Only a number in that set reaches the system: a
+// stray number from a script (1, say, which the host itself may hold open)
+// behaves as a number that names no open file.
+#include "fileaccess/open_file.h"
+
+#include <new>
+
+#include "fileaccess/paths.h"
+#include "host/xtra_state.h"
+
+namespace tarvex {
+
+namespace {
+
+// The numbers handed out and not yet closed. Plain variables: the library
+// has no global constructors, and open files outlive every instance.
+FileHandle* handedOut = nullptr;
+uint32_t handedOutCount = 0;
+uint32_t handedOutCapacity = 0;
+
+bool remember(FileHandle file) {
+    if (handedOutCount == handedOutCapacity) {
+        const uint32_t capacity = handedOutCapacity ? handedOutCapacity * 2 : 16;
+        if (capacity < handedOutCapacity) return false;
+        FileHandle* grown = new (std::nothrow) FileHandle[capacity];
+        if (!grown) return false;
+        for (uint32_t i = 0; i < handedOutCount; ++i) grown[i] = handedOut[i];
+        delete[] handedOut;
+        handedOut = grown;
+        handedOutCapacity = capacity;
+    }
+    handedOut[handedOutCount++] = file;
+    return true;
+}
+
+// The index of a handed-out number, or handedOutCount when it is not one.
+uint32_t indexOf(int32_t fileNum) {
+    uint32_t i = 0;
+    while (i < handedOutCount && handedOut[i] != fileNum) ++i;
+    return i;
+}
+
+platform::Access accessOf(uint32_t flags) {
+    const bool read = flags & openRead;
+    const bool write = flags & openWrite;
+    if (read && write) return platform::Access::readWrite;
+    if (read) return platform::Access::read;
+    if (write) return platform::Access::write;
+    return platform::Access::none;
+}
+
+platform::Disposition dispositionOf(uint32_t flags) {
+    if (flags & openOrCreate) return platform::Disposition::openAlways;
+    if (flags & openReplace) return platform::Disposition::createAlways;
+    return platform::Disposition::openExisting;
+}
+
+}  // namespace
+
+int32_t openFile(const char* path, uint32_t flags, FileHandle& file) {
+    file = noFile;
+    if (!isFile(path)) {
+        if ((flags & openRead) && !(flags & openWrite)) return resultReadFailed;
+        if ((flags & openWrite) && (flags & (openReplace | openOrCreate))) {
+            char folder[pathCapacity + 1] = {};
+            folderOfPath(path, folder, pathCapacity);
+            // A name without a folder part lies in the current folder, which exists.
+            if (folder[0] && !createFolders(folder)) return resultFolderFailed;
+        }
+    }
+    FileHandle opened = noFile;
+    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok)
+        return resultOpenFailed;
+    file = opened;
+    return resultOk;
+}
+
+void closeFile(FileHandle file) { platform::closeFile(file); }
+
+int32_t openScriptFile(const char* name, const char* mode) {
+    char path[pathCapacity + 1] = {};
+    resolvePath(name, path, pathCapacity);
+    uint32_t flags = openRead;
+    for (const char* m = mode ? mode : ""; *m; ++m)
+        if (*m == 'w' || *m == 'W') flags |= openWrite;
+    flags |= openReplace | openOrCreate;
+    FileHandle file = noFile;
+    int32_t code = openFile(path, flags, file);
+    if (code == resultOk && !remember(file)) {
+        closeFile(file);
+        file = noFile;
+        code = resultOpenFailed;
+    }
+    storeResult(code);
+    return code == resultOk ? file : noFile;
+}
+
+FileHandle scriptFile(int32_t fileNum) {
+    if (fileNum == noFile) return noFile;
+    return indexOf(fileNum) < handedOutCount ? fileNum : noFile;
+}
+
+void closeScriptFile(int32_t fileNum) {
+    const uint32_t i = indexOf(fileNum);
+    if (fileNum == noFile || i == handedOutCount) return;
+    handedOut[i] = handedOut[--handedOutCount];
+    closeFile(fileNum);
+}
+
+}  // namespace tarvex

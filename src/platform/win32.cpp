@@ -1,0 +1,178 @@
+// The OS layer on Windows. Exclusive use is share mode 0; a file number is the
+// handle's value, which is never 0 and never INVALID_HANDLE_VALUE.
+#define WIN32_LEAN_AND_MEAN
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace tarvex::platform {
+
+namespace {
+
+PlatformResult success() { return PlatformResult{true, 0}; }
+PlatformResult failure(DWORD error) { return PlatformResult{false, static_cast<int>(error)}; }
+PlatformResult lastError() { return failure(GetLastError()); }
+
+HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file)); }
+FileHandle numberOf(HANDLE handle) { return static_cast<FileHandle>(reinterpret_cast<intptr_t>(handle)); }
+
+DWORD accessMask(Access access) {
+    switch (access) {
+        case Access::read:
+            return GENERIC_READ;
+        case Access::write:
+            return GENERIC_WRITE;
+        case Access::readWrite:
+            return GENERIC_READ | GENERIC_WRITE;
+        case Access::none:
+            break;
+    }
+    return 0;
+}
+
+DWORD creationOf(Disposition disposition) {
+    switch (disposition) {
+        case Disposition::createAlways:
+            return CREATE_ALWAYS;
+        case Disposition::openAlways:
+            return OPEN_ALWAYS;
+        case Disposition::openExisting:
+            break;
+    }
+    return OPEN_EXISTING;
+}
+
+DWORD shareMode(Sharing sharing) { return sharing == Sharing::exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE; }
+
+// Sets the pointer and gives where it stands.
+bool movePointer(HANDLE handle, int64_t distance, DWORD method, uint64_t& position) {
+    LARGE_INTEGER move;
+    move.QuadPart = distance;
+    LARGE_INTEGER at;
+    at.QuadPart = 0;
+    if (!SetFilePointerEx(handle, move, &at, method)) return false;
+    position = static_cast<uint64_t>(at.QuadPart);
+    return true;
+}
+
+}  // namespace
+
+PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
+    file = noFile;
+    if (!path || !path[0]) return failure(ERROR_FILE_NOT_FOUND);
+    const HANDLE handle = CreateFileA(path, accessMask(access), shareMode(sharing), nullptr, creationOf(disposition),
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    // Devices, pipes and consoles are not files: reading them could wait forever.
+    if (GetFileType(handle) != FILE_TYPE_DISK || numberOf(handle) == noFile) {
+        CloseHandle(handle);
+        return failure(ERROR_INVALID_NAME);
+    }
+    file = numberOf(handle);
+    return success();
+}
+
+PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
+    bytesRead = 0;
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    char* at = static_cast<char*>(buffer);
+    // Short reads are retried, so fewer bytes than asked always mean the end.
+    do {
+        DWORD got = 0;
+        if (!ReadFile(handleOf(file), at + bytesRead, size - bytesRead, &got, nullptr)) return lastError();
+        if (got == 0) break;
+        bytesRead += got;
+    } while (bytesRead < size);
+    return success();
+}
+
+PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    const char* at = static_cast<const char*>(buffer);
+    uint32_t written = 0;
+    // A zero-byte write still asks the system, so that a file without write
+    // access refuses it.
+    do {
+        DWORD put = 0;
+        if (!WriteFile(handleOf(file), at + written, size - written, &put, nullptr)) return lastError();
+        if (put == 0 && size > 0) return failure(ERROR_WRITE_FAULT);
+        written += put;
+    } while (written < size);
+    return success();
+}
+
+PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
+    position = 0;
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    const DWORD method = origin == Origin::start ? FILE_BEGIN : origin == Origin::end ? FILE_END : FILE_CURRENT;
+    if (!movePointer(handleOf(file), distance, method, position)) return lastError();
+    return success();
+}
+
+PlatformResult truncateAtPointer(FileHandle file) {
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    if (!SetEndOfFile(handleOf(file))) return lastError();
+    return success();
+}
+
+PlatformResult reserveSize(FileHandle file, uint64_t size) {
+    uint64_t current = 0;
+    const PlatformResult known = fileSize(file, current);
+    if (!known.ok) return known;
+    if (current >= size) return success();
+    // Setting the end allocates the clusters, so a full disk fails here.
+    return setFileLength(file, size);
+}
+
+PlatformResult setFileLength(FileHandle file, uint64_t size) {
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    const HANDLE handle = handleOf(file);
+    uint64_t pointer = 0;
+    uint64_t ignored = 0;
+    if (!movePointer(handle, 0, FILE_CURRENT, pointer)) return lastError();
+    if (!movePointer(handle, static_cast<int64_t>(size), FILE_BEGIN, ignored)) return lastError();
+    const bool cut = SetEndOfFile(handle) != 0;
+    const DWORD error = GetLastError();
+    movePointer(handle, static_cast<int64_t>(pointer), FILE_BEGIN, ignored);
+    return cut ? success() : failure(error);
+}
+
+PlatformResult fileSize(FileHandle file, uint64_t& size) {
+    size = 0;
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER bytes;
+    bytes.QuadPart = 0;
+    if (!GetFileSizeEx(handleOf(file), &bytes)) return lastError();
+    size = static_cast<uint64_t>(bytes.QuadPart);
+    return success();
+}
+
+void closeFile(FileHandle file) {
+    if (file != noFile) CloseHandle(handleOf(file));
+}
+
+FileKind fileStatus(const char* path) {
+    if (!path || !path[0]) return FileKind::missing;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::other;
+    return FileKind::regular;
+}
+
+bool makeFolder(const char* path) { return path && CreateDirectoryA(path, nullptr) != 0; }
+
+// The shell's per-user application-data folder (CSIDL_APPDATA).
+bool appDataFolder(char* out, uint32_t capacity) {
+    char folder[MAX_PATH + 1] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return false;
+    const size_t length = std::strlen(folder);
+    if (length == 0 || length >= capacity) return false;
+    std::memcpy(out, folder, length + 1);
+    return true;
+}
+
+}  // namespace tarvex::platform

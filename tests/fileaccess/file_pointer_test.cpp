@@ -1,0 +1,243 @@
+// The pointer, tail and insertion primitives on files this test makes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "file_helpers.h"
+#include "fileaccess/file_pointer.h"
+#include "host/host_adapter.h"
+#include "host/xtra_state.h"
+#include "test_host.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tarvex {
+namespace {
+
+using testing::openForTest;
+using testing::ScopedFile;
+
+class FilePointer : public testing::HostFixture {
+protected:
+    // A file of the given bytes, open for reading and writing.
+    FileHandle make(const std::string& bytes, const std::string& name = "f.bin") {
+        writeBytes(path(name), bytes);
+        return openForTest(path(name));
+    }
+    std::string content(const std::string& name = "f.bin") { return readBytes(path(name)); }
+    // readBlock's text, freed.
+    std::string block(FileHandle file, int32_t count, bool& given) {
+        uint32_t got = 0;
+        char* bytes = readBlock(file, count, got);
+        given = bytes != nullptr;
+        std::string text = bytes ? std::string(bytes, got) : std::string();
+        if (bytes) {
+            EXPECT_EQ(bytes[got], '\0');
+        }
+        host::freeMemory(bytes);
+        return text;
+    }
+};
+
+TEST_F(FilePointer, OriginWordsAndMoves) {
+    ScopedFile f(make("0123456789"));
+    const struct {
+        const char* word;
+        int32_t distance;
+        bool moved;
+        uint32_t position;
+    } moves[] = {
+        {"Begin", 2, true, 2},       {"beginning", 3, true, 3}, {"Start", 1, true, 1}, {"s", 4, true, 4},
+        {"current", 2, true, 6},     {"middle", -1, true, 5},   {"1", 1, true, 6},     {"", 1, true, 7},
+        {"End", -3, true, 7},        {"e", 0, true, 10},        {"end", 10, true, 20}, {"start", -1, false, 20},
+        {"current", -21, false, 20},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::string(m.word) + " " + std::to_string(m.distance));
+        EXPECT_EQ(seekFrom(f, m.distance, m.word), m.moved);
+        EXPECT_EQ(currentPosition(f), m.position);
+    }
+    // Past the end nothing remains, and asking does not move the pointer.
+    EXPECT_EQ(remainingLength(f), 0u);
+    EXPECT_EQ(currentPosition(f), 20u);
+    endFile(f);
+    uint32_t size = 0;
+    EXPECT_TRUE(fileSize(f, size));
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(testing::contentOf(f).substr(0, 10), "0123456789");
+    EXPECT_TRUE(seekToPosition(f, 4));
+    EXPECT_EQ(remainingLength(f), 16u);
+    endFile(f);
+    EXPECT_EQ(testing::contentOf(f), "0123");
+    EXPECT_EQ(currentPosition(f), 4u);
+    clearFile(f);
+    EXPECT_EQ(testing::contentOf(f), "");
+    EXPECT_EQ(currentPosition(f), 0u);
+}
+
+TEST_F(FilePointer, ReadBlockReadsWhatRemainsAndRecordsItsCode) {
+    ScopedFile f(make("abcde"));
+    bool given = false;
+    const struct {
+        const char* name;
+        uint32_t from;
+        int32_t count;
+        bool given;
+        std::string text;
+        int32_t code;  // -1: lastResult unchanged
+        uint32_t after;
+    } reads[] = {
+        {"some", 1, 2, true, "bc", 0, 3},
+        {"more than remains", 3, 10, true, "de", 0, 5},
+        {"huge count", 2, INT32_MAX, true, "cde", 0, 5},
+        {"the rest", 1, -1, true, "bcde", 0, 5},
+        {"at the end", 5, 4, true, "", 0, 5},
+        {"past the end", 9, 4, true, "", 0, 9},
+        {"nothing asked", 1, 0, false, "", -1, 1},
+        {"the rest at the end", 5, -1, false, "", -1, 5},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        xtraState.lastResult = 7;
+        ASSERT_TRUE(seekToPosition(f, r.from));
+        EXPECT_EQ(block(f, r.count, given), r.text);
+        EXPECT_EQ(given, r.given);
+        EXPECT_EQ(lastResult(), r.code < 0 ? 7 : r.code);
+        EXPECT_EQ(currentPosition(f), r.after);
+    }
+    // Without memory there is no block and no code.
+    seekToPosition(f, 0);
+    host().failAllocation(1);
+    EXPECT_EQ(block(f, 3, given), "");
+    EXPECT_FALSE(given);
+    EXPECT_EQ(lastResult(), 7);
+    EXPECT_EQ(currentPosition(f), 0u);
+}
+
+TEST_F(FilePointer, WritesOverwriteOrInsert) {
+    ScopedFile f(make("0123456789"));
+    // In the middle: the tail moves behind the new bytes, the pointer goes to the end.
+    seekToPosition(f, 4);
+    xtraState.lastResult = 7;
+    EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "0123abc456789");
+    EXPECT_EQ(currentPosition(f), 13u);
+    EXPECT_EQ(lastResult(), 0);
+    // At the end an insert is a plain write and records nothing.
+    xtraState.lastResult = 7;
+    EXPECT_TRUE(writeBlock(f, "Z", 1, writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "0123abc456789Z");
+    EXPECT_EQ(lastResult(), 7);
+    // A plain write overwrites and extends.
+    seekToPosition(f, 12);
+    EXPECT_TRUE(writeBlock(f, "xyz", 3, writePlain));
+    EXPECT_EQ(testing::contentOf(f), "0123abc45678xyz");
+    EXPECT_EQ(currentPosition(f), 15u);
+    // One byte: the low 8 bits, at the pointer, at the end, or inserted.
+    seekToPosition(f, 0);
+    EXPECT_TRUE(writeOneByte(f, 0x141, writePlain));
+    EXPECT_EQ(currentPosition(f), 1u);
+    EXPECT_TRUE(writeOneByte(f, '!', writeAtEnd));
+    EXPECT_EQ(currentPosition(f), 16u);
+    seekToPosition(f, 1);
+    EXPECT_TRUE(writeOneByte(f, '-', writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
+    EXPECT_EQ(currentPosition(f), 17u);
+    // Empty texts are written as nothing, successfully.
+    EXPECT_TRUE(writeBlock(f, "", 0, writePlain));
+    seekToPosition(f, 3);
+    EXPECT_TRUE(writeBlock(f, "", 0, writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
+}
+
+TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
+    ScopedFile f(make("0123456789"));
+    seekToPosition(f, 4);
+    xtraState.lastResult = 7;
+    host().failAllocation(1);
+    EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
+    EXPECT_EQ(currentPosition(f), 4u);
+    EXPECT_EQ(lastResult(), resultReadFailed);
+    host().failAllocation(1);
+    EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
+}
+
+TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
+    writeBytes(path("ro.bin"), "0123456789");
+    ScopedFile f(openForTest(path("ro.bin"), openRead));
+    seekToPosition(f, 4);
+    EXPECT_FALSE(writeBlock(f, "abc", 3, writePlain));
+    EXPECT_FALSE(writeBlock(f, "", 0, writePlain));
+    EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
+    EXPECT_FALSE(writeOneByte(f, 1, writeAtEnd));
+    endFile(f);
+    clearFile(f);
+    EXPECT_EQ(currentPosition(f), 0u) << "the move of clearFile still happens";
+    EXPECT_EQ(testing::contentOf(f), "0123456789");
+}
+
+TEST_F(FilePointer, NoFileFailsEverywhere) {
+    xtraState.lastResult = 7;
+    EXPECT_FALSE(seekFrom(noFile, 0, "s"));
+    EXPECT_EQ(currentPosition(noFile), noPosition);
+    EXPECT_EQ(remainingLength(noFile), 0u);
+    uint32_t size = 1;
+    EXPECT_FALSE(fileSize(noFile, size));
+    EXPECT_EQ(size, 0u);
+    bool given = true;
+    block(noFile, -1, given);
+    EXPECT_FALSE(given);
+    EXPECT_EQ(lastResult(), 7);
+    block(noFile, 5, given);
+    EXPECT_FALSE(given);
+    EXPECT_EQ(lastResult(), resultReadFailed);
+    EXPECT_FALSE(writeBlock(noFile, "a", 1, writePlain));
+    EXPECT_FALSE(writeBlock(noFile, "a", 1, writeInsert));
+    EXPECT_FALSE(writeOneByte(noFile, 1, writeAtEnd));
+    clearFile(noFile);
+    endFile(noFile);
+}
+
+#if !defined(_WIN32)
+// An insert that would pass the file-size limit fails before it moves a
+// byte: the old content stays whole.
+TEST_F(FilePointer, AFailedInsertLeavesTheOldContentWhole) {
+    std::string old;
+    for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
+    writeBytes(path("limit.bin"), old);
+    const std::string name = path("limit.bin");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1010, 1010};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileHandle file = noFile;
+        if (openFile(name.c_str(), openRead | openWrite, file) != 0) _exit(2);
+        seekToPosition(file, 500);
+        const std::string inserted(100, '#');
+        const bool written = writeBlock(file, inserted.data(), 100, writeInsert);
+        const bool byteWritten = seekToPosition(file, 1000) && writeOneByte(file, 'x', writeInsert) &&
+                                 seekToPosition(file, 990) && !writeBlock(file, inserted.data(), 100, writeInsert);
+        closeFile(file);
+        _exit(written ? 3 : byteWritten ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(content("limit.bin"), old + "x");
+}
+#endif
+
+}  // namespace
+}  // namespace tarvex

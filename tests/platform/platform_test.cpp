@@ -1,0 +1,183 @@
+// The OS layer: sharing, dispositions, sizes and the pointer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tarvex::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("tarvex-platform-" + std::to_string(random()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+    static void write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    static FileHandle open(const std::string& path, Disposition disposition, Sharing sharing,
+                           Access access = Access::readWrite) {
+        FileHandle file = noFile;
+        const PlatformResult result = openFile(path.c_str(), access, disposition, sharing, file);
+        EXPECT_EQ(result.ok, file != noFile);
+        return file;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
+    const std::string name = path("held.txt");
+    write(name, "content");
+    const FileHandle held = open(name, Disposition::openExisting, Sharing::exclusive);
+    ASSERT_NE(held, noFile);
+    const struct {
+        const char* name;
+        Disposition disposition;
+        Sharing sharing;
+    } others[] = {
+        {"exclusive", Disposition::openExisting, Sharing::exclusive},
+        {"shared", Disposition::openExisting, Sharing::shared},
+        {"emptying", Disposition::createAlways, Sharing::exclusive},
+        {"open always", Disposition::openAlways, Sharing::exclusive},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.name);
+        EXPECT_EQ(open(name, o.disposition, o.sharing), noFile);
+    }
+    closeFile(held);
+    EXPECT_EQ(read(name), "content") << "a refused open empties nothing";
+
+    const FileHandle reader = open(name, Disposition::openExisting, Sharing::shared, Access::read);
+    const FileHandle second = open(name, Disposition::openExisting, Sharing::shared, Access::read);
+    EXPECT_NE(reader, noFile);
+    EXPECT_NE(second, noFile);
+    EXPECT_EQ(open(name, Disposition::openExisting, Sharing::exclusive), noFile);
+    closeFile(reader);
+    closeFile(second);
+}
+
+TEST_F(Platform, DispositionsCreateKeepOrEmpty) {
+    const std::string name = path("d.txt");
+    EXPECT_EQ(open(name, Disposition::openExisting, Sharing::exclusive), noFile);
+    EXPECT_FALSE(fs::exists(name));
+    FileHandle f = open(name, Disposition::openAlways, Sharing::exclusive);
+    ASSERT_NE(f, noFile);
+    ASSERT_TRUE(writeFile(f, "abc", 3).ok);
+    closeFile(f);
+    f = open(name, Disposition::openAlways, Sharing::exclusive);
+    closeFile(f);
+    EXPECT_EQ(read(name), "abc");
+    f = open(name, Disposition::createAlways, Sharing::exclusive);
+    closeFile(f);
+    EXPECT_EQ(read(name), "");
+    // A folder is never opened as a file.
+    EXPECT_EQ(open(folder_.string(), Disposition::openAlways, Sharing::exclusive), noFile);
+    EXPECT_EQ(open(folder_.string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
+}
+
+TEST_F(Platform, PointerSizesAndLengths) {
+    const FileHandle f = open(path("p.bin"), Disposition::createAlways, Sharing::exclusive);
+    ASSERT_NE(f, noFile);
+    ASSERT_TRUE(writeFile(f, "0123456789", 10).ok);
+    uint64_t position = 0;
+    EXPECT_FALSE(seekFile(f, -11, Origin::end, position).ok);
+    EXPECT_TRUE(seekFile(f, 0, Origin::current, position).ok);
+    EXPECT_EQ(position, 10u) << "a refused move leaves the pointer";
+    ASSERT_TRUE(seekFile(f, 4, Origin::start, position).ok);
+    // Reserving extends with zero bytes and leaves the pointer; a smaller
+    // size changes nothing.
+    EXPECT_TRUE(reserveSize(f, 16).ok);
+    EXPECT_TRUE(reserveSize(f, 8).ok);
+    uint64_t size = 0;
+    EXPECT_TRUE(fileSize(f, size).ok);
+    EXPECT_EQ(size, 16u);
+    EXPECT_TRUE(seekFile(f, 0, Origin::current, position).ok);
+    EXPECT_EQ(position, 4u);
+    EXPECT_TRUE(setFileLength(f, 12).ok);
+    EXPECT_TRUE(truncateAtPointer(f).ok);
+    char buffer[16] = {};
+    uint32_t got = 0;
+    ASSERT_TRUE(seekFile(f, 0, Origin::start, position).ok);
+    EXPECT_TRUE(readFile(f, buffer, sizeof buffer, got).ok);
+    EXPECT_EQ(std::string(buffer, got), "0123");
+    closeFile(f);
+    EXPECT_EQ(read(path("p.bin")), "0123");
+}
+
+TEST_F(Platform, NoFileNeverReachesTheSystem) {
+    char buffer[4] = {};
+    uint32_t got = 7;
+    uint64_t value = 7;
+    EXPECT_FALSE(readFile(noFile, buffer, 4, got).ok);
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(writeFile(noFile, buffer, 0).ok);
+    EXPECT_FALSE(seekFile(noFile, 0, Origin::current, value).ok);
+    EXPECT_FALSE(truncateAtPointer(noFile).ok);
+    EXPECT_FALSE(reserveSize(noFile, 1).ok);
+    EXPECT_FALSE(fileSize(noFile, value).ok);
+    closeFile(noFile);
+}
+
+TEST_F(Platform, StatusFoldersAndTheApplicationDataFolder) {
+    write(path("file"), "x");
+    EXPECT_EQ(fileStatus(path("file").c_str()), FileKind::regular);
+    EXPECT_EQ(fileStatus(folder_.string().c_str()), FileKind::folder);
+    EXPECT_EQ(fileStatus(path("missing").c_str()), FileKind::missing);
+    EXPECT_TRUE(makeFolder(path("new").c_str()));
+    EXPECT_FALSE(makeFolder(path("new").c_str()));
+    EXPECT_EQ(fileStatus(path("new").c_str()), FileKind::folder);
+    char out[1025] = {};
+    EXPECT_TRUE(appDataFolder(out, sizeof out));
+    EXPECT_NE(out[0], '\0');
+    char tiny[2] = {'q', 0};
+    EXPECT_FALSE(appDataFolder(tiny, sizeof tiny));
+}
+
+#if !defined(_WIN32)
+// With standard input closed the system hands out descriptor 0, which is
+// never a file number.
+TEST_F(Platform, ZeroIsNeverAFileNumber) {
+    const std::string name = path("zero.txt");
+    write(name, "z");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        FileHandle file = noFile;
+        const bool ok = openFile(name.c_str(), Access::read, Disposition::openExisting, Sharing::exclusive, file).ok;
+        _exit(ok && file != noFile ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
+
+}  // namespace
+}  // namespace tarvex::platform

@@ -60,6 +60,7 @@ struct ServiceOps {
     template <typename Object>
     static uint32_t TV_CALL release(Object* object) {
         auto* s = service(object);
+        s->host->released_.push_back(object);
         if (s->references > 0) --s->references;
         return s->references;
     }

@@ -56,6 +56,9 @@ public:
     const std::vector<Guid>& requestedServices() const { return requested_; }
     // Makes the request for this identifier fail with `status` (0 clears).
     void failServiceRequest(const Guid& serviceId, HostStatus status);
+    // Every service object released so far, in order (compare with the
+    // handles of directServices).
+    const std::vector<const void*>& releasedServices() const { return released_; }
 
     // --- Memory.
     // Makes the nth allocation from now fail (1: the next); with `andAfter`
@@ -137,6 +140,7 @@ private:
 
     std::vector<Guid> requested_;
     std::vector<std::pair<Guid, HostStatus>> failingRequests_;
+    std::vector<const void*> released_;
     uint32_t failAt_ = 0;
     bool failAfter_ = false;
     uint32_t allocations_ = 0;

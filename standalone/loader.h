@@ -16,20 +16,32 @@ namespace tarvex::standalone {
 // One method of the registered method table.
 struct MethodInfo {
     std::string name;
-    int32_t number = 0;  // 1 to 49
+    int32_t number = 0;                      // 1 to 49
     std::vector<std::string> argumentTypes;  // "string", "integer", "float", "list"
     std::vector<std::string> argumentNames;
     bool moreOptional = false;  // a lone "*" closes the argument list
+};
+
+// The five exports of a loaded library.
+struct XtraExports {
+    DllGetClassFormFn getClassForm = nullptr;
+    DllGetClassInfoFn getClassInfo = nullptr;
+    DllGetInterfaceFn getInterface = nullptr;
+    DllGetClassObjectFn getClassObject = nullptr;
+    DllCanUnloadNowFn canUnloadNow = nullptr;
 };
 
 class LoadedXtra {
 public:
     // Loads the library, creates one instance on `host`, registers it and gets
     // its scripting interface. Null with a message in `error` on failure.
-    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host,
-                                            std::string& error);
+    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host, std::string& error);
     // Releases the interfaces, destroys the instance and unloads the library.
     ~LoadedXtra();
+    // Does what the destructor does, once, and gives DllCanUnloadNow's answer.
+    // The library stays loaded while it reports objects alive, since unloading
+    // would leave them without their code.
+    HostStatus close();
 
     // The text registered under "msgTable", unchanged.
     const std::string& methodTable() const;
@@ -38,7 +50,19 @@ public:
     const MethodInfo* find(const std::string& name) const;
     // Calls a method through the scripting interface's `call`. `result` starts
     // void and belongs to the caller afterwards.
+    // Arguments missing from the declared ones are passed as void values, so the
+    // library never reads past the arguments it is given.
     HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
+
+    // --- The library as the host sees it, for tests of the exports.
+    const XtraExports& exports() const;
+    // The class identifier taken from the class record.
+    const Guid& classId() const;
+    // The instance, the size the class form declared, and the references the
+    // host counts on it (1 while only the host holds it).
+    XtraInstance* instance() const;
+    uint32_t instanceSize() const;
+    uint32_t instanceReferences() const;
 
     struct Impl;
 

@@ -1,0 +1,349 @@
+// The loader: the host side of the five exports. It loads the library, reads
+// the class record and the class form, allocates and creates one instance,
+// registers it, parses the method table it registered and keeps the scripting
+// interface for calls. The instance's query, add-reference and release live
+// here, as the host implements them.
+#include "loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(_WIN32)
+// Lean: the full header declares COM entry points under the same names as
+// the library's exports.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace tarvex::standalone {
+
+namespace {
+
+// The library itself: load, look up a name, unload.
+#if defined(_WIN32)
+void* openLibrary(const std::string& path, std::string& error) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) error = "cannot load " + path + ": error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+template <typename Fn>
+bool lookUp(void* library, const char* name, Fn& fn) {
+    const FARPROC address = GetProcAddress(static_cast<HMODULE>(library), name);
+    std::memcpy(&fn, &address, sizeof(fn));
+    return address != nullptr;
+}
+void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+#else
+void* openLibrary(const std::string& path, std::string& error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
+    }
+    return library;
+}
+template <typename Fn>
+bool lookUp(void* library, const char* name, Fn& fn) {
+    void* address = dlsym(library, name);
+    static_assert(sizeof(fn) == sizeof(address));
+    std::memcpy(&fn, &address, sizeof(fn));
+    return address != nullptr;
+}
+void closeLibrary(void* library) { dlclose(library); }
+#endif
+
+std::string hexStatus(HostStatus status) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+bool isZero(const Guid& id) { return id == Guid{}; }
+
+// A record entry beyond this many means the terminator is missing.
+constexpr int maxClassRecordEntries = 64;
+// More than any instance layout could need; a larger size is not trusted.
+constexpr uint32_t maxInstanceSize = 1u << 16;
+// The bytes behind the host's header start as this, not zero, so the library
+// cannot come to rely on memory it never set.
+constexpr unsigned char unsetInstanceByte = 0xA5;
+
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// One "* " line: name, then "type name" arguments separated by commas, a lone
+// "*" for optional ones, then " -- " and a description.
+MethodInfo parseMethodLine(const std::string& line, int32_t number) {
+    MethodInfo method;
+    method.number = number;
+    std::string declaration = line.substr(2);
+    const size_t description = declaration.find(" --");
+    if (description != std::string::npos) declaration.resize(description);
+    declaration = trim(declaration);
+    const size_t nameEnd = declaration.find(' ');
+    method.name = declaration.substr(0, nameEnd);
+    if (nameEnd == std::string::npos) return method;
+    const std::string arguments = declaration.substr(nameEnd + 1);
+    size_t start = 0;
+    while (start <= arguments.size()) {
+        size_t end = arguments.find(',', start);
+        if (end == std::string::npos) end = arguments.size();
+        const std::string argument = trim(arguments.substr(start, end - start));
+        if (argument == "*") {
+            method.moreOptional = true;
+        } else if (!argument.empty()) {
+            const size_t space = argument.find(' ');
+            method.argumentTypes.push_back(argument.substr(0, space));
+            method.argumentNames.push_back(space == std::string::npos ? std::string() : trim(argument.substr(space)));
+        }
+        start = end + 1;
+    }
+    return method;
+}
+
+std::vector<MethodInfo> parseMethodTable(const std::string& text) {
+    std::vector<MethodInfo> methods;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("* ", 0) == 0)
+            methods.push_back(parseMethodLine(line, static_cast<int32_t>(methods.size()) + 1));
+        start = end + 1;
+    }
+    return methods;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct LoadedXtra::Impl {
+    explicit Impl(StandaloneHost& h) : host(h) {}
+    ~Impl() { shutDown(); }
+
+    StandaloneHost& host;
+    void* library = nullptr;
+    XtraExports exports;
+    Guid classId{};
+    uint32_t instanceSize = 0;
+    CreateInstanceOp create = nullptr;
+    DestroyInstanceOp destroy = nullptr;
+    unsigned char* instanceMemory = nullptr;
+    bool created = false;  // the create operation ran, so destroy must too
+    uint32_t instanceReferences = 0;
+    ScriptingObject* scripting = nullptr;
+    std::string methodTable;
+    std::vector<MethodInfo> methods;
+    bool closed = false;
+    HostStatus unloadStatus = statusOk;
+
+    XtraInstance* instance() const { return reinterpret_cast<XtraInstance*>(instanceMemory); }
+
+    static Impl* of(XtraInstance* instance) { return static_cast<Impl*>(instance->header.hostReserved[0]); }
+
+    // The instance's own operations. A query makes the interface object of
+    // that identifier, as the library's DllGetInterface does.
+    static HostStatus TV_CALL queryInstance(XtraInstance* self, const Guid* iid, void** out) {
+        Impl* impl = of(self);
+        return impl->exports.getInterface(self, &impl->classId, iid, out);
+    }
+    static uint32_t TV_CALL addInstanceReference(XtraInstance* self) { return ++of(self)->instanceReferences; }
+    static uint32_t TV_CALL releaseInstance(XtraInstance* self) {
+        Impl* impl = of(self);
+        if (impl->instanceReferences > 0) --impl->instanceReferences;
+        return impl->instanceReferences;
+    }
+
+    bool resolve(std::string& error) {
+        const bool all = lookUp(library, "DllGetClassForm", exports.getClassForm) &&
+                         lookUp(library, "DllGetClassInfo", exports.getClassInfo) &&
+                         lookUp(library, "DllGetInterface", exports.getInterface) &&
+                         lookUp(library, "DllGetClassObject", exports.getClassObject) &&
+                         lookUp(library, "DllCanUnloadNow", exports.canUnloadNow);
+        if (!all) error = "the library lacks one of the five exports";
+        return all;
+    }
+
+    // Finds the class entry and checks that the class offers both interfaces.
+    bool readClassRecord(std::string& error) {
+        ClassRecordEntry* record = nullptr;
+        const HostStatus status = exports.getClassInfo(host.memory(), &record);
+        if (status != statusOk || !record) {
+            error = "DllGetClassInfo failed with status " + hexStatus(status);
+            return false;
+        }
+        bool found = false, registration = false, scripting = false, terminated = false;
+        for (int i = 0; i < maxClassRecordEntries; ++i) {
+            const ClassRecordEntry& entry = record[i];
+            if (isZero(entry.classId) && isZero(entry.interfaceId)) {
+                terminated = true;
+                break;
+            }
+            if (entry.interfaceId == iidClassEntry && !found) {
+                classId = entry.classId;
+                found = true;
+            }
+            registration = registration || entry.interfaceId == iidRegistration;
+            scripting = scripting || entry.interfaceId == iidScripting;
+        }
+        host.memory()->ops->freeMemory(host.memory(), record);
+        if (!terminated || !found || !registration || !scripting) {
+            error = "the class record lacks its class, an interface or its terminator";
+            return false;
+        }
+        return true;
+    }
+
+    bool createInstance(std::string& error) {
+        const HostStatus form = exports.getClassForm(&classId, &instanceSize, &create, &destroy);
+        if (form != statusOk) {
+            error = "DllGetClassForm failed with status " + hexStatus(form);
+            return false;
+        }
+        if (!create || !destroy || instanceSize < sizeof(HostObjectHeader) || instanceSize > maxInstanceSize) {
+            error = "DllGetClassForm gave an unusable class form";
+            return false;
+        }
+        instanceMemory = new unsigned char[instanceSize];
+        std::memset(instanceMemory, unsetInstanceByte, instanceSize);
+        static const InstanceOps instanceOps = {&queryInstance, &addInstanceReference, &releaseInstance};
+        HostObjectHeader header{};
+        header.ops = &instanceOps;
+        header.serviceProvider = host.serviceProvider();
+        header.hostReserved[0] = this;
+        std::memcpy(instanceMemory, &header, sizeof(header));
+        instanceReferences = 1;
+        created = true;
+        const HostStatus status = create(instance());
+        if (status != statusOk) {
+            error = "creating the instance failed with status " + hexStatus(status);
+            return false;
+        }
+        return true;
+    }
+
+    bool registerInstance(std::string& error) {
+        void* object = nullptr;
+        HostStatus status = exports.getInterface(instance(), &classId, &iidRegistration, &object);
+        if (status != statusOk || !object) {
+            error = "DllGetInterface for registration failed with status " + hexStatus(status);
+            return false;
+        }
+        auto* registration = static_cast<RegistrationObject*>(object);
+        status = registration->ops->registerXtra(registration, host.registration(), instance());
+        registration->ops->release(registration);
+        if (status != statusOk) {
+            error = "registration failed with status " + hexStatus(status);
+            return false;
+        }
+        const auto entry = host.registry().find("msgTable");
+        if (entry == host.registry().end()) {
+            error = "registration stored no method table";
+            return false;
+        }
+        methodTable = entry->second;
+        methods = parseMethodTable(methodTable);
+        return true;
+    }
+
+    bool getScripting(std::string& error) {
+        void* object = nullptr;
+        const HostStatus status = exports.getInterface(instance(), &classId, &iidScripting, &object);
+        if (status != statusOk || !object) {
+            error = "DllGetInterface for scripting failed with status " + hexStatus(status);
+            return false;
+        }
+        scripting = static_cast<ScriptingObject*>(object);
+        return true;
+    }
+
+    HostStatus shutDown() {
+        if (closed) return unloadStatus;
+        closed = true;
+        if (scripting) scripting->ops->release(scripting);
+        scripting = nullptr;
+        if (created) destroy(instance());
+        delete[] instanceMemory;
+        instanceMemory = nullptr;
+        if (!library) return unloadStatus;
+        unloadStatus = exports.canUnloadNow ? exports.canUnloadNow() : statusOk;
+        if (unloadStatus == statusOk) closeLibrary(library);
+        library = nullptr;
+        return unloadStatus;
+    }
+};
+
+LoadedXtra::LoadedXtra(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+LoadedXtra::~LoadedXtra() = default;
+
+std::unique_ptr<LoadedXtra> LoadedXtra::load(const std::string& libraryPath, StandaloneHost& host, std::string& error) {
+    auto impl = std::make_unique<Impl>(host);
+    impl->library = openLibrary(libraryPath, error);
+    if (!impl->library) return nullptr;
+    if (!impl->resolve(error) || !impl->readClassRecord(error) || !impl->createInstance(error) ||
+        !impl->registerInstance(error) || !impl->getScripting(error))
+        return nullptr;
+    return std::unique_ptr<LoadedXtra>(new LoadedXtra(std::move(impl)));
+}
+
+HostStatus LoadedXtra::close() { return impl_->shutDown(); }
+
+const std::string& LoadedXtra::methodTable() const { return impl_->methodTable; }
+
+const std::vector<MethodInfo>& LoadedXtra::methods() const { return impl_->methods; }
+
+const MethodInfo* LoadedXtra::find(const std::string& name) const {
+    for (const MethodInfo& method : impl_->methods)
+        if (sameIgnoringCase(method.name, name)) return &method;
+    return nullptr;
+}
+
+HostStatus LoadedXtra::call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result) {
+    result = impl_->host.makeVoid();
+    if (!impl_->scripting) return statusNoInterface;
+    // Pad to the declared arguments with void values; the count stays what
+    // the caller gave.
+    size_t declared = 0;
+    for (const MethodInfo& method : impl_->methods)
+        if (method.number == methodNumber) declared = method.argumentTypes.size();
+    std::vector<ScriptValue> passed = arguments;
+    while (passed.size() < declared) passed.push_back(impl_->host.makeVoid());
+    if (passed.empty()) passed.push_back(impl_->host.makeVoid());
+    CallRecord record{};
+    record.methodNumber = methodNumber;
+    record.result = result;
+    record.argumentCount = static_cast<int32_t>(arguments.size());
+    record.arguments = passed.data();
+    const HostStatus status = impl_->scripting->ops->call(impl_->scripting, &record);
+    result = record.result;
+    return status;
+}
+
+const XtraExports& LoadedXtra::exports() const { return impl_->exports; }
+
+const Guid& LoadedXtra::classId() const { return impl_->classId; }
+
+XtraInstance* LoadedXtra::instance() const { return impl_->instance(); }
+
+uint32_t LoadedXtra::instanceSize() const { return impl_->instanceSize; }
+
+uint32_t LoadedXtra::instanceReferences() const { return impl_->instanceReferences; }
+
+}  // namespace tarvex::standalone

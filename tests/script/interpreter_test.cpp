@@ -1,0 +1,430 @@
+// The script language: parsing, printing, operators, lists, control flow,
+// errors with their lines, limits, and calling methods.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "host/dispatch.h"
+#include "host/method_table.h"
+#include "host/xtra_state.h"
+#include "script_interpreter.h"
+#include "test_host.h"
+
+namespace tarvex::script {
+namespace {
+
+using standalone::MethodInfo;
+
+// Methods the test defines: each answers with a function of its arguments.
+class FakeMethods : public ScriptMethods {
+public:
+    using Body = std::function<HostStatus(std::vector<ScriptValue>&, ScriptValue&)>;
+    void add(const std::string& name, std::vector<std::string> types, Body body) {
+        MethodInfo info;
+        info.name = name;
+        info.number = static_cast<int32_t>(infos_.size() + 1);
+        info.argumentTypes = std::move(types);
+        infos_.push_back(info);
+        bodies_.push_back(std::move(body));
+    }
+    const MethodInfo* find(const std::string& name) const override {
+        for (const MethodInfo& m : infos_) {
+            if (m.name.size() != name.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < name.size(); ++i)
+                same = same && std::tolower(static_cast<unsigned char>(m.name[i])) ==
+                                   std::tolower(static_cast<unsigned char>(name[i]));
+            if (same) return &m;
+        }
+        return nullptr;
+    }
+    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
+        ++calls;
+        return bodies_[static_cast<size_t>(number - 1)](arguments, result);
+    }
+    int calls = 0;
+
+private:
+    std::vector<MethodInfo> infos_;
+    std::vector<Body> bodies_;
+};
+
+// The library's methods in this process, numbered by the method table text,
+// called through the dispatcher.
+class DispatchedMethods : public ScriptMethods {
+public:
+    DispatchedMethods() {
+        std::istringstream lines(methodTableText);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("* ", 0) != 0) continue;
+            MethodInfo info;
+            info.number = static_cast<int32_t>(infos_.size() + 1);
+            const std::string head = line.substr(2, line.find(" -- ") - 2);
+            info.name = head.substr(0, head.find(' '));
+            std::istringstream words(head.substr(info.name.size()));
+            std::string word;
+            while (words >> word)
+                if (word == "string" || word == "integer" || word == "float" || word == "list")
+                    info.argumentTypes.push_back(word);
+            infos_.push_back(info);
+        }
+    }
+    const MethodInfo* find(const std::string& name) const override {
+        for (const MethodInfo& m : infos_)
+            if (m.name == name || (m.name.size() == name.size() &&
+                                   std::equal(m.name.begin(), m.name.end(), name.begin(), [](char a, char b) {
+                                       return std::tolower(static_cast<unsigned char>(a)) ==
+                                              std::tolower(static_cast<unsigned char>(b));
+                                   })))
+                return &m;
+        return nullptr;
+    }
+    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
+        CallRecord record{};
+        record.methodNumber = number;
+        record.result = result;
+        record.argumentCount = static_cast<int32_t>(arguments.size());
+        record.arguments = arguments.data();
+        const HostStatus status = dispatchCall(nullptr, &record);
+        result = record.result;
+        return status;
+    }
+
+private:
+    std::vector<MethodInfo> infos_;
+};
+
+class ScriptTest : public testing::HostFixture {
+protected:
+    struct Outcome {
+        std::string out;
+        std::string errors;
+        bool ok;
+    };
+    Outcome run(const std::string& source, bool keepGoing = false, RunLimits limits = {}) {
+        std::ostringstream out, errors;
+        bool ok = false;
+        {
+            Interpreter interpreter(host(), methods, out, errors, "t.ls", keepGoing, limits);
+            ok = interpreter.run(parseScript(source));
+        }
+        return {out.str(), errors.str(), ok};
+    }
+    // The printed value of one expression, without the "-- ".
+    std::string put(const std::string& expression) {
+        const Outcome o = run("put " + expression);
+        EXPECT_EQ(o.errors, "") << expression;
+        return o.out.size() > 4 ? o.out.substr(3, o.out.size() - 4) : o.out;
+    }
+    ScriptMethods* methods = nullptr;
+};
+
+TEST_F(ScriptTest, PrintsEveryKindInTheHostsLiteralForm) {
+    const struct {
+        const char* name;
+        const char* expression;
+        const char* printed;
+    } cases[] = {
+        {"integer", "5", "5"},
+        {"negative", "-12", "-12"},
+        {"lowest integer", "-2147483648", "-2147483648"},
+        {"float", "2.5", "2.5000"},
+        {"float rounds to four decimals", "1.0 / 3", "0.3333"},
+        {"too large for an integer", "3000000000", "3000000000.0000"},
+        {"string", "\"a text\"", "\"a text\""},
+        {"string keeps its bytes", "\"caf\xE9\"", "\"caf\xE9\""},
+        {"symbol", "#abc", "#abc"},
+        {"void", "VOID", "<Void>"},
+        {"empty list", "[]", "[]"},
+        {"list", "[1, \"a\", #b, [2, 3]]", "[1, \"a\", #b, [2, 3]]"},
+        {"empty property list", "[:]", "[:]"},
+        {"property list", "[#a: 1, \"b\": 2.5]", "[#a: 1, \"b\": 2.5000]"},
+        {"nested", "[#x: [[:], []], #y: [#z: VOID]]", "[#x: [[:], []], #y: [#z: <Void>]]"},
+        {"constants", "[TRUE, FALSE, EMPTY, QUOTE, SPACE]", "[1, 0, \"\", \"\"\", \" \"]"},
+        {"return and tab", "RETURN & TAB", "\"\r\t\""},
+        {"names ignore case", "[True, void]", "[1, <Void>]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(put(c.expression), c.printed);
+    }
+}
+
+TEST_F(ScriptTest, Operators) {
+    const struct {
+        const char* name;
+        const char* expression;
+        const char* printed;
+    } cases[] = {
+        {"precedence", "1 + 2 * 3 - 4", "3"},
+        {"parentheses", "(1 + 2) * 3", "9"},
+        {"integer division truncates", "[7 / 2, -7 / 2, 7 mod 3, -7 mod 3]", "[3, -3, 1, -1]"},
+        {"float arithmetic", "[1.5 + 1, 2 * 0.25, 7.5 mod 2]", "[2.5000, 0.5000, 1.5000]"},
+        {"32-bit wrap", "2147483647 + 1", "-2147483648"},
+        {"unary minus", "-(2 - 5) + -1.5", "1.5000"},
+        {"concatenation", "\"a\" & 1 & #b && 2.5", "\"a1b 2.5000\""},
+        {"concatenating a list", "\"x\" & [1, \"y\"]", "\"x[1, \"y\"]\""},
+        {"sum before concatenation", "\"n=\" & 1 + 2", "\"n=3\""},
+        {"comparisons", "[1 < 2, 2 <= 2, 3 > 4, 3 >= 4, 1 = 1.0, 1 <> 2]", "[1, 1, 0, 0, 1, 1]"},
+        {"text compares ignoring case", "[\"abc\" = \"ABC\", \"a\" < \"B\", \"b\" > \"A\"]", "[1, 1, 1]"},
+        {"numeric text equals its number", "[\"5\" = 5, \"5\" + 1, \"x\" = 0]", "[1, 6, 0]"},
+        {"symbols", "[#a = #A, #a = #b, #a = \"a\"]", "[1, 0, 0]"},
+        {"lists compare by content", "[[1, [2]] = [1, [2]], [1] = [2], [#a: 1] = [#a: 1]]", "[1, 0, 1]"},
+        {"logic", "[1 and 0, 1 or 0, not 0, not 5, 1 < 2 and 2 < 3]", "[0, 1, 1, 0, 1]"},
+        {"void is false", "not VOID", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(put(c.expression), c.printed);
+    }
+}
+
+TEST_F(ScriptTest, BuiltIns) {
+    const struct {
+        const char* name;
+        const char* expression;
+        const char* printed;
+    } cases[] = {
+        {"numToChar", "numToChar(65) & numToChar(321)", "\"AA\""},
+        {"numToChar of zero", "numToChar(0)", "\"\""},
+        {"charToNum", "[charToNum(\"A\"), charToNum(\"\xFF\"), charToNum(EMPTY)]", "[65, 255, 0]"},
+        {"length", "[length(\"abc\"), length(EMPTY), length(123), length(#ab)]", "[3, 0, 3, 2]"},
+        {"count", "[count([]), count([1, 2]), count([#a: 1])]", "[0, 2, 1]"},
+        {"getAt and index", "[getAt([5, 6], 2), [5, 6][1], [#a: 7][1]]", "[6, 5, 7]"},
+        {"getProp", "[getProp([#a: 1, \"b\": 2], #a), getProp([\"b\": 2], \"B\")]", "[1, 2]"},
+        {"string", "[string(5), string(2.5), string(#s), string(VOID), string([1])]",
+         "[\"5\", \"2.5000\", \"s\", \"\", \"[1]\"]"},
+        {"integer", "[integer(2.5), integer(-2.5), integer(\"42\"), integer(\"x\"), integer(3000000000.0)]",
+         "[3, -3, 42, <Void>, <Void>]"},
+        {"float", "[float(2), float(\"0.5\"), float([])]", "[2.0000, 0.5000, <Void>]"},
+        {"ilk", "[ilk(1), ilk(1.5), ilk(\"\"), ilk(#a), ilk([]), ilk([:]), ilk(VOID)]",
+         "[#integer, #float, #string, #symbol, #list, #propList, #void]"},
+        {"voidP", "[voidP(VOID), voidP(0), voidP(EMPTY)]", "[1, 0, 0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(put(c.expression), c.printed);
+    }
+}
+
+TEST_F(ScriptTest, ListsAreSharedByReference) {
+    const Outcome o =
+        run("a = [1]\n"
+            "b = a\n"
+            "append(b, 2)\n"
+            "p = [:]\n"
+            "addProp(p, #k, a)\n"
+            "append a, 3 -- the command form\n"
+            "put a\n"
+            "put p\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- [1, 2, 3]\n-- [#k: [1, 2, 3]]\n");
+}
+
+// A list that holds itself lives until its host ends, as reference counting
+// has it; printing and comparing it still end.
+TEST(ScriptCycles, ListThatHoldsItselfPrintsAndCompares) {
+    standalone::StandaloneHost host;
+    std::ostringstream out, errors;
+    Interpreter interpreter(host, nullptr, out, errors, "t.ls", false);
+    interpreter.run(parseScript("a = [1]\nappend(a, a)\nput a\nb = [a]\nput b\nput a = a\nput a = [1, [1]]\n"));
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(out.str(), "-- [1, [...]]\n-- [[1, [...]]]\n-- 1\n-- 0\n");
+}
+
+TEST_F(ScriptTest, ControlFlow) {
+    const Outcome o =
+        run("set total to 0\n"
+            "repeat with i = 1 to 10\n"
+            "  if i mod 2 = 0 then next repeat\n"
+            "  if i > 7 then exit repeat\n"
+            "  total = total + i\n"
+            "end repeat\n"
+            "put total\n"
+            "repeat with i = 3 down to 1\n"
+            "  if i = 3 then\n"
+            "    put \"three\"\n"
+            "  else if i = 2 then\n"
+            "    put \"two\"\n"
+            "  else\n"
+            "    put \"one\"\n"
+            "  end if\n"
+            "end repeat\n"
+            "n = 1\n"
+            "repeat while n < 100\n"
+            "  set n = n * 3\n"
+            "end repeat\n"
+            "put n\n"
+            "repeat with i = 2 to 1\n"
+            "  put \"never\"\n"
+            "end repeat\n"
+            "IF n = 243 THEN PUT \"case does not matter\"\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- 16\n-- \"three\"\n-- \"two\"\n-- \"one\"\n-- 243\n-- \"case does not matter\"\n");
+}
+
+TEST_F(ScriptTest, LineEndsAndComments) {
+    const Outcome o = run("put 1 -- one\r\nput \"--\"\rput 3\n\n-- the end");
+    EXPECT_EQ(o.out, "-- 1\n-- \"--\"\n-- 3\n");
+}
+
+TEST_F(ScriptTest, RuntimeErrorStopsWithItsLine) {
+    const Outcome o = run("put 1\nput nothing\nput 3\n");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.out, "-- 1\n");
+    EXPECT_EQ(o.errors, "t.ls:2: unknown name 'nothing'\n");
+}
+
+TEST_F(ScriptTest, KeepGoingReportsAndRunsTheNextStatement) {
+    const Outcome o =
+        run("put 1 / 0\n"
+            "repeat with i = 1 to 2\n"
+            "  put [][i]\n"
+            "  put i\n"
+            "end repeat\n"
+            "if \"yes\" then put 5\n"
+            "put \"done\"\n",
+            true);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.out, "-- 1\n-- 2\n-- \"done\"\n");
+    EXPECT_EQ(o.errors,
+              "t.ls:1: division by zero\n"
+              "t.ls:3: index 1 is out of range: the list has 0 items\n"
+              "t.ls:3: index 2 is out of range: the list has 0 items\n"
+              "t.ls:6: expected TRUE or FALSE, found \"yes\"\n");
+}
+
+TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* errors;
+    } cases[] = {
+        {"unclosed string", "put 1\nput \"abc\n", "t.ls:2: the string has no closing quote\n"},
+        {"missing then", "if 1 put 2\n", "t.ls:1: expected 'then', found 'put'\n"},
+        {"trailing tokens", "put 1 2\n", "t.ls:1: unexpected '2' after the statement\n"},
+        {"bad character", "put 1 ? 2\n", "t.ls:1: unexpected character '?'\n"},
+        {"lone symbol mark", "put #\n", "t.ls:1: '#' must be followed by a name\n"},
+        {"value alone", "x\n(1)\n", "t.ls:2: expected a statement, found '('\n"},
+        {"keyword as a name", "set then = 1\n", "t.ls:1: 'then' cannot be a variable name\n"},
+        {"unclosed repeat", "\nrepeat while 1\nput 1\n", "t.ls:2: 'repeat' without 'end repeat'\n"},
+        {"stray end if", "put 1\nend if\n", "t.ls:2: 'end if' without 'if'\n"},
+        {"stray else", "else\n", "t.ls:1: 'else' without 'if'\n"},
+        {"exit outside a loop", "exit repeat\n", "t.ls:1: 'exit repeat' outside a repeat\n"},
+        {"crossed ends", "if 1 then\nrepeat while 0\nend if\nend repeat\n",
+         "t.ls:3: 'end if' where 'end repeat' was expected\nt.ls:4: 'end repeat' where 'end if' was expected\n"},
+        {"bad header skips its block", "repeat with = 1 to 2\nput 1\nend repeat\nput ]\n",
+         "t.ls:1: expected a variable name, found '='\nt.ls:4: expected a value, found ']'\n"},
+        {"mixed list", "put [1, #a: 2]\n", "t.ls:1: a list mixes plain values with name: value pairs\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.source);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.errors, c.errors);
+    }
+}
+
+TEST_F(ScriptTest, RuntimeErrorMessages) {
+    const struct {
+        const char* name;
+        const char* statement;
+        const char* error;
+    } cases[] = {
+        {"unknown method", "frobnicate(1)", "t.ls:1: unknown method 'frobnicate'"},
+        {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0"},
+        {"arithmetic on a list", "put [1] + 1", "t.ls:1: expected a number, found [1]"},
+        {"index of a text", "put \"abc\"[1]", "t.ls:1: only a list can be indexed, not \"abc\""},
+        {"missing property", "put getProp([#a: 1], #b)", "t.ls:1: property #b not found"},
+        {"append to a property list", "append([:], 1)", "t.ls:1: append needs a list, not [:]"},
+        {"comparing lists", "put [1] < [2]", "t.ls:1: cannot compare [1] with [2]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.statement).errors, std::string(c.error) + "\n");
+    }
+}
+
+TEST_F(ScriptTest, LimitsStopHostileScripts) {
+    RunLimits limits;
+    limits.maxSteps = 1000;
+    limits.maxTextBytes = 4096;
+    limits.maxNesting = 50;
+    EXPECT_EQ(run("repeat while TRUE\nend repeat\n", true, limits).errors,
+              "t.ls:1: the script ran for more than 1000 steps\n");
+    EXPECT_EQ(run("s = \"ab\"\nrepeat with i = 1 to 20\n s = s & s\nend repeat\n", false, limits).errors,
+              "t.ls:3: the text would be longer than 4096 bytes\n");
+    EXPECT_EQ(
+        run("a = []\nb = []\nrepeat with i = 1 to 60\n a = [a]\n b = [b]\nend repeat\nput a\nput a = b\n", true, limits)
+            .errors,
+        "t.ls:7: lists nested too deeply to print\nt.ls:8: lists nested too deeply to compare\n");
+
+    std::string deep = "put ";
+    for (int i = 0; i < 500; ++i) deep += "(";
+    EXPECT_EQ(run(deep).errors, "t.ls:1: the expression is nested too deeply\n");
+    std::string blocks;
+    for (int i = 0; i < 150; ++i) blocks += "if 1 then\n";
+    const Outcome o = run(blocks);
+    EXPECT_FALSE(o.ok);
+    EXPECT_NE(o.errors.find("t.ls:101: blocks are nested too deeply"), std::string::npos);
+}
+
+TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
+    FakeMethods fake;
+    std::vector<int32_t> seenTypes;
+    fake.add("tvAnswer", {}, [&](std::vector<ScriptValue>&, ScriptValue& result) {
+        result = host().makeString("forty-two");
+        return statusOk;
+    });
+    fake.add("tvTwo", {"string", "integer"}, [&](std::vector<ScriptValue>& args, ScriptValue& result) {
+        seenTypes.clear();
+        for (ScriptValue a : args) seenTypes.push_back(host().typeOf(a));
+        if (host().typeOf(args[1]) != typeInteger) return standalone::statusWrongType;
+        result = host().makeInteger(static_cast<int32_t>(args.size()));
+        return statusOk;
+    });
+    fake.add("tvNothing", {}, [](std::vector<ScriptValue>&, ScriptValue&) { return statusOk; });
+    methods = &fake;
+
+    Outcome o = run("put TVANSWER()\nput tvAnswer\nput tvTwo(\"a\", 1, 2)\ntvNothing()\nput tvNothing()\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- \"forty-two\"\n-- \"forty-two\"\n-- 3\n-- <Void>\n");
+
+    // A missing declared argument arrives as void; the failing status is an error.
+    o = run("put tvTwo(\"a\")\nput 1\n");
+    EXPECT_EQ(seenTypes, (std::vector<int32_t>{typeString, typeVoid}));
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.errors, "t.ls:1: tvTwo: the library answered status 0x80041001 (an argument of the wrong kind)\n");
+}
+
+TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
+    DispatchedMethods dispatched;
+    methods = &dispatched;
+    xtraState.lastResult = 3;
+    const Outcome o = run("put tvFileResult()\nr = tvfileresult\nput r + 1\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- 3\n-- 4\n");
+}
+
+TEST_F(ScriptTest, VariablesCarryOverBetweenRuns) {
+    std::ostringstream out, errors;
+    Interpreter interpreter(host(), nullptr, out, errors, "stdin", true);
+    EXPECT_TRUE(interpreter.run(parseScript("x = [1]")));
+    EXPECT_FALSE(interpreter.run(parseScript("put y", 2)));
+    EXPECT_FALSE(interpreter.run(parseScript("append(x, 2)\nput x", 3)));
+    EXPECT_EQ(out.str(), "-- [1, 2]\n");
+    EXPECT_EQ(errors.str(), "stdin:2: unknown name 'y'\n");
+}
+
+TEST(ScriptSyntax, IncompleteBlocksAreMarked) {
+    EXPECT_TRUE(parseScript("if 1 then\nput 1\n").incomplete);
+    EXPECT_TRUE(parseScript("repeat while 1\n").incomplete);
+    EXPECT_FALSE(parseScript("if 1 then put 1\n").incomplete);
+    EXPECT_FALSE(parseScript("repeat while 0\nend repeat\n").incomplete);
+}
+
+}  // namespace
+}  // namespace tarvex::script

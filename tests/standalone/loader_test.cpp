@@ -1,0 +1,136 @@
+// The loader: the method table it reads from the registered text, calls by
+// number and by name, and what it does with a library it cannot use.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "xtra_test_support.h"
+
+namespace tarvex::testing {
+namespace {
+
+using standalone::LoadedXtra;
+using standalone::MethodInfo;
+using standalone::StandaloneHost;
+
+std::string fixtureTable() {
+    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/host/fixtures/method_table.txt", std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xtra_ = loadXtra(host_);
+        ASSERT_TRUE(xtra_);
+    }
+    void TearDown() override {
+        if (xtra_) {
+            EXPECT_EQ(xtra_->close(), statusOk);
+        }
+        EXPECT_EQ(host_.liveValueCount(), 0u);
+        EXPECT_EQ(host_.liveBlockCount(), 0u);
+    }
+    StandaloneHost host_;
+    std::unique_ptr<LoadedXtra> xtra_;
+};
+
+TEST_F(LoaderTest, RegisteredTextIsTheMethodTable) { EXPECT_EQ(xtra_->methodTable(), fixtureTable()); }
+
+TEST_F(LoaderTest, FindsAllMethodsAtTheirNumbers) {
+    // The names in the order of the table's "* " lines.
+    std::vector<std::string> names;
+    std::istringstream lines(fixtureTable());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("* ", 0) == 0) names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    ASSERT_EQ(names.size(), 49u);
+    ASSERT_EQ(xtra_->methods().size(), 49u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const MethodInfo* method = xtra_->find(names[i]);
+        ASSERT_NE(method, nullptr) << names[i];
+        EXPECT_EQ(method->number, static_cast<int32_t>(i + 1)) << names[i];
+    }
+    EXPECT_EQ(xtra_->find("TVREADFILE"), xtra_->find("tvReadFile"));
+    EXPECT_EQ(xtra_->find("tvNoSuchMethod"), nullptr);
+    EXPECT_EQ(xtra_->find("new"), nullptr) << "\"new object me\" is no method";
+}
+
+TEST_F(LoaderTest, ReadsDeclaredArguments) {
+    const struct {
+        const char* name;
+        std::vector<std::string> types, names;
+        bool more;
+    } kMethods[] = {
+        {"tvFileResult", {}, {}, false},
+        {"tvReadFile", {"string"}, {"FileName"}, true},
+        {"tvWriteFile", {"string", "string"}, {"FileName", "Text"}, true},
+        {"tvMovePointer", {"integer", "integer", "string"}, {"fileNum", "move", "from"}, false},
+        {"tvWriteBin", {"integer", "list"}, {"fileNum", "Data"}, false},
+        {"tvInsertULong", {"integer", "float"}, {"fileNum", "Data"}, false},
+    };
+    for (const auto& c : kMethods) {
+        SCOPED_TRACE(c.name);
+        const MethodInfo* method = xtra_->find(c.name);
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->name, c.name);
+        EXPECT_EQ(method->argumentTypes, c.types);
+        EXPECT_EQ(method->argumentNames, c.names);
+        EXPECT_EQ(method->moreOptional, c.more);
+    }
+}
+
+TEST_F(LoaderTest, CallsGoThroughTheScriptingInterface) {
+    std::vector<ScriptValue> none;
+    ScriptValue result{};
+    EXPECT_EQ(xtra_->call(xtra_->find("tvFileResult")->number, none, result), statusOk);
+    EXPECT_EQ(host_.literal(result), "0");
+    host_.release(result);
+
+    // Numbers without a method return at once and leave the result void.
+    for (int32_t number : {0, 50, -1}) {
+        EXPECT_EQ(xtra_->call(number, none, result), statusOk);
+        EXPECT_EQ(host_.typeOf(result), typeVoid);
+    }
+}
+
+TEST(LoaderFailureTest, ClearMessagesForWhatCannotBeLoaded) {
+    StandaloneHost host;
+    std::string error;
+    EXPECT_FALSE(LoadedXtra::load("/no/such/library.x32", host, error));
+    EXPECT_NE(error.find("/no/such/library.x32"), std::string::npos) << error;
+
+    host.registerClassStatus() = static_cast<HostStatus>(0x80047777u);
+    error.clear();
+    EXPECT_FALSE(LoadedXtra::load(xtraPath(), host, error));
+    EXPECT_NE(error.find("0x80047777"), std::string::npos) << error;
+    // The instance went again: nothing of it stays with the host.
+    for (const Guid& id : {serviceFirstValue, serviceMemory, serviceList, servicePath})
+        EXPECT_EQ(host.serviceReferences(id), 1u);
+    EXPECT_EQ(host.liveBlockCount(), 0u);
+}
+
+TEST(LoaderFailureTest, NoMemoryForTheClassRecord) {
+    StandaloneHost host;
+    host.failAllocation(1);
+    std::string error;
+    EXPECT_FALSE(LoadedXtra::load(xtraPath(), host, error));
+    EXPECT_NE(error.find("0x80040002"), std::string::npos) << error;
+}
+
+TEST(LoaderLifetimeTest, ASecondLoadSeesTheSameLibraryState) {
+    StandaloneHost host;
+    auto first = loadXtra(host);
+    ASSERT_TRUE(first);
+    auto second = loadXtra(host);
+    ASSERT_TRUE(second);
+    // The library is loaded once, so both loaders' objects count as alive.
+    EXPECT_EQ(second->exports().canUnloadNow(), statusObjectsAlive);
+    EXPECT_EQ(first->close(), statusObjectsAlive) << "the second instance's object still lives";
+    EXPECT_EQ(second->close(), statusOk);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

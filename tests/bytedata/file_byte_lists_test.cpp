@@ -189,6 +189,13 @@ TEST_F(ByteListsOnFiles, InsertBinWithoutMemoryGivesSixAndLeavesTheFile) {
     EXPECT_EQ(closeAndRead(), "abc");
 }
 
+TEST_F(ByteListsOnFiles, InsertBinWithoutMemoryForTheTailLosesNothing) {
+    open("abcdef", "w", 2);
+    host().failAllocation(2);  // the first is the byte block, the second the tail
+    EXPECT_EQ(host().integerOf(call(tvInsertBin, {file(), byteList({1, 2})}).result), 0);
+    EXPECT_EQ(closeAndRead(), "abcdef");
+}
+
 TEST_F(ByteListsOnFiles, InsertBinThatTheSystemRefusesGivesZero) {
     open("abc", "r", 1);
     EXPECT_EQ(host().integerOf(call(tvInsertBin, {file(), byteList({1})}).result), 0);

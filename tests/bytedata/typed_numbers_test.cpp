@@ -286,6 +286,14 @@ TEST_F(TypedNumbers, WritesAndInsertsThatTheSystemRefusesGiveAndStoreFour) {
     }
 }
 
+TEST_F(TypedNumbers, AnInsertWithoutMemoryForTheTailGivesFourAndLosesNothing) {
+    open("abcdef", "w", 2);
+    host().failAllocation(1);
+    EXPECT_EQ(host().integerOf(call(tvInsertLong, {file(), integer(1)}).result), resultWriteFailed);
+    EXPECT_EQ(lastResult(), resultWriteFailed);
+    EXPECT_EQ(closeAndRead(), "abcdef");
+}
+
 TEST_F(TypedNumbers, TheOrderHoldsAcrossCallsAndFilesUntilChanged) {
     const struct {
         const char* order;

@@ -1,7 +1,7 @@
 // The handlers of the byte-list and typed-number methods. The eighteen number
 // methods are one family: each handler names its width, direction and
-// signedness and hands over to
-// one of two templates, one for reading and one for writing or inserting.
+// signedness and hands over to one of two templates, one for reading and one
+// for writing or inserting.
 #include "bytedata/file_byte_lists.h"
 #include "bytedata/typed_numbers.h"
 #include "fileaccess/file_pointer.h"

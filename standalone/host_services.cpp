@@ -300,9 +300,11 @@ struct ServiceOps {
     }
 
     // --- Registration.
-    static HostStatus TV_CALL registerClass(RegistrationService* self, void*, const Guid*, const Guid*,
-                                            RegistryDictionary** dictionary) {
+    static HostStatus TV_CALL registerClass(RegistrationService* self, void*, const Guid* classId,
+                                            const Guid* interfaceId, RegistryDictionary** dictionary) {
         StandaloneHost& h = host(self);
+        h.registeredClassId_ = classId ? *classId : Guid{};
+        h.registeredInterfaceId_ = interfaceId ? *interfaceId : Guid{};
         *dictionary = nullptr;
         if (h.registerClassStatus_ != statusOk) return h.registerClassStatus_;
         *dictionary = &h.dictionary_.object;

@@ -70,6 +70,9 @@ public:
     // --- Registry: the entries put through registration, by key.
     const std::map<std::string, std::string>& registry() const { return registry_; }
     HostStatus& registerClassStatus() { return registerClassStatus_; }
+    // The class and interface identifiers named by the last registerClass.
+    const Guid& registeredClassId() const { return registeredClassId_; }
+    const Guid& registeredInterfaceId() const { return registeredInterfaceId_; }
 
     // --- Values, for the script language and for tests. Made values belong
     // to the caller, who releases them.
@@ -147,6 +150,8 @@ private:
     uint32_t liveBlocks_ = 0;
     std::map<std::string, std::string> registry_;
     HostStatus registerClassStatus_ = statusOk;
+    Guid registeredClassId_{};
+    Guid registeredInterfaceId_{};
 
     std::vector<Node*> nodes_;  // every live value; a node knows its index
     std::vector<std::string> symbols_;

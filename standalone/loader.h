@@ -16,7 +16,7 @@ namespace tarvex::standalone {
 // One method of the registered method table.
 struct MethodInfo {
     std::string name;
-    int32_t number = 0;                      // 1 to 49
+    int32_t number = 0;  // 1 to 49
     std::vector<std::string> argumentTypes;  // "string", "integer", "float", "list"
     std::vector<std::string> argumentNames;
     bool moreOptional = false;  // a lone "*" closes the argument list
@@ -35,7 +35,8 @@ class LoadedXtra {
 public:
     // Loads the library, creates one instance on `host`, registers it and gets
     // its scripting interface. Null with a message in `error` on failure.
-    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host, std::string& error);
+    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host,
+                                            std::string& error);
     // Releases the interfaces, destroys the instance and unloads the library.
     ~LoadedXtra();
     // Does what the destructor does, once, and gives DllCanUnloadNow's answer.
@@ -49,9 +50,9 @@ public:
     // The method of that name, ignoring letter case; null when there is none.
     const MethodInfo* find(const std::string& name) const;
     // Calls a method through the scripting interface's `call`. `result` starts
-    // void and belongs to the caller afterwards.
-    // Arguments missing from the declared ones are passed as void values, so the
-    // library never reads past the arguments it is given.
+    // void and belongs to the caller afterwards. Arguments missing from the
+    // declared ones are passed as void values, so the library never reads past
+    // the arguments it is given.
     HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
 
     // --- The library as the host sees it, for tests of the exports.

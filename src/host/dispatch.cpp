@@ -29,22 +29,22 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     nullptr,  // 11 tvWriteList
 
     // File access, 12 to 27.
-    nullptr,  // 12 tvGetFile
-    nullptr,  // 13 tvMovePointer
-    nullptr,  // 14 tvGetPointer
-    nullptr,  // 15 tvSeekTo
-    nullptr,  // 16 tvSeekAfter
-    nullptr,  // 17 tvClearFile
-    nullptr,  // 18 tvEndFile
-    nullptr,  // 19 tvCloseFile
-    nullptr,  // 20 tvReadText
-    nullptr,  // 21 tvWriteText
-    nullptr,  // 22 tvInsertText
-    nullptr,  // 23 tvReturnStyle
-    nullptr,  // 24 tvReadLine
-    nullptr,  // 25 tvWriteLine
-    nullptr,  // 26 tvInsertLine
-    nullptr,  // 27 tvReadChunk
+    handlers::tvGetFile,  // 12
+    handlers::tvMovePointer,  // 13
+    handlers::tvGetPointer,  // 14
+    handlers::tvSeekTo,  // 15
+    handlers::tvSeekAfter,  // 16
+    handlers::tvClearFile,  // 17
+    handlers::tvEndFile,  // 18
+    handlers::tvCloseFile,  // 19
+    handlers::tvReadText,  // 20
+    handlers::tvWriteText,  // 21
+    handlers::tvInsertText,  // 22
+    handlers::tvReturnStyle,  // 23
+    handlers::tvReadLine,  // 24
+    handlers::tvWriteLine,  // 25
+    handlers::tvInsertLine,  // 26
+    handlers::tvReadChunk,  // 27
 
     // Byte lists and typed numbers, 28 to 49.
     handlers::tvReadBin,       // 28

@@ -24,12 +24,11 @@ HostStatus acquire(XtraInstance* instance, const Guid& serviceId, Service* HostS
 // Letter case folded the same way in every locale.
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The handle stays in the instance: an interface object released after its
+// instance still frees itself through the instance's memory service.
 template <typename Service>
-void releaseHandle(Service*& handle) {
-    if (!handle) return;
-    Service* held = handle;
-    handle = nullptr;
-    held->ops->release(held);
+void releaseHandle(Service* handle) {
+    if (handle) handle->ops->release(handle);
 }
 
 }  // namespace
@@ -80,7 +79,7 @@ HostStatus TV_CALL createInstance(XtraInstance* instance) {
 }
 
 void TV_CALL destroyInstance(XtraInstance* instance) {
-    HostServices& held = instance->services;
+    const HostServices& held = instance->services;
     releaseHandle(held.firstValue);
     releaseHandle(held.secondValue);
     releaseHandle(held.third);

@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t methodTableCapacity = 4000;
 constexpr char methodTableKey[] = "msgTable";
 
-uint32_t TV_CALL addOwnerReference(XtraInstance* owner) { return owner->header.ops->addRef(owner); }
-uint32_t TV_CALL releaseOwner(XtraInstance* owner) { return owner->header.ops->release(owner); }
+uint32_t addOwnerReference(XtraInstance* owner) { return owner->header.ops->addRef(owner); }
+uint32_t releaseOwner(XtraInstance* owner) { return owner->header.ops->release(owner); }
 
 template <typename Object>
 HostStatus TV_CALL queryInterface(Object* self, const Guid* iid, void** out) {

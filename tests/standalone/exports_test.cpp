@@ -2,7 +2,9 @@
 // through the library as the loader loads it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "xtra_test_support.h"
@@ -12,6 +14,7 @@ namespace {
 
 using standalone::HostSettings;
 using standalone::LoadedXtra;
+using standalone::MethodInfo;
 using standalone::StandaloneHost;
 
 constexpr Guid foreignId = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -274,6 +277,34 @@ TEST(InstanceTest, AFailingRequestEndsCreationAndTheObtainedHandlesGoBack) {
     }
 }
 
+TEST(InstanceTest, ANewInstanceKeepsLastResult) {
+    StandaloneHost host;
+    auto first = loadXtra(host);
+    ASSERT_TRUE(first);
+    const MethodInfo* readFile = first->find("tvReadFile");
+    ASSERT_NE(readFile, nullptr);
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / "tarvex-no-such-folder-71c3" / "missing.txt").string();
+    std::vector<ScriptValue> arguments = {host.makeString(missing)};
+    ScriptValue result{};
+    ASSERT_EQ(first->call(readFile->number, arguments, result), statusOk);
+    const bool built = host.typeOf(result) != typeVoid;
+    host.release(result);
+    host.release(arguments[0]);
+    if (!built) GTEST_SKIP() << "tvReadFile is not in this build yet";
+
+    std::vector<ScriptValue> none;
+    ASSERT_EQ(first->call(1, none, result), statusOk);
+    EXPECT_EQ(host.literal(result), "1");
+    host.release(result);
+    // The second instance lives in the same loaded library and shares its state.
+    auto second = loadXtra(host);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->call(1, none, result), statusOk);
+    EXPECT_EQ(host.literal(result), "1");
+    host.release(result);
+}
+
 // --- Registration.
 
 TEST(RegistrationTest, StoresTheMethodTableUnderMsgTable) {
@@ -285,6 +316,8 @@ TEST(RegistrationTest, StoresTheMethodTableUnderMsgTable) {
     EXPECT_EQ(text.rfind("xtra Tarvex\n", 0), 0u);
     EXPECT_LT(text.size() + 1, 4000u);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    EXPECT_EQ(host.registeredClassId(), classTarvex);
+    EXPECT_EQ(host.registeredInterfaceId(), iidScripting);
 }
 
 TEST(RegistrationTest, FailuresComeBackAsTheirStatus) {

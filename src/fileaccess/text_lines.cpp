@@ -1,0 +1,294 @@
+// Text, lines and searching. Lines and searches read blocks into a buffer on
+// the stack and search them in memory; the pointer is then placed by one
+// relative move exactly where a byte-by-byte scan would have left it, so any
+// mix with the other methods holds.
+#include "fileaccess/text_lines.h"
+
+#include <array>
+#include <cstring>
+
+#include "fileaccess/file_pointer.h"
+#include "host/host_adapter.h"
+#include "host/xtra_state.h"
+
+namespace tarvex {
+
+namespace {
+
+constexpr unsigned char cr = 13;
+constexpr unsigned char lf = 10;
+// Most lines fit the first, small read; longer ones continue in large blocks.
+constexpr uint32_t lineProbe = 1024;
+constexpr uint32_t scanBlock = 32768;
+
+bool isLineEnd(unsigned char byte) { return byte == cr || byte == lf; }
+// LF after CR and CR after LF belong to one line end.
+bool pairs(unsigned char end, unsigned char next) { return isLineEnd(next) && next != end; }
+
+// ASCII letters folded to lower case, every other byte as it is.
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    return table;
+}
+constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
+
+// Moves the pointer by `distance` from where it stands.
+bool moveBy(FileHandle file, int64_t distance) {
+    uint64_t position = 0;
+    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
+}
+
+bool seekAt(FileHandle file, uint64_t position) {
+    uint64_t at = 0;
+    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+}
+
+// A new zero-terminated text of `length` bytes copied from `bytes`; null
+// without memory.
+char* newText(const unsigned char* bytes, uint64_t length) {
+    if (length >= noPosition) return nullptr;
+    char* text = static_cast<char*>(host::allocateMemory(static_cast<uint32_t>(length) + 1));
+    if (text && length) std::memcpy(text, bytes, static_cast<size_t>(length));
+    return text;
+}
+
+// A new text of the next `length` bytes at the pointer; null without memory
+// or when the read fails. `got` says how far the pointer moved.
+char* textFromFile(FileHandle file, uint64_t length, uint32_t& got) {
+    got = 0;
+    if (length >= noPosition) return nullptr;
+    host::HostBlock block(static_cast<uint32_t>(length) + 1);
+    if (!block) return nullptr;
+    if (length && !readBytes(file, block.get(), static_cast<uint32_t>(length), got)) return nullptr;
+    return block.release();
+}
+
+// Stores the outcome of a line or chunk read: 0 with a text, 8 without.
+char* finish(char* text) {
+    storeResult(text ? resultOk : resultNothingRead);
+    return text;
+}
+
+// The end of the file came before any line end, `start` being where the line
+// began: the rest of the file is the line, and the pointer goes to the end.
+char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
+    seekAt(file, start);
+    uint32_t got = 0;
+    char* line = length ? textFromFile(file, length, got) : nullptr;
+    seekFrom(file, 0, "e");
+    return finish(line);
+}
+
+// A line end at `start` + `count`: the line is what stands before it, and the
+// pointer goes behind the line end, with its partner byte when one follows.
+char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
+    seekAt(file, start);
+    uint32_t got = 0;
+    char* line = textFromFile(file, count, got);
+    seekAt(file, start + count + 1);
+    unsigned char next = 0;
+    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekAt(file, start + count + 1);
+    return finish(line);
+}
+
+// The line goes on past the first read: scan on in large blocks, knowing
+// where it started and how much remained then. The bound on the scan is met
+// only when the file grows meanwhile.
+char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
+    const uint32_t position = currentPosition(file);
+    if (position == noPosition || position < probed) return finish(nullptr);
+    const uint64_t start = position - probed;
+    const uint64_t remaining = uint64_t{remainingLength(file)} + probed;
+    const uint64_t limit = remaining + 10;
+    uint64_t count = probed;
+    for (;;) {
+        uint32_t got = 0;
+        if (!readBytes(file, buffer, scanBlock, got)) got = 0;
+        for (uint32_t i = 0; i < got; ++i) {
+            if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
+            if (++count > limit) {
+                seekAt(file, start + count);
+                return finish(nullptr);
+            }
+        }
+        if (got < scanBlock) return lineToTheEnd(file, start, remaining);
+    }
+}
+
+// The folded text to find, with the shifts of a Horspool search.
+class Needle {
+public:
+    Needle(const char* text, uint32_t length) : length_(length) {
+        for (uint32_t& shift : shifts_) shift = length;
+        for (uint32_t i = 0; i < length; ++i) folded_[i] = foldTable[static_cast<unsigned char>(text[i])];
+        for (uint32_t i = 0; i + 1 < length; ++i) shifts_[folded_[i]] = length - 1 - i;
+    }
+    uint32_t length() const { return length_; }
+    // The first offset in bytes[0, size) at which the text stands, or size.
+    uint32_t findIn(const unsigned char* bytes, uint32_t size) const {
+        const uint32_t last = length_ - 1;
+        for (uint32_t at = 0; size >= length_ && at <= size - length_;) {
+            const unsigned char tail = foldTable[bytes[at + last]];
+            if (tail == folded_[last] && matchesAt(bytes + at)) return at;
+            at += shifts_[tail];
+        }
+        return size;
+    }
+
+private:
+    bool matchesAt(const unsigned char* bytes) const {
+        for (uint32_t i = 0; i < length_; ++i)
+            if (foldTable[bytes[i]] != folded_[i]) return false;
+        return true;
+    }
+
+    uint32_t length_;
+    unsigned char folded_[searchLimit];
+    uint32_t shifts_[256];
+};
+
+// Where a search from the pointer ended: whether and where (from the start)
+// the text was found, and how far the pointer stands from the start now.
+struct Search {
+    bool found;
+    uint64_t at;
+    uint64_t pointer;
+    bool inBuffer;  // the bytes from the start to `at` still stand at the front of the buffer
+};
+
+Search searchFromPointer(FileHandle file, const Needle& needle, unsigned char* buffer) {
+    const uint32_t keep = needle.length() - 1;
+    uint64_t base = 0;  // offset of buffer[0] from the start
+    uint32_t held = 0;
+    for (;;) {
+        uint32_t got = 0;
+        const bool read = readBytes(file, buffer + held, scanBlock, got);
+        if (!read) got = 0;
+        held += got;
+        const uint32_t at = needle.findIn(buffer, held);
+        if (at < held) return Search{true, base + at, base + held, base == 0};
+        if (!read || got < scanBlock) return Search{false, 0, base + held, false};
+        std::memmove(buffer, buffer + held - keep, keep);
+        base += held - keep;
+        held = keep;
+    }
+}
+
+// The length of the text to find, or 0 with `searchable` false when it is
+// too long ever to be found.
+uint32_t searchLength(const char* text, bool& searchable) {
+    const size_t length = std::strlen(text);
+    searchable = length <= searchLimit;
+    return searchable ? static_cast<uint32_t>(length) : 0;
+}
+
+}  // namespace
+
+void parseReturnStyle(const char* word) {
+    const char first = word ? word[0] : '\0';
+    int32_t style = returnWindows;
+    if (first == 'M' || first == 'm') style = returnMac;
+    if (first == 'U' || first == 'u') style = returnUnix;
+    xtraState.returnStyle = style;
+}
+
+bool writeText(FileHandle file, const char* text, uint32_t flags) {
+    const size_t length = std::strlen(text);
+    if (length >= noPosition) return false;
+    return writeBlock(file, text, static_cast<uint32_t>(length), flags);
+}
+
+bool writeLine(FileHandle file, const char* text, uint32_t flags) {
+    const size_t length = std::strlen(text);
+    if (length >= noPosition - 3) return false;
+    host::HostBlock line(static_cast<uint32_t>(length) + 3);
+    if (!line) return false;
+    std::memcpy(line.get(), text, length);
+    uint32_t total = static_cast<uint32_t>(length);
+    const int32_t style = xtraState.returnStyle;
+    if (style != returnUnix) line.get()[total++] = static_cast<char>(cr);
+    if (style != returnMac) line.get()[total++] = static_cast<char>(lf);
+    return writeBlock(file, line.get(), total, flags);
+}
+
+char* readLine(FileHandle file) {
+    unsigned char buffer[scanBlock];
+    uint32_t got = 0;
+    if (!readBytes(file, buffer, lineProbe, got)) {
+        const uint32_t start = currentPosition(file);
+        return lineToTheEnd(file, start, remainingLength(file));
+    }
+    uint32_t count = 0;
+    while (count < got && !isLineEnd(buffer[count])) ++count;
+    if (count < got) {
+        // The line end is in the probe; its partner byte may be the next one.
+        int64_t behind = count + 1;
+        uint32_t consumed = got;
+        if (count + 1 < got) {
+            if (pairs(buffer[count], buffer[count + 1])) ++behind;
+        } else if (got == lineProbe) {
+            unsigned char next = 0;
+            uint32_t one = 0;
+            if (readBytes(file, &next, 1, one) && one == 1) {
+                ++consumed;
+                if (pairs(buffer[count], next)) ++behind;
+            }
+        }
+        char* line = newText(buffer, count);
+        moveBy(file, behind - consumed);
+        return finish(line);
+    }
+    if (got == lineProbe) return readLongLine(file, buffer, got);
+    // The end of the file before any line end; the pointer stands there
+    // already unless it stood past the end.
+    if (got == 0) {
+        seekFrom(file, 0, "e");
+        return finish(nullptr);
+    }
+    return finish(newText(buffer, got));
+}
+
+char* readChunk(FileHandle file, const char* chunk) {
+    bool searchable = false;
+    const uint32_t length = searchLength(chunk, searchable);
+    if (!searchable) return finish(nullptr);
+    if (length == 0) return finish(newText(nullptr, 0));
+    const Needle needle(chunk, length);
+    unsigned char buffer[scanBlock + searchLimit];
+    const Search search = searchFromPointer(file, needle, buffer);
+    if (!search.found) {
+        moveBy(file, -static_cast<int64_t>(search.pointer));
+        return finish(nullptr);
+    }
+    int64_t pointer = static_cast<int64_t>(search.pointer);
+    char* text = nullptr;
+    if (search.inBuffer) {
+        text = newText(buffer, search.at);
+    } else {
+        moveBy(file, -pointer);
+        uint32_t got = 0;
+        text = textFromFile(file, search.at, got);
+        pointer = got;
+    }
+    const int64_t behind = static_cast<int64_t>(search.at + length);
+    // Without the text the chunk counts as not found: back to the start.
+    moveBy(file, (text ? behind : 0) - pointer);
+    return finish(text);
+}
+
+bool seekText(FileHandle file, const char* text, bool after) {
+    bool searchable = false;
+    const uint32_t length = searchLength(text, searchable);
+    if (!searchable) return false;
+    if (length == 0) return true;
+    const Needle needle(text, length);
+    unsigned char buffer[scanBlock + searchLimit];
+    const Search search = searchFromPointer(file, needle, buffer);
+    const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
+    moveBy(file, target - static_cast<int64_t>(search.pointer));
+    return search.found;
+}
+
+}  // namespace tarvex

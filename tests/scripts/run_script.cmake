@@ -1,0 +1,93 @@
+# Runs one script test: a script through the built `tarvex` program against
+# the built library, compared with its expected output.
+#
+# How to add a script test: put NAME.ls and NAME.out in tests/scripts/ and
+# re-run cmake; the test is called script_NAME.
+#  - NAME.out is exactly what `tarvex run NAME.ls` prints, standard output and
+#    standard error merged in the order printed. An error line reads
+#    "NAME.ls:LINE: message", whatever path the script was run from.
+#  - The exit status expected follows from it: 1 when NAME.out holds an error
+#    line of the script, 2 when it holds a "tarvex: " line, 0 otherwise.
+#  - Each run gets a fresh empty folder, WORK, which is also the current folder:
+#    names "@/NAME" resolve to WORK/movie/NAME (--movie-path). On the native
+#    build bare names resolve to WORK/appdata/NAME (--appdata). The win32
+#    build cannot redirect the application-data folder, so a script whose
+#    lines use bare names says "-- test: posix-only" and is skipped there;
+#    everything else runs on both builds against the same NAME.out. Name files
+#    "@/NAME" wherever the test allows.
+#  - A line "-- test: OPTIONS" passes further options to tarvex, for example
+#    "-- test: --keep-going" or "-- test: --product Authorware".
+#  - The folder is removed when the test passes and kept for a look when it
+#    fails (its path is printed).
+#
+# Called as: cmake -DTARVEX=PROGRAM -DXTRA=LIBRARY -DSCRIPT=NAME.ls
+#   -DWORK=FOLDER [-DEMULATOR=A|B...] [-DPATH_PREFIX=Z:] [-DWIN32_BUILD=1]
+#   -P run_script.cmake
+
+foreach(required TARVEX XTRA SCRIPT WORK)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "run_script.cmake: ${required} is not set")
+  endif()
+endforeach()
+
+get_filename_component(name "${SCRIPT}" NAME_WE)
+get_filename_component(folder "${SCRIPT}" DIRECTORY)
+set(expected_file "${folder}/${name}.out")
+if(NOT EXISTS "${expected_file}")
+  message(FATAL_ERROR "${name}.ls has no expected output ${name}.out")
+endif()
+
+file(READ "${SCRIPT}" source)
+set(options)
+string(REGEX MATCHALL "(^|\n)-- test: [^\r\n]*" directives "${source}")
+foreach(directive IN LISTS directives)
+  string(REGEX REPLACE "^\n?-- test: " "" directive "${directive}")
+  separate_arguments(words UNIX_COMMAND "${directive}")
+  if(words STREQUAL "posix-only")
+    if(WIN32_BUILD)
+      message(STATUS "SKIPPED: ${name}.ls uses bare file names, which only the POSIX build can redirect")
+      return()
+    endif()
+  else()
+    list(APPEND options ${words})
+  endif()
+endforeach()
+
+set(work "${WORK}/${name}")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}/movie" "${work}/appdata")
+
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+set(command ${emulator} "${TARVEX}" run "${PATH_PREFIX}${SCRIPT}" --xtra "${PATH_PREFIX}${XTRA}"
+            --movie-path "${PATH_PREFIX}${work}/movie")
+if(NOT WIN32_BUILD)
+  list(APPEND command --appdata "${work}/appdata")
+endif()
+list(APPEND command ${options})
+
+execute_process(COMMAND ${command}
+  WORKING_DIRECTORY "${work}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE output)
+string(REPLACE "${PATH_PREFIX}${SCRIPT}:" "${name}.ls:" output "${output}")
+
+file(READ "${expected_file}" expected)
+set(expected_status 0)
+if(expected MATCHES "(^|\n)tarvex: ")
+  set(expected_status 2)
+elseif(expected MATCHES "(^|\n)${name}\\.ls:[0-9]+: ")
+  set(expected_status 1)
+endif()
+
+if(NOT output STREQUAL expected OR NOT status STREQUAL expected_status)
+  list(JOIN command " " shown)
+  message(FATAL_ERROR
+    "${name}.ls: the output or the exit status differs from ${name}.out\n"
+    "command: ${shown}\n"
+    "exit status: ${status}, expected ${expected_status}\n"
+    "---- expected ----\n${expected}"
+    "---- printed ----\n${output}"
+    "---- (the work folder ${work} is kept)")
+endif()
+file(REMOVE_RECURSE "${work}")

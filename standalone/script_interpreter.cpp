@@ -108,12 +108,12 @@ const char* ilkName(int32_t type) {
 using Value = Interpreter::Value;
 
 Interpreter::Interpreter(standalone::StandaloneHost& host, ScriptMethods* methods, std::ostream& out,
-                         std::ostream& errors, std::string scriptName, bool keepGoing, RunLimits limits)
+                         std::ostream& errors, const std::string& scriptName, bool keepGoing, const RunLimits& limits)
     : host_(host),
       methods_(methods),
       out_(out),
       errors_(errors),
-      scriptName_(std::move(scriptName)),
+      scriptName_(scriptName),
       keepGoing_(keepGoing),
       limits_(limits) {}
 
@@ -542,8 +542,7 @@ bool Interpreter::truth(ScriptValue value) {
 }
 
 bool Interpreter::equal(ScriptValue a, ScriptValue b) {
-    // Shared sublists can make a small value expensive to compare: bound the work.
-    uint64_t budget = uint64_t{1} << 24;
+    uint64_t budget = limits_.maxCompareItems;
     return equalWithin(a, b, 0, budget);
 }
 

@@ -36,6 +36,9 @@ struct RunLimits {
     size_t maxTextBytes = size_t{64} << 20;
     // How deeply nested a list may be to be printed or compared.
     int maxNesting = 1000;
+    // The most elements one comparison may visit: shared sublists can make a
+    // small value expensive to compare.
+    uint64_t maxCompareItems = uint64_t{1} << 24;
 };
 
 class Interpreter {
@@ -43,7 +46,7 @@ public:
     // `methods` may be null: then no method can be called. Errors are
     // reported on `errors` as "SCRIPT:LINE: message".
     Interpreter(standalone::StandaloneHost& host, ScriptMethods* methods, std::ostream& out, std::ostream& errors,
-                std::string scriptName, bool keepGoing, RunLimits limits = {});
+                const std::string& scriptName, bool keepGoing, const RunLimits& limits = RunLimits{});
     // Releases every variable's value.
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;

@@ -4,8 +4,6 @@
 // behaves as a number that names no open file.
 #include "fileaccess/open_file.h"
 
-#include <new>
-
 #include "fileaccess/paths.h"
 #include "host/xtra_state.h"
 
@@ -13,23 +11,15 @@ namespace tarvex {
 
 namespace {
 
-// The numbers handed out and not yet closed. Plain variables: the library
-// has no global constructors, and open files outlive every instance.
-FileHandle* handedOut = nullptr;
+// The numbers handed out and not yet closed: a plain array, since the
+// library has no global constructors and open files outlive every instance
+// (and the library itself, should the host unload it with files open).
+constexpr uint32_t handedOutCapacity = 4096;
+FileHandle handedOut[handedOutCapacity];
 uint32_t handedOutCount = 0;
-uint32_t handedOutCapacity = 0;
 
 bool remember(FileHandle file) {
-    if (handedOutCount == handedOutCapacity) {
-        const uint32_t capacity = handedOutCapacity ? handedOutCapacity * 2 : 16;
-        if (capacity < handedOutCapacity) return false;
-        FileHandle* grown = new (std::nothrow) FileHandle[capacity];
-        if (!grown) return false;
-        for (uint32_t i = 0; i < handedOutCount; ++i) grown[i] = handedOut[i];
-        delete[] handedOut;
-        handedOut = grown;
-        handedOutCapacity = capacity;
-    }
+    if (handedOutCount == handedOutCapacity) return false;
     handedOut[handedOutCount++] = file;
     return true;
 }

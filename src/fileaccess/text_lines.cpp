@@ -17,9 +17,12 @@ namespace {
 
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
-// Most lines fit the first, small read; longer ones continue in large blocks.
+// Most lines fit the first, small read; longer ones continue in larger
+// blocks. Searches read the largest blocks, which the search itself keeps in
+// the cache.
 constexpr uint32_t lineProbe = 1024;
-constexpr uint32_t scanBlock = 32768;
+constexpr uint32_t lineBlock = 32768;
+constexpr uint32_t scanBlock = 65536;
 
 bool isLineEnd(unsigned char byte) { return byte == cr || byte == lf; }
 // LF after CR and CR after LF belong to one line end.
@@ -105,7 +108,7 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
     uint64_t count = probed;
     for (;;) {
         uint32_t got = 0;
-        if (!readBytes(file, buffer, scanBlock, got)) got = 0;
+        if (!readBytes(file, buffer, lineBlock, got)) got = 0;
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
@@ -113,31 +116,75 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
                 return finish(nullptr);
             }
         }
-        if (got < scanBlock) return lineToTheEnd(file, start, remaining);
+        if (got < lineBlock) return lineToTheEnd(file, start, remaining);
     }
 }
 
-// The folded text to find, with the shifts of a Horspool search.
+// The folded text to find, with the table of a Horspool search on pairs of
+// bytes. A pair that the text does not hold lets the window jump by the
+// length less one, and that fixed stride keeps the scan free of a chain of
+// dependent loads. Pairs are hashed with bit 5 set, which folds the letters;
+// a collision only costs a comparison.
 class Needle {
 public:
     Needle(const char* text, uint32_t length) : length_(length) {
-        for (uint32_t& shift : shifts_) shift = length;
         for (uint32_t i = 0; i < length; ++i) folded_[i] = foldTable[static_cast<unsigned char>(text[i])];
-        for (uint32_t i = 0; i + 1 < length; ++i) shifts_[folded_[i]] = length - 1 - i;
+        if (length < 2) return;
+        std::memset(rightmost_, 0, sizeof rightmost_);
+        const uint32_t last = length - 1;
+        for (uint32_t i = 1; i < last; ++i) rightmost_[hash(folded_ + i)] = static_cast<unsigned char>(i);
+        // After a full comparison fails, the next window to try puts the
+        // last pair on its next occurrence to the left.
+        afterMismatch_ = last - rightmost_[hash(folded_ + last)];
+        rightmost_[hash(folded_ + last)] = static_cast<unsigned char>(last);
     }
     uint32_t length() const { return length_; }
+
     // The first offset in bytes[0, size) at which the text stands, or size.
     uint32_t findIn(const unsigned char* bytes, uint32_t size) const {
+        if (size < length_) return size;
+        if (length_ == 1) return findByte(bytes, size);
         const uint32_t last = length_ - 1;
-        for (uint32_t at = 0; size >= length_ && at <= size - length_;) {
-            const unsigned char tail = foldTable[bytes[at + last]];
-            if (tail == folded_[last] && matchesAt(bytes + at)) return at;
-            at += shifts_[tail];
+        // `end` is the offset of the last byte of the window.
+        uint32_t end = last;
+        while (end < size) {
+            uint32_t at = rightmost_[hash(bytes + end)];
+            while (at == 0) {
+                end += last;
+                if (end >= size) return size;
+                at = rightmost_[hash(bytes + end)];
+            }
+            if (at < last) {
+                end += last - at;
+            } else {
+                if (matchesAt(bytes + end - last)) return end - last;
+                end += afterMismatch_;
+            }
         }
         return size;
     }
 
 private:
+    // The pair of bytes that ends at `p`, with bit 5 set in both.
+    static uint32_t hash(const unsigned char* p) {
+        uint16_t pair = 0;
+        std::memcpy(&pair, p - 1, 2);
+        pair = static_cast<uint16_t>(pair | 0x2020u);
+        return (pair ^ (pair >> 6)) & 1023u;
+    }
+
+    uint32_t findByte(const unsigned char* bytes, uint32_t size) const {
+        const unsigned char lower = folded_[0];
+        const unsigned char upper = lower >= 'a' && lower <= 'z' ? static_cast<unsigned char>(lower - 32) : lower;
+        const void* found = std::memchr(bytes, lower, size);
+        uint32_t at = found ? static_cast<uint32_t>(static_cast<const unsigned char*>(found) - bytes) : size;
+        if (upper != lower && at > 0) {
+            found = std::memchr(bytes, upper, at);
+            if (found) at = static_cast<uint32_t>(static_cast<const unsigned char*>(found) - bytes);
+        }
+        return at;
+    }
+
     bool matchesAt(const unsigned char* bytes) const {
         for (uint32_t i = 0; i < length_; ++i)
             if (foldTable[bytes[i]] != folded_[i]) return false;
@@ -145,8 +192,9 @@ private:
     }
 
     uint32_t length_;
+    uint32_t afterMismatch_ = 1;
     unsigned char folded_[searchLimit];
-    uint32_t shifts_[256];
+    unsigned char rightmost_[1024];  // by pair hash: the rightmost end of such a pair in the text, 0 for none
 };
 
 // Where a search from the pointer ended: whether and where (from the start)
@@ -214,7 +262,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
 }
 
 char* readLine(FileHandle file) {
-    unsigned char buffer[scanBlock];
+    unsigned char buffer[lineBlock];
     uint32_t got = 0;
     if (!readBytes(file, buffer, lineProbe, got)) {
         const uint32_t start = currentPosition(file);

@@ -38,10 +38,16 @@ protected:
 
     // Bytes where line ends, zero bytes and letters of both cases are common,
     // with long runs that have no line end at all.
-    std::string makeBytes(size_t size) {
+    // Now and then only two letters in both cases, where a text and its
+    // near misses repeat all over the file.
+    std::string makeBytes(size_t size, bool periodic = false) {
         static const char alphabet[] = "abcABC=;xyz \r\n\r\n\0\xff";
         std::string bytes;
         while (bytes.size() < size) {
+            if (periodic) {
+                bytes += "abAB\n"[below(below(8) ? 4 : 5)];
+                continue;
+            }
             if (below(50) == 0) {
                 bytes.append(1000 + below(1500), static_cast<char>('a' + below(3)));
                 continue;
@@ -134,13 +140,13 @@ TEST_F(Differential, SmallFiles) {
     for (int file = 0; file < 300; ++file) {
         const size_t size = file < 10 ? file : below(400);
         SCOPED_TRACE("file " + std::to_string(file) + " of " + std::to_string(size) + " bytes");
-        compare(makeBytes(size), 4, 12);
+        compare(makeBytes(size, file % 3 == 2), 4, 12);
         if (HasFailure()) return;
     }
 }
 
 TEST_F(Differential, FilesAroundTheBlockSizes) {
-    for (const size_t size : {1023u, 1024u, 1025u, 1026u, 3000u, 32767u, 32768u, 32769u, 33800u, 70000u}) {
+    for (const size_t size : {1023u, 1024u, 1025u, 1026u, 3000u, 32768u, 65535u, 65536u, 65537u, 70000u}) {
         SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
         compare(makeBytes(size), 3, 6);
         if (HasFailure()) return;
@@ -150,9 +156,10 @@ TEST_F(Differential, FilesAroundTheBlockSizes) {
 // Texts planted where the blocks meet, and line ends at the last byte of the
 // first read.
 TEST_F(Differential, EdgesOfTheBlocks) {
-    std::string bytes(70000, 'q');
+    std::string bytes(140000, 'q');
     const std::string marker = "Needle=Found;";
-    for (const size_t at : {size_t{1010}, size_t{32760}, 32768 - marker.size(), size_t{65530}})
+    // One that ends where the first block ends, one across the second boundary.
+    for (const size_t at : {size_t{1010}, 65536 - marker.size(), size_t{131066}})
         bytes.replace(at, marker.size(), marker);
     bytes[1023] = '\r';
     bytes[1024] = '\n';
@@ -162,8 +169,8 @@ TEST_F(Differential, EdgesOfTheBlocks) {
     writeBytes(path("plain"), bytes);
     ScopedFile fast(openForTest(path("fast")));
     ScopedFile plain(openForTest(path("plain")));
-    for (const char* text : {"needle=FOUND;", "=found", "q\r", "Needle=Found;x"}) {
-        for (const uint32_t start : {0u, 1011u, 32761u, 65531u}) {
+    for (const char* text : {"needle=FOUND;", "found;QQ", "Needle=Found;x"}) {
+        for (const uint32_t start : {0u, 1011u, 65524u, 131067u}) {
             SCOPED_TRACE(std::string(text) + " from " + std::to_string(start));
             for (int op = 0; op < 3; ++op) {
                 seekToPosition(fast, start);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "file_helpers.h"
@@ -74,6 +76,17 @@ TEST_F(OpenFile, FoldersAndUnbuildableFoldersGiveTheirCodes) {
     const std::string under = path("plain") + sep + "sub" + sep + "x.txt";
     EXPECT_EQ(openScriptFile(under.c_str(), "w"), 0);
     EXPECT_EQ(lastResult(), resultFolderFailed);
+}
+
+// A name without a folder part (a bare name when no application-data folder
+// can be had) lies in the current folder, which needs no creating.
+TEST_F(OpenFile, ANameWithoutAFolderOpensInTheCurrentFolder) {
+    const std::string name = "tarvex-open-file-test-" + std::to_string(std::random_device()()) + ".txt";
+    FileHandle file = noFile;
+    EXPECT_EQ(openFile(name.c_str(), openRead | openWrite | openReplace | openOrCreate, file), resultOk);
+    closeFile(file);
+    EXPECT_TRUE(exists(name));
+    std::filesystem::remove(name);
 }
 
 TEST_F(OpenFile, AHeldFileCannotBeOpenedAgainNorEmptied) {

@@ -1,0 +1,3 @@
+tvFail(1)
+put tvFail
+put getProp([#a: [#b: 1]], #a)[1]

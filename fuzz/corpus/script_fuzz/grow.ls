@@ -1,0 +1,4 @@
+s = "x"
+repeat while TRUE
+ s = s & s
+end repeat

@@ -58,7 +58,7 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
     std::ostringstream out, errors;
     tarvex::script::RunLimits limits;
     limits.maxSteps = 2000;
-    limits.maxTextBytes = size_t{1} << 16;
+    limits.maxTextBytes = size_t{1} << 12;
     limits.maxNesting = 100;
     limits.maxCompareItems = uint64_t{1} << 14;
     // The first byte also decides whether errors stop the run.

@@ -62,7 +62,7 @@ const char usageText[] =
     "                                5, 2.5000, \"text\", #name, <Void>, [1, \"a\"], [#a: 1], [:]\n"
     "  NAME = EXPR                   also: set NAME = EXPR, set NAME to EXPR\n"
     "  CALL(ARGS)                    a call as a statement; also CALL ARG, ARG\n"
-    "  if EXPR then STATEMENT\n"
+    "  if EXPR then STATEMENT [else STATEMENT]\n"
     "  if EXPR then / else if EXPR then / else / end if\n"
     "  repeat with NAME = EXPR [down] to EXPR / end repeat\n"
     "  repeat while EXPR / end repeat\n"
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {
-        std::cerr << "tarvex: " << message << "\n\n" << usageText;
+        std::cerr << "tarvex: " << message << " (tarvex --help tells more)\n";
         return exitUsage;
     }
     if (options.command == "help") {

@@ -24,6 +24,9 @@ struct LimitReached {
     std::string message;
 };
 
+// The same host value, not merely an equal one.
+bool sameValue(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
+
 int lowerByte(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 bool sameText(const std::string& a, const std::string& b) {
@@ -438,7 +441,9 @@ Value Interpreter::builtin(const std::string& key, const std::string& name, std:
 
     if (key == "numtochar") {
         bool isFloat = false;
-        const auto code = static_cast<int64_t>(numberOf(first, isFloat));
+        const double n = numberOf(first, isFloat);
+        if (!(n >= -2147483648.0 && n <= 2147483647.0)) throw ScriptError{"numToChar needs a 32-bit number"};
+        const auto code = static_cast<int64_t>(n);
         // The low 8 bits name the byte; byte 0 ends a text, so it gives EMPTY.
         return makeText(std::string(1, static_cast<char>(code & 0xFF)));
     }
@@ -548,7 +553,7 @@ bool Interpreter::equal(ScriptValue a, ScriptValue b) {
 
 bool Interpreter::equalWithin(ScriptValue a, ScriptValue b, int depth, uint64_t& budget) {
     // The same value, a list that holds itself included, equals itself.
-    if (std::equal(a.opaque, a.opaque + 2, b.opaque)) return true;
+    if (sameValue(a, b)) return true;
     if (depth > limits_.maxNesting) throw ScriptError{"lists nested too deeply to compare"};
     if (budget-- == 0) throw ScriptError{"lists too large to compare"};
     const int32_t ta = host_.typeOf(a);
@@ -618,7 +623,7 @@ void Interpreter::appendLiteral(ScriptValue value, std::string& out, std::vector
         out += "[:]";
         return;
     }
-    auto same = [&](ScriptValue v) { return std::equal(v.opaque, v.opaque + 2, value.opaque); };
+    auto same = [&](ScriptValue v) { return sameValue(v, value); };
     if (std::any_of(open.begin(), open.end(), same)) {
         out += "[...]";
         return;

@@ -539,7 +539,8 @@ private:
         } else {
             throw SyntaxError{"expected a statement, found " + describe(in.peek())};
         }
-        in.expectEnd();
+        // After "then", an "else" on the same line ends the statement.
+        if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
         out.push_back(std::move(s));
     }
 
@@ -562,7 +563,13 @@ private:
         s.value = expression(in);
         in.expectWord("then");
         if (!in.atEnd()) {
+            // if EXPR then STATEMENT [else STATEMENT], all on one line.
             statement(line, in, depth, loops, s.body, true);
+            if (in.takeWord("else")) {
+                if (in.atEnd()) throw SyntaxError{"expected a statement after 'else'"};
+                statement(line, in, depth, loops, s.orElse, true);
+            }
+            in.expectEnd();
             out.push_back(std::move(s));
             return;
         }
@@ -584,12 +591,14 @@ private:
                     nested.value = expression(rest);
                     rest.expectWord("then");
                     if (!rest.atEnd()) statement(elseLine, rest, depth, loops, nested.body, true);
+                    rest.expectEnd();
                     tail->orElse.push_back(std::move(nested));
                     tail = &tail->orElse.back();
                     target = &tail->body;
                 } else {
                     finalElse = true;
                     if (!rest.atEnd()) statement(elseLine, rest, depth, loops, tail->orElse, true);
+                    rest.expectEnd();
                 }
             } catch (const SyntaxError& e) {
                 error(elseLine.number, e.message);

@@ -16,70 +16,67 @@ namespace {
 
 using standalone::MethodInfo;
 
-// Methods the test defines: each answers with a function of its arguments.
-class FakeMethods : public ScriptMethods {
+// A method table searched by name, ignoring letter case.
+class TableMethods : public ScriptMethods {
 public:
-    using Body = std::function<HostStatus(std::vector<ScriptValue>&, ScriptValue&)>;
-    void add(const std::string& name, std::vector<std::string> types, Body body) {
+    const MethodInfo* find(const std::string& name) const override {
+        for (const MethodInfo& m : infos_) {
+            const bool same =
+                m.name.size() == name.size() &&
+                std::equal(m.name.begin(), m.name.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                });
+            if (same) return &m;
+        }
+        return nullptr;
+    }
+
+protected:
+    void declare(const std::string& name, std::vector<std::string> types) {
         MethodInfo info;
         info.name = name;
         info.number = static_cast<int32_t>(infos_.size() + 1);
         info.argumentTypes = std::move(types);
         infos_.push_back(info);
-        bodies_.push_back(std::move(body));
     }
-    const MethodInfo* find(const std::string& name) const override {
-        for (const MethodInfo& m : infos_) {
-            if (m.name.size() != name.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size(); ++i)
-                same = same && std::tolower(static_cast<unsigned char>(m.name[i])) ==
-                                   std::tolower(static_cast<unsigned char>(name[i]));
-            if (same) return &m;
-        }
-        return nullptr;
-    }
-    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
-        ++calls;
-        return bodies_[static_cast<size_t>(number - 1)](arguments, result);
-    }
-    int calls = 0;
 
 private:
     std::vector<MethodInfo> infos_;
+};
+
+// Methods the test defines: each answers with a function of its arguments.
+class FakeMethods : public TableMethods {
+public:
+    using Body = std::function<HostStatus(std::vector<ScriptValue>&, ScriptValue&)>;
+    void add(const std::string& name, std::vector<std::string> types, Body body) {
+        declare(name, std::move(types));
+        bodies_.push_back(std::move(body));
+    }
+    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
+        return bodies_[static_cast<size_t>(number - 1)](arguments, result);
+    }
+
+private:
     std::vector<Body> bodies_;
 };
 
 // The library's methods in this process, numbered by the method table text,
 // called through the dispatcher.
-class DispatchedMethods : public ScriptMethods {
+class DispatchedMethods : public TableMethods {
 public:
     DispatchedMethods() {
         std::istringstream lines(methodTableText);
         std::string line;
         while (std::getline(lines, line)) {
             if (line.rfind("* ", 0) != 0) continue;
-            MethodInfo info;
-            info.number = static_cast<int32_t>(infos_.size() + 1);
             const std::string head = line.substr(2, line.find(" -- ") - 2);
-            info.name = head.substr(0, head.find(' '));
-            std::istringstream words(head.substr(info.name.size()));
-            std::string word;
-            while (words >> word)
-                if (word == "string" || word == "integer" || word == "float" || word == "list")
-                    info.argumentTypes.push_back(word);
-            infos_.push_back(info);
+            const std::string name = head.substr(0, head.find(' '));
+            std::vector<std::string> types;
+            std::istringstream words(head.substr(name.size()));
+            for (std::string word; words >> word;)
+                if (word == "string" || word == "integer" || word == "float" || word == "list") types.push_back(word);
+            declare(name, std::move(types));
         }
-    }
-    const MethodInfo* find(const std::string& name) const override {
-        for (const MethodInfo& m : infos_)
-            if (m.name == name || (m.name.size() == name.size() &&
-                                   std::equal(m.name.begin(), m.name.end(), name.begin(), [](char a, char b) {
-                                       return std::tolower(static_cast<unsigned char>(a)) ==
-                                              std::tolower(static_cast<unsigned char>(b));
-                                   })))
-                return &m;
-        return nullptr;
     }
     HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
         CallRecord record{};
@@ -91,9 +88,6 @@ public:
         result = record.result;
         return status;
     }
-
-private:
-    std::vector<MethodInfo> infos_;
 };
 
 class ScriptTest : public testing::HostFixture {
@@ -260,9 +254,19 @@ TEST_F(ScriptTest, ControlFlow) {
             "repeat with i = 2 to 1\n"
             "  put \"never\"\n"
             "end repeat\n"
-            "IF n = 243 THEN PUT \"case does not matter\"\n");
+            "IF n = 243 THEN PUT \"case does not matter\"\n"
+            "if n < 0 then put \"negative\" else put \"one-line else\"\n"
+            "if 1 then if 0 then put \"no\" else put \"else binds to the inner if\"\n"
+            "if 0 then\n"
+            "  put \"no\"\n"
+            "else put \"else with its statement\"\n"
+            "  put \"and more\"\n"
+            "end if\n");
     EXPECT_EQ(o.errors, "");
-    EXPECT_EQ(o.out, "-- 16\n-- \"three\"\n-- \"two\"\n-- \"one\"\n-- 243\n-- \"case does not matter\"\n");
+    EXPECT_EQ(o.out,
+              "-- 16\n-- \"three\"\n-- \"two\"\n-- \"one\"\n-- 243\n-- \"case does not matter\"\n"
+              "-- \"one-line else\"\n-- \"else binds to the inner if\"\n-- \"else with its statement\"\n"
+              "-- \"and more\"\n");
 }
 
 TEST_F(ScriptTest, LineEndsAndComments) {
@@ -317,6 +321,9 @@ TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
          "t.ls:3: 'end if' where 'end repeat' was expected\nt.ls:4: 'end repeat' where 'end if' was expected\n"},
         {"bad header skips its block", "repeat with = 1 to 2\nput 1\nend repeat\nput ]\n",
          "t.ls:1: expected a variable name, found '='\nt.ls:4: expected a value, found ']'\n"},
+        {"two elses on a line", "if 1 then put 1 else put 2 else put 3\n",
+         "t.ls:1: unexpected 'else' after the statement\n"},
+        {"else with nothing", "if 1 then put 1 else\n", "t.ls:1: expected a statement after 'else'\n"},
         {"mixed list", "put [1, #a: 2]\n", "t.ls:1: a list mixes plain values with name: value pairs\n"},
     };
     for (const auto& c : cases) {
@@ -341,6 +348,9 @@ TEST_F(ScriptTest, RuntimeErrorMessages) {
         {"missing property", "put getProp([#a: 1], #b)", "t.ls:1: property #b not found"},
         {"append to a property list", "append([:], 1)", "t.ls:1: append needs a list, not [:]"},
         {"comparing lists", "put [1] < [2]", "t.ls:1: cannot compare [1] with [2]"},
+        {"numToChar beyond 32 bits", "put numToChar(3000000000)", "t.ls:1: numToChar needs a 32-bit number"},
+        {"repeat bound beyond 32 bits", "repeat with i = 1 to 3000000000\nend repeat",
+         "t.ls:1: the repeat bound is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,32 @@
 #   -DWORK=FOLDER [-DEMULATOR=A|B...] [-DPATH_PREFIX=Z:] [-DWIN32_BUILD=1]
 #   -P run_script.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
+# The same runner checks a plain command line of the program when ARGS (the
+# arguments, separated by |), EXPECTED (a file with the exact output) and
+# STATUS are given instead of SCRIPT; INPUT names a file for standard input.
+if(DEFINED ARGS)
+  string(REPLACE "|" ";" arguments "${ARGS}")
+  string(REPLACE "{xtra}" "${PATH_PREFIX}${XTRA}" arguments "${arguments}")
+  string(REPLACE "|" ";" emulator "${EMULATOR}")
+  if(NOT DEFINED INPUT)
+    set(INPUT "${CMAKE_CURRENT_LIST_FILE}")
+    if(CMAKE_HOST_UNIX)
+      set(INPUT /dev/null)
+    endif()
+  endif()
+  execute_process(COMMAND ${emulator} "${TARVEX}" ${arguments}
+    INPUT_FILE "${INPUT}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(READ "${EXPECTED}" expected)
+  if(NOT output STREQUAL expected OR NOT status STREQUAL STATUS)
+    message(FATAL_ERROR "tarvex ${arguments}: exit status ${status}, expected ${STATUS}\n"
+      "---- expected ----\n${expected}---- printed ----\n${output}")
+  endif()
+  return()
+endif()
+
 foreach(required TARVEX XTRA SCRIPT WORK)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "run_script.cmake: ${required} is not set")

@@ -36,3 +36,4 @@ put n
 REPEAT WITH Count = 1 TO 2 -- names and keywords ignore case
   PUT count
 END REPEAT
+if n > 1000 then put "one-line if" else put "one-line else"

@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -132,4 +135,49 @@ BENCHMARK(BM_EncryptBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSslSetKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetKey)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console report, followed by each of our operations' throughput as a
+// multiple of OpenSSL's, from this same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto rate = run.counters.find("bytes_per_second");
+            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
+                rates_[run.benchmark_name()] = rate->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const struct {
+            const char *ours, *theirs;
+        } pairs[] = {{"BM_EncryptBuffer", "BM_OpenSslEcb"},
+                     {"BM_DecryptBuffer", "BM_OpenSslEcb"},
+                     {"BM_EncryptBufferInPlace", "BM_OpenSslEcb"},
+                     {"BM_EncryptBlock", "BM_OpenSslBlock"}};
+        for (const auto& pair : pairs) {
+            const auto ours = rates_.find(pair.ours);
+            const auto theirs = rates_.find(pair.theirs);
+            if (ours != rates_.end() && theirs != rates_.end() && theirs->second > 0)
+                std::printf("%-24s %.2fx %s\n", pair.ours, ours->second / theirs->second, pair.theirs);
+        }
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+// Its own main in place of BENCHMARK_MAIN(), to print the ratios at the end.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

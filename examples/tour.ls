@@ -6,8 +6,23 @@ put "Tarvex tour"
 put tvFileResult()
 
 -- Whole text files.
+put tvWriteFile("tour-notes.txt", "Hello")
+put tvReadFile("tour-notes.txt")
+put tvAppendFile("tour-notes.txt", ", world")
+put tvInsertFile("tour-notes.txt", "Tour: ")
+put tvReadFile("tour-notes.txt")
+put tvWriteFile("tour-secret.txt", "Thirteen char", "tour key")
+put tvReadFile("tour-secret.txt", "tour key")
+put tvReadFile("tour-missing.txt")
+put tvFileResult()
 
 -- Whole binary files.
+put tvWriteBinFile("tour-data.bin", [65, 256, -1, 300])
+put tvReadBinFile("tour-data.bin")
+put tvAppendBinFile("tour-data.bin", [5])
+put tvInsertBinFile("tour-data.bin", [1, 2])
+put tvReadBinFile("tour-data.bin")
+put tvFileResult()
 
 -- List files.
 

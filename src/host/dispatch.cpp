@@ -15,14 +15,14 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     handlers::tvFileResult,  // 1
 
     // Whole files, 2 to 9.
-    nullptr,  // 2 tvReadFile
-    nullptr,  // 3 tvWriteFile
-    nullptr,  // 4 tvAppendFile
-    nullptr,  // 5 tvInsertFile
-    nullptr,  // 6 tvReadBinFile
-    nullptr,  // 7 tvWriteBinFile
-    nullptr,  // 8 tvAppendBinFile
-    nullptr,  // 9 tvInsertBinFile
+    handlers::tvReadFile,  // 2
+    handlers::tvWriteFile,  // 3
+    handlers::tvAppendFile,  // 4
+    handlers::tvInsertFile,  // 5
+    handlers::tvReadBinFile,  // 6
+    handlers::tvWriteBinFile,  // 7
+    handlers::tvAppendBinFile,  // 8
+    handlers::tvInsertBinFile,  // 9
 
     // List files, 10 and 11.
     nullptr,  // 10 tvReadList

@@ -203,7 +203,11 @@ TEST_F(ExportsTest, HandlerSlotsAndCallReachTheSameHandler) {
     record.methodNumber = 1;
     EXPECT_EQ(scripting->ops->handlers[0](scripting, &record), statusOk);
     EXPECT_EQ(host_.typeOf(record.result), typeInteger);
-    EXPECT_EQ(host_.integerOf(record.result), 0);
+    std::vector<ScriptValue> none;
+    ScriptValue viaCall{};
+    EXPECT_EQ(xtra_->call(1, none, viaCall), statusOk);
+    EXPECT_TRUE(host_.equal(record.result, viaCall));
+    host_.release(viaCall);
     host_.release(record.result);
     scripting->ops->release(scripting);
 }

@@ -86,8 +86,15 @@ TEST_F(LoaderTest, CallsGoThroughTheScriptingInterface) {
     std::vector<ScriptValue> none;
     ScriptValue result{};
     EXPECT_EQ(xtra_->call(xtra_->find("tvFileResult")->number, none, result), statusOk);
-    EXPECT_EQ(host_.literal(result), "0");
+    EXPECT_EQ(host_.typeOf(result), typeInteger);
     host_.release(result);
+
+    // Missing arguments arrive as void values, whose conversion fails with
+    // the host's status instead of reading past the arguments.
+    std::vector<ScriptValue> nameOnly = {host_.makeString("never-written.txt")};
+    EXPECT_EQ(xtra_->call(xtra_->find("tvWriteFile")->number, nameOnly, result), standalone::statusWrongType);
+    EXPECT_EQ(host_.typeOf(result), typeVoid);
+    host_.release(nameOnly[0]);
 
     // Numbers without a method return at once and leave the result void.
     for (int32_t number : {0, 50, -1}) {

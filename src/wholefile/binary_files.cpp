@@ -1,0 +1,91 @@
+// Whole binary files: one byte per list element, no header. Writing goes
+// through one block and the whole-file writer; when the block cannot be had,
+// writing and appending fall back to one byte at a time from the list.
+#include "wholefile/binary_files.h"
+
+#include "bytedata/byte_lists.h"
+#include "fileaccess/file_pointer.h"
+#include "fileaccess/open_file.h"
+#include "fileaccess/paths.h"
+#include "host/host_adapter.h"
+#include "host/xtra_state.h"
+#include "platform/platform.h"
+#include "wholefile/text_files.h"
+#include "wholefile/whole_file.h"
+
+namespace tarvex {
+namespace {
+
+// How much of the file one system read brings in.
+constexpr uint32_t readChunkBytes = 16384;
+
+// Writes the list's bytes one system write at a time, for want of memory:
+// replacing the content or at the end. A byte that fails does not stop the
+// rest.
+int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
+    FileHandle file = noFile;
+    if (openFile(path, openRead | openWrite | openOrCreate, file) != resultOk) return resultOutOfMemory;
+    uint32_t flags = writePlain;
+    if (mode == wholeAppend) {
+        seekFrom(file, 0, "end");
+        flags = writeAtEnd;
+    } else {
+        clearFile(file);
+    }
+    int32_t code = resultOk;
+    // The count is asked again before each element, as the list is the host's.
+    for (int32_t i = 1; i <= host::listCount(list); ++i)
+        if (!writeOneByte(file, integerAt(list, i), flags)) code = resultWriteFailed;
+    closeFile(file);
+    return code;
+}
+
+int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode) {
+    char path[pathCapacity + 1] = {};
+    resolvePath(name, path, pathCapacity);
+    uint32_t count = 0;
+    const host::HostBlock block(bytesFromList(list, count), true);
+    int32_t code = resultOk;
+    if (block)
+        code = writeWholeFile(path, block.get(), count, mode);
+    else if (mode == wholeInsert)
+        code = resultOutOfMemory;
+    else
+        code = writeByteByByte(path, list, mode);
+    storeResult(code);
+    return code;
+}
+
+}  // namespace
+
+int32_t readBinaryFile(const char* name, ScriptValue& list) {
+    char path[pathCapacity + 1] = {};
+    resolvePath(name, path, pathCapacity);
+    FileHandle file = noFile;
+    if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
+                            platform::Sharing::shared, file)
+             .ok) {
+        storeResult(resultReadFailed);
+        return resultReadFailed;
+    }
+    int32_t code = resultOk;
+    uint8_t chunk[readChunkBytes];
+    for (;;) {
+        uint32_t got = 0;
+        if (!platform::readFile(file, chunk, readChunkBytes, got).ok) {
+            code = resultReadFailed;
+            break;
+        }
+        if (got == 0) break;
+        for (uint32_t i = 0; i < got; ++i) appendByteToList(list, chunk[i]);
+    }
+    platform::closeFile(file);
+    storeResult(code);
+    return code;
+}
+
+int32_t writeBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeWrite); }
+int32_t appendBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeAppend); }
+int32_t insertBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeInsert); }
+
+}  // namespace tarvex

@@ -1,0 +1,30 @@
+// The whole-file reader and writer: a whole file read into one block of host
+// memory, and a block written as a file's new content, appended to it or
+// inserted at its start, each within one call.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvex {
+
+enum WholeFileMode : uint32_t {
+    wholeWrite = 1,   // the file is replaced
+    wholeAppend = 2,  // the data goes behind the content
+    wholeInsert = 4,  // the data goes before the content
+};
+
+// Reads the file at a full path into a new block of host memory of size + 4
+// bytes, so that at least four zero bytes follow the content. Gives the block
+// (the caller frees it) and the number of bytes read, or null. Stores 0, or 1
+// when there is no such regular file, 3 when it cannot be opened, 2 when its
+// size cannot be had or reading fails, 6 when it cannot be held in memory.
+char* readWholeFile(const char* path, uint32_t& size);
+
+// Writes `length` bytes to the file at a full path by the mode, creating the
+// file and the missing folders on its path. Stores and gives 0, 3 when the
+// file cannot be opened or created, 4 when writing fails, 5 when a folder
+// cannot be created; an insert also gives the old content's read failure (2,
+// 3 or 6) and then leaves the file alone.
+int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
+
+}  // namespace tarvex

@@ -1,0 +1,20 @@
+-- Whole binary files: lists of byte values to and from files.
+put tvWriteBinFile("@/data.bin", [65, 256, -1, 300])
+put tvReadBinFile("@/data.bin")
+put tvFileResult()
+put tvAppendBinFile("@/data.bin", [5])
+put tvInsertBinFile("@/data.bin", [1, 2])
+put tvReadBinFile("@/data.bin")
+-- Elements that are no number write 0.
+put tvWriteBinFile("@/mixed.bin", [7, "x", #s, [1]])
+put tvReadBinFile("@/mixed.bin")
+-- Empty lists and files, missing files and folders.
+put tvWriteBinFile("@/empty.bin", [])
+put tvReadBinFile("@/empty.bin")
+put tvFileResult()
+put tvReadBinFile("@/missing.bin")
+put tvFileResult()
+put tvAppendBinFile("@/new/app.bin", [9])
+put tvReadBinFile("@/new/app.bin")
+put tvInsertBinFile("@/fresh/ins.bin", [8])
+put tvReadBinFile("@/fresh/ins.bin")

@@ -1,0 +1,180 @@
+// Whole binary files through the script methods: bytes to and from lists,
+// reading in blocks, the shared open, the byte-by-byte paths for low memory
+// and the failures of each method.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "fileaccess/open_file.h"
+#include "host/xtra_state.h"
+#include "platform/platform.h"
+#include "whole_file_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using namespace testing;  // the method numbers
+using BinaryFiles = WholeFiles;
+
+TEST_F(BinaryFiles, ListsBecomeTheirLowEightBitsAndComeBackUnsigned) {
+    const std::string file = path("bytes.bin");
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), byteList({65, 256, -1, 300})})), 0);
+    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C", 4));
+    storeResult(resultFileNotFound);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[65, 0, 255, 44]");
+    EXPECT_EQ(lastResult(), 0);
+}
+
+TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
+    std::mt19937 random(9);
+    std::string bytes(40000, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    writeBytes(path("large.bin"), bytes);
+    const Call read = call(methodReadBinFile, {text(path("large.bin"))});
+    ASSERT_EQ(host().countOf(read.result), 40000);
+    for (int32_t i = 0; i < 40000; ++i)
+        ASSERT_EQ(host().integerOf(host().itemAt(read.result, i + 1)),
+                  static_cast<uint8_t>(bytes[static_cast<size_t>(i)]))
+            << i;
+    EXPECT_EQ(lastResult(), 0);
+}
+
+TEST_F(BinaryFiles, EmptyAndMissingFiles) {
+    writeBytes(path("empty.bin"), "");
+    storeResult(resultFileNotFound);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(path("empty.bin"))}).result), "[]");
+    EXPECT_EQ(lastResult(), 0);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(path("missing.bin"))}).result), "[]");
+    EXPECT_EQ(lastResult(), resultReadFailed);
+    EXPECT_FALSE(exists(path("missing.bin"))) << "reading creates nothing";
+    std::filesystem::create_directory(path("folder"));
+    storeResult(resultOk);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(path("folder"))}).result), "[]");
+    EXPECT_EQ(lastResult(), resultReadFailed);
+
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(nested("made/empty.bin")), list()})), 0);
+    EXPECT_TRUE(exists(nested("made/empty.bin")));
+    EXPECT_EQ(content("made/empty.bin"), "");
+}
+
+TEST_F(BinaryFiles, InsertAndAppend) {
+    writeBytes(path("ins.bin"), "\x03\x04");
+    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(path("ins.bin")), byteList({1, 2})})), 0);
+    EXPECT_EQ(readBytes(path("ins.bin")), "\x01\x02\x03\x04");
+    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(nested("new/ins.bin")), byteList({0, 9})})), 0);
+    EXPECT_EQ(content("new/ins.bin"), std::string("\x00\x09", 2));
+
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({5})})), 0);
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({6, 7})})), 0);
+    EXPECT_EQ(content("more/app.bin"), "\x05\x06\x07");
+}
+
+TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
+    const std::string file = path("held.bin");
+    writeBytes(file, "\x01\x02");
+    const int32_t fileNum = openScriptFile(file.c_str(), "rw");
+    ASSERT_NE(fileNum, 0);
+    // Held exclusively: the shared open of the reader fails too.
+    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[]");
+    EXPECT_EQ(lastResult(), resultReadFailed);
+    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile, methodInsertBinFile})
+        EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOpenFailed) << method;
+    closeScriptFile(fileNum);
+    EXPECT_EQ(readBytes(file), "\x01\x02");
+
+    writeBytes(path("plainfile"), "x");
+    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile, methodInsertBinFile})
+        EXPECT_EQ(codeOf(call(method, {text(nested("plainfile/sub/x.bin")), byteList({9})})), resultFolderFailed)
+            << method;
+}
+
+TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
+    const std::string file = path("shared.bin");
+    writeBytes(file, "\x07\x08");
+    platform::FileHandle other = platform::noFile;
+    ASSERT_TRUE(platform::openFile(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
+                                   platform::Sharing::shared, other)
+                    .ok);
+    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[7, 8]");
+    EXPECT_EQ(lastResult(), 0);
+    platform::closeFile(other);
+}
+
+// Without memory for the block, writing and appending still deliver every
+// byte, one at a time; inserting gives 6 and touches nothing. Nothing leaks.
+TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
+    const std::string file = path("low.bin");
+    writeBytes(file, "old");
+    host().failAllocation(1);
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), byteList({65, 256, -1, 300, 66})})), 0);
+    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42", 5));
+
+    host().failAllocation(1);
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(file), byteList({1, 2})})), 0);
+    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42\x01\x02", 7));
+
+    host().failAllocation(1);
+    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("fresh/low.bin")), byteList({3})})), 0);
+    EXPECT_EQ(content("fresh/low.bin"), "\x03");
+
+    host().failAllocation(1);
+    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
+    EXPECT_EQ(readBytes(file).size(), 7u);
+    // The block is there, the old content is not.
+    host().failAllocation(2);
+    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
+    EXPECT_EQ(readBytes(file).size(), 7u);
+
+    // No block and no file to write to byte by byte.
+    const int32_t fileNum = openScriptFile(file.c_str(), "rw");
+    ASSERT_NE(fileNum, 0);
+    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile}) {
+        host().failAllocation(1);
+        EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOutOfMemory) << method;
+    }
+    closeScriptFile(fileNum);
+    EXPECT_EQ(readBytes(file).size(), 7u);
+    host().failAllocation(0);
+}
+
+TEST_F(BinaryFiles, ElementsThatAreNoNumberWriteZero) {
+    const std::string file = path("mixed.bin");
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), list({integer(1), text("x"), symbol("s"), list()})})), 0);
+    EXPECT_EQ(readBytes(file), std::string("\x01\x00\x00\x00", 4));
+    host().failAllocation(1);
+    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), list({integer(2), text("x")})})), 0);
+    EXPECT_EQ(readBytes(file), std::string("\x02\x00", 2));
+}
+
+#if !defined(_WIN32)
+TEST_F(BinaryFiles, FailedWritesGiveCodeFourAndAFailedInsertKeepsTheOldContent) {
+    const std::string file = path("limited.bin");
+    const std::string old(64, '\x11');
+    writeBytes(file, old);
+    const auto run = [&](int32_t method, uint64_t limit, uint32_t failingAllocation) {
+        return withFileSizeLimit(limit, [&] {
+            host().failAllocation(failingAllocation);
+            std::vector<ScriptValue> args = {text(file), host().makeList()};
+            for (int i = 0; i < 10; ++i) {
+                const ScriptValue v = host().makeInteger(0x22);
+                host().append(args[1], v);
+                host().release(v);
+            }
+            return host().integerOf(call(method, args).result);
+        });
+    };
+    EXPECT_EQ(run(methodInsertBinFile, 70, 0), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(run(methodWriteBinFile, 5, 0), resultWriteFailed);
+    // Byte by byte: every byte is tried; those past the limit fail.
+    EXPECT_EQ(run(methodWriteBinFile, 5, 1), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), std::string(5, '\x22'));
+    EXPECT_EQ(run(methodAppendBinFile, 8, 1), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), std::string(8, '\x22'));
+}
+#endif
+
+}  // namespace
+}  // namespace tarvex

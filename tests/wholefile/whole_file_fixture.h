@@ -1,0 +1,76 @@
+// A fixture for the whole-file tests: the methods by number, their results
+// read back, and a child process that runs under a file-size limit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+#include "test_host.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tarvex::testing {
+
+enum WholeFileMethod : int32_t {
+    methodReadFile = 2,
+    methodWriteFile = 3,
+    methodAppendFile = 4,
+    methodInsertFile = 5,
+    methodReadBinFile = 6,
+    methodWriteBinFile = 7,
+    methodAppendBinFile = 8,
+    methodInsertBinFile = 9,
+};
+
+class WholeFiles : public HostFixture {
+protected:
+    // The integer result of a method that gives a code; checks that the same
+    // code was stored.
+    int32_t codeOf(const Call& c) {
+        EXPECT_EQ(c.status, statusOk);
+        const int32_t code = host().integerOf(c.result);
+        EXPECT_EQ(code, lastResult()) << "the code given differs from the code stored";
+        return code;
+    }
+    std::string textOf(const Call& c) {
+        EXPECT_EQ(c.status, statusOk);
+        return host().textOf(c.result);
+    }
+    // A path in the test's folder with the system's own separator between
+    // its levels: `relative` separates them with slashes.
+    std::string nested(std::string relative) const {
+        for (char& c : relative)
+            if (c == '/') c = platform::separator;
+        return path(relative);
+    }
+    std::string content(const std::string& relative) { return readBytes(nested(relative)); }
+
+#if !defined(_WIN32)
+    // Runs `body` in a child process that may not make a file larger than
+    // `limitBytes` (a write past it fails instead of raising a signal); gives
+    // the child's exit status, which is what `body` returned.
+    static int withFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(body());
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+#endif
+};
+
+}  // namespace tarvex::testing

@@ -25,6 +25,13 @@ put tvReadBinFile("tour-data.bin")
 put tvFileResult()
 
 -- List files.
+scores = [#best: 120, #names: ["Ann", "Bo"], #levels: [1, [2, 3]]]
+put tvWriteList("tour-scores.lst", scores)
+put tvReadList("tour-scores.lst")
+put tvWriteList("tour-secret.lst", [1, 2.5, "three", #four], "tour key")
+put tvReadList("tour-secret.lst", "tour key")
+put tvReadList("tour-secret.lst", "not the key")
+put tvFileResult()
 
 -- Open files: the pointer, text, lines and searching.
 f = tvGetFile("tour-open.txt", "w")

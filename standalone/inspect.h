@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace tarvex::standalone {
 
@@ -11,5 +12,8 @@ namespace tarvex::standalone {
 // when every record was good, 1 otherwise; messages for a file that cannot be
 // read go to `errors`.
 int inspectListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors);
+
+// The same for a list file's bytes in memory.
+int inspectListBytes(std::string_view bytes, const std::string& key, std::ostream& out);
 
 }  // namespace tarvex::standalone

@@ -25,8 +25,8 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     handlers::tvInsertBinFile,  // 9
 
     // List files, 10 and 11.
-    nullptr,  // 10 tvReadList
-    nullptr,  // 11 tvWriteList
+    handlers::tvReadList,  // 10
+    handlers::tvWriteList,  // 11
 
     // File access, 12 to 27.
     handlers::tvGetFile,  // 12

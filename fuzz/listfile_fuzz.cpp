@@ -1,0 +1,77 @@
+// Fuzzes the list file reader and the inspector on arbitrary bytes, with and
+// without a key. The first byte picks the mode; the rest is the file. With a
+// key the bytes are enciphered block by block first, so that what the reader
+// deciphers is the fuzzer's own input. A file that reads back is written
+// again, and writing what that gives must reproduce the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "cipher/blowfish.h"
+#include "host/xtra_state.h"
+#include "host_services.h"
+#include "inspect.h"
+#include "listfile/list_reader.h"
+#include "listfile/list_walk.h"
+#include "listfile/list_writer.h"
+
+namespace {
+
+using namespace tarvex;
+
+constexpr char fuzzKey[] = "fuzz key";
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Reads `bytes` as a list file; the written form of what was read, or empty
+// when it did not read.
+std::string readAndWrite(standalone::StandaloneHost& host, const std::string& bytes, const BlowfishContext* cipher) {
+    MemorySource source(bytes);
+    ScriptValue result{};
+    const int32_t code = readListFrom(source, result, cipher);
+    check(code == 0 || code == 2 || code == 6 || code == 7);
+    check(host.typeOf(result) == typeList || host.typeOf(result) == typePropertyList);
+    std::string again;
+    if (code == 0) {
+        StringSink sink;
+        check(writeContainer(sink, result, host.typeOf(result), nullptr, 0, cipher) == 0);
+        again = sink.text;
+    }
+    host.release(result);
+    return again;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const bool keyed = (data[0] & 1) != 0;
+    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    BlowfishContext context;
+    const BlowfishContext* cipher = nullptr;
+    if (keyed) {
+        context.setKey(reinterpret_cast<const uint8_t*>(fuzzKey), sizeof fuzzKey - 1);
+        cipher = &context;
+        bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
+        if (!bytes.empty()) context.encryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+
+    {
+        standalone::StandaloneHost host;
+        xtraState = XtraState{};
+        xtraState.services = host.directServices();
+        const std::string first = readAndWrite(host, bytes, cipher);
+        if (!first.empty()) check(readAndWrite(host, first, cipher) == first);
+        check(host.liveValueCount() == 0);
+        check(host.liveBlockCount() == 0);
+        xtraState = XtraState{};
+    }
+
+    std::ostringstream out;
+    standalone::inspectListBytes(bytes, keyed ? fuzzKey : "", out);
+    return 0;
+}

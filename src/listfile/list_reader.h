@@ -1,0 +1,57 @@
+// The list file readers: records read ahead from an open file and made into
+// host lists and property lists.
+#pragma once
+
+#include <cstdint>
+
+#include "cipher/blowfish.h"
+#include "fileaccess/open_file.h"
+#include "host/host_api.h"
+#include "listfile/list_walk.h"
+
+namespace tarvex {
+
+// The readers read this much ahead within a call.
+constexpr uint32_t listReadAheadBytes = 64 * 1024;
+
+// The bytes from an open file's pointer to its end, read ahead in blocks.
+class FileSource final : public RecordSource {
+public:
+    explicit FileSource(FileHandle file, uint32_t capacity = listReadAheadBytes);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool take(void* out, uint32_t count) override;
+    uint64_t remaining() const override { return taken_ < total_ ? total_ - taken_ : 0; }
+    uint64_t offset() const override { return taken_; }
+    // Puts the file pointer right after the bytes taken, giving back what was
+    // read ahead.
+    void settle();
+
+private:
+    FileHandle file_;
+    uint8_t* block_ = nullptr;
+    uint8_t* buffer_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t begin_ = 0;  // the window of read-ahead bytes not yet taken
+    uint32_t end_ = 0;
+    uint64_t taken_ = 0;
+    uint64_t total_ = 0;
+    alignas(8) uint8_t fallback_[4 * listRecordBytes];
+};
+
+// Reads a whole list file from `source`: makes its outermost container into
+// `result` and fills it. Gives 0, 2 (the first record is no container
+// header), 6 (no memory) or 7 (a bad record anywhere). On any failure
+// `result` holds a fresh empty list instead, and nothing is left alive.
+int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher);
+
+// Reads `count` entries at the file pointer into a list or property list;
+// the pointer is left after the last byte of the last entry read. Gives 0, 6
+// or 7; after a failure the container holds the entries read so far.
+int32_t readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher);
+int32_t readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
+                                 const BlowfishContext* cipher);
+
+}  // namespace tarvex

@@ -1,0 +1,160 @@
+// The walk over a list file's records. It keeps its own stack of containers
+// instead of recursing, so a deep file costs no stack.
+#include "listfile/list_walk.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "host/xtra_state.h"
+
+namespace tarvex {
+
+bool MemorySource::take(void* out, uint32_t count) {
+    if (count > remaining()) {
+        position_ = bytes_.size();
+        return false;
+    }
+    if (count > 0) std::memcpy(out, bytes_.data() + position_, count);
+    position_ += count;
+    return true;
+}
+
+const char* badRecordText(BadRecord why) {
+    switch (why) {
+        case BadRecord::truncated:
+            return "the record could not be read whole: the file ends early";
+        case BadRecord::wrongMagic:
+            return "wrong magic: not a list file, or the wrong key";
+        case BadRecord::textTooLong:
+            return "the text length runs past the end of the file";
+        case BadRecord::tooDeep:
+            return "containers nest too deep";
+        case BadRecord::notContainer:
+            return "the first record is neither a list nor a property list";
+    }
+    return "bad record";
+}
+
+namespace {
+
+// One open container: its type and the entries still to come.
+struct Level {
+    int32_t typeCode;
+    int32_t remaining;
+};
+
+// Reads a symbol's or string's text into the visitor's buffer and deciphers
+// it. Null with `code` set when the walk must stop.
+const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecord& record, uint64_t offset,
+                     int32_t depth, const BlowfishContext* cipher, int32_t& code) {
+    const uint32_t length = static_cast<uint32_t>(record.payloadLength);
+    // Judged before anything is allocated: a length the file cannot hold is bad.
+    if (length > source.remaining()) {
+        visitor.bad(BadRecord::textTooLong, &record, offset, depth);
+        code = resultBadRecord;
+        return nullptr;
+    }
+    // Whole cipher blocks plus room for the terminator.
+    const uint64_t size = (static_cast<uint64_t>(length) + 7) / 8 * 8 + 8;
+    if (size > UINT32_MAX) {
+        visitor.bad(BadRecord::textTooLong, &record, offset, depth);
+        code = resultBadRecord;
+        return nullptr;
+    }
+    char* buffer = visitor.textBuffer(static_cast<uint32_t>(size));
+    if (!buffer) {
+        code = resultOutOfMemory;
+        return nullptr;
+    }
+    std::memset(buffer + length, 0, static_cast<size_t>(size) - length);
+    if (!source.take(buffer, length)) {
+        visitor.bad(BadRecord::truncated, &record, offset, depth);
+        code = resultBadRecord;
+        return nullptr;
+    }
+    if (cipher && length > 0) cipher->decryptBuffer(buffer, buffer, length);
+    buffer[length] = '\0';
+    return buffer;
+}
+
+}  // namespace
+
+int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode, int32_t count, int32_t depth,
+                    const BlowfishContext* cipher) {
+    if (count < 1) return 0;
+    if (depth < 1) depth = 1;
+    const std::unique_ptr<Level[]> levels(new (std::nothrow) Level[maxListDepth + 1]);
+    if (!levels) return resultOutOfMemory;
+    size_t top = 0;
+    levels[0] = Level{typeCode, count};
+    ListRecord record;
+    for (;;) {
+        Level& level = levels[top];
+        if (level.remaining < 1) {
+            if (top == 0) return 0;
+            visitor.endContainer();
+            --top;
+            continue;
+        }
+        --level.remaining;
+        const uint64_t offset = source.offset();
+        const int32_t entryDepth = depth + static_cast<int32_t>(top) + 1;
+        if (!source.take(&record, listRecordBytes)) {
+            visitor.bad(BadRecord::truncated, nullptr, offset, entryDepth);
+            return resultBadRecord;
+        }
+        if (cipher) openRecord(record, *cipher);
+        if (record.magic != listMagic) {
+            visitor.bad(BadRecord::wrongMagic, &record, offset, entryDepth);
+            return resultBadRecord;
+        }
+        EntryName name;
+        const EntryName* entryName = nullptr;
+        if (level.typeCode == 10) {
+            name = entryNameOf(record);
+            entryName = &name;
+        }
+        if (isContainerType(record.typeCode)) {
+            if (entryDepth > maxListDepth) {
+                visitor.bad(BadRecord::tooDeep, &record, offset, entryDepth);
+                return resultBadRecord;
+            }
+            if (!visitor.container(record, entryName, offset, entryDepth)) return resultOutOfMemory;
+            ++top;
+            levels[top] = Level{record.typeCode, record.count};
+            continue;
+        }
+        const char* text = nullptr;
+        if (record.typeCode == 2 || record.typeCode == 3) {
+            int32_t code = 0;
+            text = readText(source, visitor, record, offset, entryDepth, cipher, code);
+            if (!text) return code;
+        }
+        if (!visitor.element(record, entryName, text, offset, entryDepth)) return resultOutOfMemory;
+    }
+}
+
+int32_t walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher) {
+    const uint64_t offset = source.offset();
+    ListRecord record;
+    if (!source.take(&record, listRecordBytes)) {
+        visitor.bad(BadRecord::truncated, nullptr, offset, 1);
+        return resultBadRecord;
+    }
+    if (cipher) openRecord(record, *cipher);
+    if (record.magic != listMagic) {
+        visitor.bad(BadRecord::wrongMagic, &record, offset, 1);
+        return resultBadRecord;
+    }
+    if (!isContainerType(record.typeCode)) {
+        visitor.bad(BadRecord::notContainer, &record, offset, 1);
+        return resultReadFailed;
+    }
+    if (!visitor.container(record, nullptr, offset, 1)) return resultOutOfMemory;
+    const int32_t code = walkEntries(source, visitor, record.typeCode, record.count, 1, cipher);
+    if (code == 0) visitor.endContainer();
+    return code;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,61 @@
+// The list file writers: a host list or property list, with everything nested
+// in it, as 328-byte records written through a buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cipher/blowfish.h"
+#include "fileaccess/open_file.h"
+#include "host/host_api.h"
+
+namespace tarvex {
+
+// Where the writers' bytes go.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // Writes all `count` bytes; false when they could not be written.
+    virtual bool put(const void* bytes, uint32_t count) = 0;
+};
+
+// Writes at the file pointer of an open file.
+class FileSink final : public RecordSink {
+public:
+    explicit FileSink(FileHandle file) : file_(file) {}
+    bool put(const void* bytes, uint32_t count) override;
+
+private:
+    FileHandle file_;
+};
+
+// Collects the bytes in memory.
+class StringSink final : public RecordSink {
+public:
+    bool put(const void* bytes, uint32_t count) override {
+        text.append(static_cast<const char*>(bytes), count);
+        return true;
+    }
+    std::string text;
+};
+
+// The writers' buffer: records and texts are collected and handed to the
+// sink a buffer at a time.
+constexpr uint32_t listWriteBufferBytes = 64 * 1024;
+
+// Writes the container of type `typeCode` (7 list, 10 property list) and its
+// entries. `name` (or null) and `nameType` go into its header when it is an
+// entry of a property list. Gives 0; or 4 when a write failed, when the
+// container nests deeper than maxListDepth or holds itself, or when no memory
+// could be had for the walk.
+int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes = listWriteBufferBytes);
+
+// The same at the file pointer of an open file, which is left after the last
+// byte written.
+int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                  const BlowfishContext* cipher);
+int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
+                          const BlowfishContext* cipher);
+
+}  // namespace tarvex

@@ -1,0 +1,234 @@
+// tvWriteList and tvReadList through the dispatcher: round trips, result
+// codes, the failure count, and files on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include "fileaccess/file_pointer.h"
+#include "fileaccess/open_file.h"
+#include "host/xtra_state.h"
+#include "list_support.h"
+#include "listfile/list_file.h"
+#include "listfile/list_record.h"
+#include "platform/platform.h"
+#include "test_host.h"
+
+namespace tarvex::testing {
+namespace {
+
+constexpr int32_t methodReadList = 10;
+constexpr int32_t methodWriteList = 11;
+constexpr int32_t methodGetFile = 12;
+constexpr int32_t methodCloseFile = 19;
+
+class ListFile : public HostFixture {
+protected:
+    int32_t writeList(const std::string& file, ScriptValue data, const char* key = nullptr) {
+        const Call c =
+            key ? call(methodWriteList, {text(file), data, text(key)}) : call(methodWriteList, {text(file), data});
+        EXPECT_EQ(c.status, statusOk);
+        return host().integerOf(c.result);
+    }
+    ScriptValue readList(const std::string& file, const char* key = nullptr) {
+        const Call c = key ? call(methodReadList, {text(file), text(key)}) : call(methodReadList, {text(file)});
+        EXPECT_EQ(c.status, statusOk);
+        return c.result;
+    }
+    ScriptValue props(std::initializer_list<std::pair<ScriptValue, ScriptValue>> entries) {
+        const ScriptValue p = keep(host().makePropertyList());
+        for (const auto& [name, value] : entries) host().addProp(p, name, value);
+        return p;
+    }
+};
+
+TEST_F(ListFile, RoundTrips) {
+    const std::string longSymbol(199, 's');
+    const std::string longName(78, 'p');
+    const struct {
+        const char* name;
+        ScriptValue value;
+    } cases[] = {
+        {"nested list", list({integer(1), text("ab"), list({symbol("x"), list({number(-2.5), host().makeVoid()})}),
+                              props({}), list()})},
+        {"property list", props({{symbol("a"), integer(1)},
+                                 {text("b"), list({integer(1), props({{symbol("c"), text("d")}})})},
+                                 {symbol("e"), props({})},
+                                 {text(""), list({host().makeVoid()})}})},
+        {"empty list", list()},
+        {"empty property list", props({})},
+        {"texts around a block", list({text(""), text("12345678"), text("123456789"), text(std::string(3000, 'w'))})},
+        {"names at their limits", props({{symbol(longName), symbol(longSymbol)}, {text(longName), text(longName)}})},
+        {"duplicate names", props({{symbol("a"), integer(1)}, {symbol("a"), list({integer(2)})}})},
+        {"numbers", list({integer(-2147483647 - 1), integer(2147483647), number(1e300), number(-0.0)})},
+    };
+    for (const char* key : {static_cast<const char*>(nullptr), "a key", "x"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (key ? " with key" : ""));
+            EXPECT_EQ(writeList(path("rt.lst"), c.value, key), 0);
+            const ScriptValue back = readList(path("rt.lst"), key);
+            EXPECT_EQ(lastResult(), 0);
+            EXPECT_TRUE(host().equal(back, c.value)) << show(back) << " != " << show(c.value);
+        }
+    }
+}
+
+TEST_F(ListFile, ResultCodes) {
+    const ScriptValue data = list({integer(1)});
+    const std::string file = path("codes.lst");
+    // Missing file: 2.
+    EXPECT_EQ(show(readList(path("missing.lst"))), "[]");
+    EXPECT_EQ(lastResult(), 2);
+    // A file written with a key: without it, or with another, 7.
+    ASSERT_EQ(writeList(file, data, "right"), 0);
+    EXPECT_EQ(show(readList(file)), "[]");
+    EXPECT_EQ(lastResult(), 7);
+    EXPECT_EQ(show(readList(file, "wrong")), "[]");
+    EXPECT_EQ(lastResult(), 7);
+    EXPECT_EQ(show(readList(file, "right")), "[1]");
+    EXPECT_EQ(lastResult(), 0);
+    // An empty key writes a plain file, which any key then refuses.
+    ASSERT_EQ(writeList(file, data, ""), 0);
+    EXPECT_EQ(show(readList(file, "")), "[1]");
+    EXPECT_EQ(show(readList(file, "any")), "[]");
+    EXPECT_EQ(lastResult(), 7);
+    // A file cannot be created below a file: 4, which tvWriteList never stores.
+    EXPECT_EQ(writeList(file + "/inner.lst", data), 4);
+    EXPECT_EQ(lastResult(), 7);
+    EXPECT_EQ(xtraState.listFailureCount, 3);
+}
+
+TEST_F(ListFile, DataThatIsNoListLeavesAnEmptyFile) {
+    const std::string file = path("empty.lst");
+    writeBytes(file, "old content");
+    EXPECT_EQ(writeList(file, integer(5)), 0);
+    EXPECT_EQ(readBytes(file), "");
+    // The empty file is no list file: an empty list, and a bad record.
+    EXPECT_EQ(show(readList(file)), "[]");
+    EXPECT_EQ(lastResult(), 7);
+}
+
+TEST_F(ListFile, MissingFoldersAreCreated) {
+    const std::string sep(1, platform::separator);
+    const std::string file = path("one") + sep + "two" + sep + "three.lst";
+    EXPECT_EQ(writeList(file, list({text("deep")})), 0);
+    EXPECT_EQ(show(readList(file)), "[\"deep\"]");
+}
+
+TEST_F(ListFile, AFileHeldOpenCannotBeWrittenOrRead) {
+    const std::string file = path("held.lst");
+    const Call opened = call(methodGetFile, {text(file), text("rw")});
+    ASSERT_NE(host().integerOf(opened.result), 0);
+    storeResult(8);
+    EXPECT_EQ(writeList(file, list({integer(1)})), 4);
+    EXPECT_EQ(lastResult(), 8);
+    EXPECT_EQ(show(readList(file)), "[]");
+    EXPECT_EQ(lastResult(), 2);
+    call(methodCloseFile, {opened.result});
+    EXPECT_EQ(writeList(file, list({integer(1)})), 0);
+    EXPECT_EQ(show(readList(file)), "[1]");
+}
+
+TEST_F(ListFile, CyclicListsAreRefusedAndLeaveAnEmptyFile) {
+    // A cycle never dies by its references: it lives in a host of its own.
+    const std::string file = path("cycle.lst");
+    standalone::StandaloneHost cycleHost;
+    const HostServices saved = xtraState.services;
+    xtraState.services = cycleHost.directServices();
+    const ScriptValue cyclic = cycleHost.makeList();
+    const ScriptValue element = cycleHost.makeString("x");
+    cycleHost.append(cyclic, element);
+    cycleHost.append(cyclic, cyclic);
+    cycleHost.release(element);
+    EXPECT_EQ(writeListFile(file.c_str(), cyclic, "key"), 4);
+    EXPECT_EQ(cycleHost.liveBlockCount(), 0u);
+    xtraState.services = saved;
+    EXPECT_TRUE(exists(file));
+    EXPECT_EQ(readBytes(file), "");
+}
+
+#if !defined(_WIN32)
+// A write that fails on the way (here past a file-size limit, in a child
+// process) is reported with 4, and no partial list file is left behind.
+TEST_F(ListFile, AFailedWriteGivesFourAndLeavesAnEmptyFile) {
+    const std::string file = path("limited.lst");
+    const ScriptValue big = list({text(std::string(200000, 'b')), integer(1)});
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(writeListFile(file.c_str(), big, "key"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(readBytes(file), "");
+    EXPECT_EQ(writeListFile(file.c_str(), big, "key"), 0);
+}
+#endif
+
+TEST_F(ListFile, FiftyOneBadReadsStopReading) {
+    const std::string good = path("good.lst");
+    ASSERT_EQ(writeList(good, list({integer(9)}), "k"), 0);
+    for (int i = 0; i < 51; ++i) {
+        EXPECT_EQ(show(readList(good, "not k")), "[]");
+        EXPECT_EQ(lastResult(), 7);
+    }
+    EXPECT_EQ(xtraState.listFailureCount, 51);
+    storeResult(3);
+    EXPECT_EQ(show(readList(good, "k")), "[]");
+    EXPECT_EQ(lastResult(), 3);  // untouched: the file was not read
+    // Codes other than 7 do not count.
+    xtraState.listFailureCount = 0;
+    for (int i = 0; i < 60; ++i) readList(path("missing.lst"));
+    EXPECT_EQ(xtraState.listFailureCount, 0);
+    EXPECT_EQ(show(readList(good, "k")), "[9]");
+}
+
+TEST_F(ListFile, ExtraArgumentsAreIgnored) {
+    const std::string file = path("extra.lst");
+    EXPECT_EQ(host().integerOf(call(methodWriteList, {text(file), list({integer(1)}), text("k"), integer(4)}).result),
+              0);
+    EXPECT_EQ(show(call(methodReadList, {text(file), text("k"), integer(4), text("x")}).result), "[1]");
+}
+
+TEST_F(ListFile, FailedConversionsReturnTheHostStatus) {
+    storeResult(5);
+    EXPECT_NE(call(methodReadList, {integer(3)}).status, statusOk);
+    EXPECT_NE(call(methodWriteList, {text(path("x.lst")), list(), integer(3)}).status, statusOk);
+    EXPECT_EQ(lastResult(), 5);
+    EXPECT_FALSE(exists(path("x.lst")));
+}
+
+TEST_F(ListFile, ElementReadersLeaveThePointerAfterTheirEntries) {
+    // A list file followed by other bytes: reading the outer list's entries
+    // leaves the pointer right after them, whatever was read ahead.
+    const ScriptValue p = keep(host().makePropertyList());
+    host().addProp(p, symbol("t"), text(std::string(70000, 'a')));
+    host().addProp(p, symbol("n"), integer(2));
+    const std::string bytes = written(p, typePropertyList, nullptr);
+    const std::string file = path("pointer.lst");
+    writeBytes(file, bytes + "after");
+    FileHandle handle = noFile;
+    ASSERT_EQ(openFile(file.c_str(), openRead, handle), 0);
+    uint32_t got = 0;
+    ListRecord headerRecord{};
+    ASSERT_TRUE(tarvex::readBytes(handle, &headerRecord, 328, got));
+    ScriptValue into = keep(host().makePropertyList());
+    EXPECT_EQ(readPropertyListElements(handle, into, headerRecord.count, nullptr), 0);
+    EXPECT_EQ(currentPosition(handle), bytes.size());
+    EXPECT_TRUE(host().equal(into, p));
+    closeFile(handle);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

@@ -1,0 +1,93 @@
+// The list-file inspector: a tree of the records, a clear line where a record
+// is bad, and the exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "inspect.h"
+#include "list_support.h"
+#include "test_host.h"
+
+namespace tarvex::testing {
+namespace {
+
+class ListInspect : public HostFixture {
+protected:
+    int inspect(const std::string& bytes, const std::string& key, std::string& shown) {
+        const std::string file = path("inspect.lst");
+        writeBytes(file, bytes);
+        std::ostringstream out, errors;
+        const int status = standalone::inspectListFile(file, key, out, errors);
+        shown = out.str();
+        EXPECT_EQ(errors.str(), "");
+        return status;
+    }
+    ScriptValue example() {
+        const ScriptValue p = keep(host().makePropertyList());
+        host().addProp(p, symbol("a"), number(2.5));
+        host().addProp(p, text("b"), list({integer(1), text("ab\n"), symbol("x"), host().makeVoid()}));
+        return p;
+    }
+};
+
+TEST_F(ListInspect, PrintsTheTree) {
+    const char* expected =
+        "         0  property list, 2 entries\n"
+        "       328    #a: float 2.5\n"
+        "       656    \"b\": list, 4 entries\n"
+        "       984      integer 1\n"
+        "      1312      string \"ab\\x0A\" (3 bytes)\n"
+        "      1643      symbol #x (1 byte)\n"
+        "      1972      void\n"
+        "7 records, 2300 bytes: a good list file (tvReadList code 0)\n";
+    std::string shown;
+    EXPECT_EQ(inspect(written(example(), typePropertyList, nullptr), "", shown), 0);
+    EXPECT_EQ(shown, expected);
+
+    BlowfishContext cipher;
+    keyContext(cipher, "inspect key");
+    const std::string enciphered = written(example(), typePropertyList, &cipher);
+    EXPECT_EQ(inspect(enciphered, "inspect key", shown), 0);
+    EXPECT_NE(shown.find("      1312      string \"ab\\x0A\" (8 bytes)\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("inspect key"), std::string::npos);
+}
+
+TEST_F(ListInspect, ShowsWhereAndWhyAFileWillNotLoad) {
+    const std::string good = written(list({integer(1), list({text("abc")})}), typeList, nullptr);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string key;
+        const char* line;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() - 1), "",
+         "       984      BAD RECORD: the text length runs past the end of the file (3 bytes)\n"},
+        {"truncated record", good.substr(0, 700), "",
+         "       656    BAD RECORD: the record could not be read whole: the file ends early\n"},
+        {"wrong key", good, "nope", "         0  BAD RECORD: wrong magic: not a list file, or the wrong key (magic 0x"},
+        {"no container", good.substr(328, 328), "",
+         "         0  BAD RECORD: the first record is neither a list nor a property list (type 1)\n"},
+        {"empty", "", "", "         0  BAD RECORD: the record could not be read whole: the file ends early\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        EXPECT_EQ(inspect(c.bytes, c.key, shown), 1);
+        EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
+        EXPECT_NE(shown.find("will not load"), std::string::npos);
+        if (!c.key.empty()) {
+            EXPECT_EQ(shown.find(c.key), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ListInspect, AMissingFileIsAnError) {
+    std::ostringstream out, errors;
+    EXPECT_EQ(standalone::inspectListFile(path("missing.lst"), "", out, errors), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(errors.str().find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

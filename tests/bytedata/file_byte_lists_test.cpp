@@ -142,6 +142,10 @@ TEST_F(ByteListsOnFiles, WriteBinThatTheSystemRefusesGivesZero) {
         EXPECT_EQ(lastResult(), resultBadRecord);
         EXPECT_EQ(closeAndRead(), "abc");
     }
+    // The system is asked even for no bytes, so a file without write access
+    // refuses an empty list too.
+    open("abc", "r");
+    EXPECT_EQ(host().integerOf(call(tvWriteBin, {file(), list()}).result), 0);
 }
 
 TEST_F(ByteListsOnFiles, InsertBinPushesTheRestBackAndEndsAtTheEnd) {

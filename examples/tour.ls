@@ -79,5 +79,48 @@ put tvGetPointer(f)
 tvReturnStyle("Windows")
 
 -- Open files: byte lists.
+bin = tvGetFile("tour-bytes.bin", "w")
+tvClearFile(bin)
+put tvWriteBin(bin, [72, 105, 33])      -- 1: three bytes written
+tvMovePointer(bin, 0, "start")
+put tvReadBin(bin, 2)                   -- [72, 105]
+put tvReadBin(bin, 5)                   -- [33]: the end stops the reading quietly
+put tvReadBin(bin, 5)                   -- []
+put tvFileResult()                      -- 0
+tvMovePointer(bin, 1, "start")
+put tvInsertBin(bin, [256, -1, 300])    -- 1: the low 8 bits, 0 255 44
+put tvGetPointer(bin)                   -- 6: an insert ends at the end of the file
+tvMovePointer(bin, 0, "start")
+put tvReadBin(bin, -1)                  -- everything from the pointer on
+put tvReadBin(bin, 0)                   -- []
+put tvFileResult()                      -- 2: a count of 0 reads nothing
+tvCloseFile(bin)
 
 -- Open files: numbers and byte order.
+num = tvGetFile("tour-numbers.bin", "w")
+tvClearFile(num)
+put tvWriteShort(num, 258)              -- 0: 02 01, low byte first
+tvByteOrder("MM")
+put tvWriteShort(num, 258)              -- 0: 01 02, high byte first
+put tvWriteULong(num, 4294967295.0)     -- 0: FF FF FF FF
+put tvWriteByte(num, -1)                -- 0: FF
+tvMovePointer(num, 0, "start")
+put tvReadBin(num, -1)
+tvMovePointer(num, 0, "start")
+tvByteOrder("II")
+put tvReadUShort(num)                   -- 258
+tvByteOrder("MM")
+put tvReadShort(num)                    -- 258
+put tvReadLong(num)                     -- -1
+tvMovePointer(num, -5, "end")
+put tvReadULong(num)                    -- 4294967295.0
+put tvReadByte(num)                     -- -1
+put tvReadUByte(num)                    -- 0: nothing left to read
+put tvFileResult()                      -- 2
+tvMovePointer(num, 0, "start")
+put tvInsertLong(num, 16909060)         -- 0: 01 02 03 04 in front of the rest
+put tvGetPointer(num)                   -- 13
+tvMovePointer(num, 0, "start")
+put tvReadLong(num)                     -- 16909060
+tvByteOrder("II")
+tvCloseFile(num)

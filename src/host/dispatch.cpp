@@ -11,7 +11,7 @@ XtraState xtraState;
 
 // Each group of methods keeps its own block, so the blocks change apart.
 const MethodHandler methodHandlers[methodCount + 1] = {
-    nullptr,  // 0: "new object me"
+    nullptr,                 // 0: "new object me"
     handlers::tvFileResult,  // 1
 
     // Whole files, 2 to 9.
@@ -47,28 +47,28 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     handlers::tvReadChunk,  // 27
 
     // Byte lists and typed numbers, 28 to 49.
-    nullptr,  // 28 tvReadBin
-    nullptr,  // 29 tvWriteBin
-    nullptr,  // 30 tvInsertBin
-    nullptr,  // 31 tvByteOrder
-    nullptr,  // 32 tvReadByte
-    nullptr,  // 33 tvReadUByte
-    nullptr,  // 34 tvWriteByte
-    nullptr,  // 35 tvWriteUByte, the same handler
-    nullptr,  // 36 tvInsertByte
-    nullptr,  // 37 tvInsertUByte, the same handler
-    nullptr,  // 38 tvReadShort
-    nullptr,  // 39 tvReadUShort
-    nullptr,  // 40 tvWriteShort
-    nullptr,  // 41 tvWriteUShort
-    nullptr,  // 42 tvInsertShort
-    nullptr,  // 43 tvInsertUShort
-    nullptr,  // 44 tvReadLong
-    nullptr,  // 45 tvReadULong
-    nullptr,  // 46 tvWriteLong
-    nullptr,  // 47 tvWriteULong
-    nullptr,  // 48 tvInsertLong
-    nullptr,  // 49 tvInsertULong
+    handlers::tvReadBin,       // 28
+    handlers::tvWriteBin,      // 29
+    handlers::tvInsertBin,     // 30
+    handlers::tvByteOrder,     // 31
+    handlers::tvReadByte,      // 32
+    handlers::tvReadUByte,     // 33
+    handlers::tvWriteByte,     // 34
+    handlers::tvWriteByte,     // 35 tvWriteUByte, the same handler
+    handlers::tvInsertByte,    // 36
+    handlers::tvInsertByte,    // 37 tvInsertUByte, the same handler
+    handlers::tvReadShort,     // 38
+    handlers::tvReadUShort,    // 39
+    handlers::tvWriteShort,    // 40
+    handlers::tvWriteUShort,   // 41
+    handlers::tvInsertShort,   // 42
+    handlers::tvInsertUShort,  // 43
+    handlers::tvReadLong,      // 44
+    handlers::tvReadULong,     // 45
+    handlers::tvWriteLong,     // 46
+    handlers::tvWriteULong,    // 47
+    handlers::tvInsertLong,    // 48
+    handlers::tvInsertULong,   // 49
 };
 
 HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record) {

@@ -1,6 +1,7 @@
 // The handlers of the byte-list and typed-number methods. The eighteen number
 // methods are one family: each handler names its width, direction and
-// signedness and hands over to one of three templates.
+// signedness and hands over to one of two templates, one for reading and one
+// for writing or inserting.
 #include "bytedata/file_byte_lists.h"
 #include "bytedata/typed_numbers.h"
 #include "fileaccess/file_pointer.h"
@@ -27,9 +28,13 @@ HostStatus readNumberMethod(CallRecord* record) {
     FileHandle file = noFile;
     TV_TRY(fileArgument(record, file));
     const uint32_t number = readNumber(file, width);
-    if constexpr (shown == Shown::unsignedFloat) return host::floatResult(record, static_cast<double>(number));
-    constexpr NumberSign sign = shown == Shown::signedInteger ? NumberSign::signedNumber : NumberSign::unsignedNumber;
-    return host::integerResult(record, presentNumber(number, width, sign));
+    if constexpr (shown == Shown::unsignedFloat) {
+        return host::floatResult(record, static_cast<double>(number));
+    } else {
+        constexpr NumberSign sign =
+            shown == Shown::signedInteger ? NumberSign::signedNumber : NumberSign::unsignedNumber;
+        return host::integerResult(record, presentNumber(number, width, sign));
+    }
 }
 
 // Data as the script gives it: an integer, or for the unsigned 4-byte

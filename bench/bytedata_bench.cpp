@@ -6,10 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "host/dispatch.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -141,46 +140,10 @@ BENCHMARK(BM_ReadBytePerRead)->Arg(1 << 20);
 BENCHMARK(BM_WriteBin)->Arg(1 << 20);
 BENCHMARK(BM_ReadLong)->Arg(1 << 16);
 
-namespace {
-
-// The console report, followed by the ratios of throughput from this run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                rates_[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const struct {
-            const char *ours, *limit;
-        } pairs[] = {{"BM_ReadBin/1048576", "BM_ListOfBytesAlone/1048576"},
-                     {"BM_ReadBin/1048576", "BM_ReadBytePerRead/1048576"}};
-        for (const auto& pair : pairs) {
-            const auto ours = rates_.find(pair.ours);
-            const auto limit = rates_.find(pair.limit);
-            if (ours != rates_.end() && limit != rates_.end() && limit->second > 0)
-                std::printf("%-20s %.2fx %s\n", pair.ours, ours->second / limit->second, pair.limit);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
-
-}  // namespace
-
-// Its own main in place of BENCHMARK_MAIN(), to print the ratios at the end.
+// The ratios of throughput from this run, after the report.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return tarvex::bench::runWithRatios(
+        argc, argv,
+        {{"tvReadBin vs the host building the list alone", "BM_ReadBin/1048576", "BM_ListOfBytesAlone/1048576"},
+         {"tvReadBin vs one system read a byte", "BM_ReadBin/1048576", "BM_ReadBytePerRead/1048576"}});
 }

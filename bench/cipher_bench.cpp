@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include <openssl/blowfish.h>
 
 #include "cipher/blowfish.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -135,49 +134,12 @@ BENCHMARK(BM_EncryptBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSslSetKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetKey)->Unit(benchmark::kMicrosecond);
 
-namespace {
-
-// The console report, followed by each of our operations' throughput as a
-// multiple of OpenSSL's, from this same run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                rates_[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const struct {
-            const char *ours, *theirs;
-        } pairs[] = {{"BM_EncryptBuffer", "BM_OpenSslEcb"},
-                     {"BM_DecryptBuffer", "BM_OpenSslEcb"},
-                     {"BM_EncryptBufferInPlace", "BM_OpenSslEcb"},
-                     {"BM_EncryptBlock", "BM_OpenSslBlock"}};
-        for (const auto& pair : pairs) {
-            const auto ours = rates_.find(pair.ours);
-            const auto theirs = rates_.find(pair.theirs);
-            if (ours != rates_.end() && theirs != rates_.end() && theirs->second > 0)
-                std::printf("%-24s %.2fx %s\n", pair.ours, ours->second / theirs->second, pair.theirs);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
-
-}  // namespace
-
-// Its own main in place of BENCHMARK_MAIN(), to print the ratios at the end.
+// Our operations' throughput as a multiple of OpenSSL's, after the report.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return tarvex::bench::runWithRatios(
+        argc, argv,
+        {{"encrypt buffer vs OpenSSL ECB", "BM_EncryptBuffer", "BM_OpenSslEcb", 2.0},
+         {"decrypt buffer vs OpenSSL ECB", "BM_DecryptBuffer", "BM_OpenSslEcb", 2.0},
+         {"encrypt buffer in place vs OpenSSL ECB", "BM_EncryptBufferInPlace", "BM_OpenSslEcb", 2.0},
+         {"one block vs OpenSSL one block", "BM_EncryptBlock", "BM_OpenSslBlock", 1.0}});
 }

@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "host_services.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_writer.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -146,40 +145,13 @@ BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadListPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the time per iteration of every run, to print the ratios after.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
-void printRatio(const RatioReporter& r, const char* what, const char* slow, const char* fast, double goal) {
-    const auto a = r.seconds.find(slow), b = r.seconds.find(fast);
-    if (a == r.seconds.end() || b == r.seconds.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("%-48s %6.2f  (goal at least %.1f: %s)\n", what, ratio, goal, ratio >= goal ? "met" : "NOT MET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    printRatio(reporter, "write: list file writer vs plain writer", "BM_WriteListPlain/real_time",
-               "BM_WriteList/real_time", 4.0);
-    printRatio(reporter, "write: list file writer vs raw write", "BM_WriteRaw/real_time", "BM_WriteList/real_time",
-               0.5);
-    printRatio(reporter, "read: list file reader vs plain reader", "BM_ReadListPlain/real_time",
-               "BM_ReadList/real_time", 1.0);
-    printRatio(reporter, "read: list file reader vs raw read", "BM_ReadRaw/real_time", "BM_ReadList/real_time", 0.5);
-    benchmark::Shutdown();
-    return 0;
+    return tarvex::bench::runWithRatios(
+        argc, argv,
+        {{"write: list file writer vs plain writer", "BM_WriteList/real_time", "BM_WriteListPlain/real_time", 4.0},
+         {"write: list file writer vs raw write", "BM_WriteList/real_time", "BM_WriteRaw/real_time", 0.5},
+         {"read: list file reader vs plain reader", "BM_ReadList/real_time", "BM_ReadListPlain/real_time", 1.0},
+         {"read: list file reader vs raw read", "BM_ReadList/real_time", "BM_ReadRaw/real_time", 0.5}});
 }

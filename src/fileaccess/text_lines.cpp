@@ -17,9 +17,8 @@ namespace {
 
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
-// Most lines fit the first, small read; longer ones continue in larger
-// blocks. Searches read the largest blocks, which the search itself keeps in
-// the cache.
+// Most lines and most chunks fit the first, small read; longer ones continue
+// in larger blocks, the largest for searches, which keep them in the cache.
 constexpr uint32_t lineProbe = 1024;
 constexpr uint32_t lineBlock = 32768;
 constexpr uint32_t scanBlock = 65536;
@@ -203,24 +202,37 @@ struct Search {
     bool found;
     uint64_t at;
     uint64_t pointer;
-    bool inBuffer;  // the bytes from the start to `at` still stand at the front of the buffer
+    const unsigned char* start;  // the bytes from the start to `at`, when they are all still held; else null
 };
 
-Search searchFromPointer(FileHandle file, const Needle& needle, unsigned char* buffer) {
+// The buffer of a search: blocks are read to the aligned `area`, and the last
+// bytes of each block move to just before it, so that an occurrence across
+// two blocks is found.
+struct SearchBuffer {
+    alignas(64) unsigned char bytes[searchLimit + scanBlock];
+    unsigned char* area() { return bytes + searchLimit; }
+};
+
+// Searches blocks from the pointer, the first one small: a delimiter a few
+// bytes on costs no large read.
+Search searchFromPointer(FileHandle file, const Needle& needle, SearchBuffer& buffer) {
     const uint32_t keep = needle.length() - 1;
-    uint64_t base = 0;  // offset of buffer[0] from the start
-    uint32_t held = 0;
-    for (;;) {
+    unsigned char* const area = buffer.area();
+    const unsigned char* held = area;
+    uint64_t base = 0;  // offset of `held` from the start
+    uint32_t heldLength = 0;
+    for (uint32_t wanted = lineProbe;; wanted = scanBlock) {
         uint32_t got = 0;
-        const bool read = readBytes(file, buffer + held, scanBlock, got);
+        const bool read = readBytes(file, area, wanted, got);
         if (!read) got = 0;
-        held += got;
-        const uint32_t at = needle.findIn(buffer, held);
-        if (at < held) return Search{true, base + at, base + held, base == 0};
-        if (!read || got < scanBlock) return Search{false, 0, base + held, false};
-        std::memmove(buffer, buffer + held - keep, keep);
-        base += held - keep;
-        held = keep;
+        heldLength += got;
+        const uint32_t at = needle.findIn(held, heldLength);
+        if (at < heldLength) return Search{true, base + at, base + heldLength, base == 0 ? held : nullptr};
+        if (!read || got < wanted) return Search{false, 0, base + heldLength, nullptr};
+        std::memmove(area - keep, held + heldLength - keep, keep);
+        base += heldLength - keep;
+        held = area - keep;
+        heldLength = keep;
     }
 }
 
@@ -304,7 +316,7 @@ char* readChunk(FileHandle file, const char* chunk) {
     if (!searchable) return finish(nullptr);
     if (length == 0) return finish(newText(nullptr, 0));
     const Needle needle(chunk, length);
-    unsigned char buffer[scanBlock + searchLimit];
+    SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     if (!search.found) {
         moveBy(file, -static_cast<int64_t>(search.pointer));
@@ -312,8 +324,8 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
     char* text = nullptr;
-    if (search.inBuffer) {
-        text = newText(buffer, search.at);
+    if (search.start) {
+        text = newText(search.start, search.at);
     } else {
         moveBy(file, -pointer);
         uint32_t got = 0;
@@ -332,7 +344,7 @@ bool seekText(FileHandle file, const char* text, bool after) {
     if (!searchable) return false;
     if (length == 0) return true;
     const Needle needle(text, length);
-    unsigned char buffer[scanBlock + searchLimit];
+    SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
     moveBy(file, target - static_cast<int64_t>(search.pointer));

@@ -146,31 +146,33 @@ TEST_F(Differential, SmallFiles) {
 }
 
 TEST_F(Differential, FilesAroundTheBlockSizes) {
-    for (const size_t size : {1023u, 1024u, 1025u, 1026u, 3000u, 32768u, 65535u, 65536u, 65537u, 70000u}) {
+    for (const size_t size : {1023u, 1024u, 1025u, 1026u, 3000u, 32768u, 65536u, 66559u, 66560u, 66561u, 70000u}) {
         SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
         compare(makeBytes(size), 3, 6);
         if (HasFailure()) return;
     }
 }
 
-// Texts planted where the blocks meet, and line ends at the last byte of the
-// first read.
+// Texts planted where the blocks of a search from the start meet (after
+// 1 KiB, then every 64 KiB), and line ends at the last byte of a line's first
+// read.
 TEST_F(Differential, EdgesOfTheBlocks) {
     std::string bytes(140000, 'q');
     const std::string marker = "Needle=Found;";
-    // One that ends where the first block ends, one across the second boundary.
-    for (const size_t at : {size_t{1010}, 65536 - marker.size(), size_t{131066}})
+    // Two begin just where a block keeps the last bytes of the one before, one
+    // lies across a boundary.
+    for (const size_t at : {1025 - marker.size(), 66561 - marker.size(), size_t{132090}})
         bytes.replace(at, marker.size(), marker);
-    bytes[1023] = '\r';
-    bytes[1024] = '\n';
-    bytes[2047] = '\n';
-    bytes[2048] = '\n';
+    bytes[3071] = '\r';
+    bytes[3072] = '\n';
+    bytes[4095] = '\n';
+    bytes[4096] = '\n';
     writeBytes(path("fast"), bytes);
     writeBytes(path("plain"), bytes);
     ScopedFile fast(openForTest(path("fast")));
     ScopedFile plain(openForTest(path("plain")));
     for (const char* text : {"needle=FOUND;", "found;QQ", "Needle=Found;x"}) {
-        for (const uint32_t start : {0u, 1011u, 65524u, 131067u}) {
+        for (const uint32_t start : {0u, 1013u, 66549u, 132091u}) {
             SCOPED_TRACE(std::string(text) + " from " + std::to_string(start));
             for (int op = 0; op < 3; ++op) {
                 seekToPosition(fast, start);
@@ -184,7 +186,7 @@ TEST_F(Differential, EdgesOfTheBlocks) {
             }
         }
     }
-    for (const uint32_t start : {0u, 1000u, 1023u, 1025u, 2040u}) {
+    for (const uint32_t start : {0u, 2047u, 2048u, 3073u, 3000u}) {
         SCOPED_TRACE("lines from " + std::to_string(start));
         seekToPosition(fast, start);
         seekToPosition(plain, start);

@@ -171,6 +171,25 @@ TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
     EXPECT_EQ(testing::contentOf(f), "0123456789");
 }
 
+// A file open for writing only cannot give its tail back: the insert writes
+// nothing rather than overwrite the tail.
+TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
+    writeBytes(path("wo.bin"), "0123456789");
+    {
+        ScopedFile f(openForTest(path("wo.bin"), openWrite | openOrCreate));
+        seekToPosition(f, 4);
+        xtraState.lastResult = 7;
+        EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        EXPECT_EQ(currentPosition(f), 4u);
+        EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
+        // At the end there is no tail to read: a plain write.
+        seekFrom(f, 0, "e");
+        EXPECT_TRUE(writeBlock(f, "!", 1, writeInsert));
+    }
+    EXPECT_EQ(content("wo.bin"), "0123456789!");
+}
+
 TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
     writeBytes(path("ro.bin"), "0123456789");
     ScopedFile f(openForTest(path("ro.bin"), openRead));

@@ -6,12 +6,8 @@
 // times the plain model and at least half as fast as memmem.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
-// win32 build run under wine) the same workloads are timed by a small loop of
-// its own and the same ratios are printed; after building the win32 preset:
-//   i686-w64-mingw32-g++-posix -O2 -std=c++20 -DTARVEX_BENCH_OWN_LOOP -Isrc -Istandalone
-//     bench/fileaccess_bench.cpp build/win32/libtarvex_standalone.a build/win32/libtarvex_core.a
-//     -static -o build/win32/fileaccess_bench.exe     (one command line)
-//   cmake/wine-run build/win32/wineprefix build/win32/fileaccess_bench.exe
+// win32 build, run under wine by scripts/bench) the same workloads are timed
+// by a small loop of its own and the same ratios are printed.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +25,7 @@
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
+#include "ratio_report.h"
 
 #if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
 #include <benchmark/benchmark.h>
@@ -146,29 +143,11 @@ const Workload workloads[] = {
     {"SearchToTheEndPlain", searchToTheEnd<plain::seekText>, true},
 };
 
-struct Ratio {
-    const char* what;
-    const char* slow;
-    const char* fast;
-    double goal;
+const bench::Ratio ratios[] = {
+    {"lines: block reads vs the plain model", "ReadLines", "ReadLinesPlain", 20.0},
+    {"search: block reads vs the plain model", "SearchToTheEnd", "SearchToTheEndPlain", 300.0},
+    {"search: block reads vs memmem in memory", "SearchToTheEnd", "MemmemToTheEnd", 0.5},
 };
-
-const Ratio ratios[] = {
-    {"lines: block reads vs the plain model", "ReadLinesPlain", "ReadLines", 20.0},
-    {"search: block reads vs the plain model", "SearchToTheEndPlain", "SearchToTheEnd", 300.0},
-    {"search: block reads vs memmem in memory", "MemmemToTheEnd", "SearchToTheEnd", 0.5},
-};
-
-void printRatios(const std::map<std::string, double>& seconds) {
-    std::printf("\n");
-    for (const Ratio& r : ratios) {
-        const auto a = seconds.find(r.slow), b = seconds.find(r.fast);
-        if (a == seconds.end() || b == seconds.end() || b->second <= 0) continue;
-        const double ratio = a->second / b->second;
-        std::printf("%-44s %9.2f  (goal at least %.1f: %s)\n", r.what, ratio, r.goal,
-                    ratio >= r.goal ? "met" : "NOT MET");
-    }
-}
 
 }  // namespace
 
@@ -183,19 +162,6 @@ void runWorkload(benchmark::State& state, const Workload* w) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
 }
 
-// Keeps the time per iteration of every run, to print the ratios after; the
-// main below stands in for BENCHMARK_MAIN() to print them.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,13 +169,7 @@ int main(int argc, char** argv) {
         auto* b = benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
         if (w.slow) b->Iterations(1);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter.seconds);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv, ratios);
 }
 
 #else
@@ -232,7 +192,12 @@ int main() {
         seconds[w.name] = mean;
         std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
     }
-    printRatios(seconds);
+    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end() || found->second <= 0) return false;
+        speed.passesPerSecond = 1 / found->second;
+        return true;
+    });
     return 0;
 }
 

@@ -2,18 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace tarvex::bench {
 namespace {
-
-struct Speed {
-    double bytesPerSecond = 0;
-    double iterationsPerSecond = 0;
-};
 
 // The console report, keeping each run's speeds for the ratios.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -26,7 +20,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.real_accumulated_time <= 0) continue;
             Speed speed;
             // Seconds of the whole run, whatever unit the console shows.
-            speed.iterationsPerSecond = static_cast<double>(run.iterations) / run.real_accumulated_time;
+            speed.passesPerSecond = static_cast<double>(run.iterations) / run.real_accumulated_time;
             const auto rate = run.counters.find("bytes_per_second");
             if (rate != run.counters.end()) speed.bytesPerSecond = rate->second.value;
             speeds_[run.benchmark_name()] = speed;
@@ -35,9 +29,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    const Speed* find(const char* name) const {
+    bool find(const char* name, Speed& speed) const {
         const auto found = speeds_.find(name);
-        return found == speeds_.end() ? nullptr : &found->second;
+        if (found == speeds_.end()) return false;
+        speed = found->second;
+        return true;
     }
 
 private:
@@ -46,28 +42,13 @@ private:
 
 }  // namespace
 
-int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+int runWithRatios(int argc, char** argv, std::span<const Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    bool printedHeading = false;
-    for (const Ratio& ratio : ratios) {
-        const Speed* ours = reporter.find(ratio.ours);
-        const Speed* baseline = reporter.find(ratio.baseline);
-        if (!ours || !baseline) continue;
-        const bool bytes = ours->bytesPerSecond > 0 && baseline->bytesPerSecond > 0;
-        const double value = bytes ? ours->bytesPerSecond / baseline->bytesPerSecond
-                                   : ours->iterationsPerSecond / baseline->iterationsPerSecond;
-        if (!printedHeading) std::printf("\nSpeed as a multiple of the baseline, from this run:\n");
-        printedHeading = true;
-        std::printf("%-52s %8.2fx", ratio.what, value);
-        if (ratio.goal > 0)
-            std::printf("  (goal at least %.1fx: %s)", ratio.goal, value >= ratio.goal ? "met" : "NOT MET");
-        std::printf("\n");
-    }
+    printRatios(ratios, [&](const char* name, Speed& speed) { return reporter.find(name, speed); });
     return 0;
 }
 

@@ -1,8 +1,10 @@
 // Benchmarks that measure a method beside its limit print, after the usual
-// console report, how the pairs compare within the same run.
+// report, how the pairs compare within the same run.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <span>
 
 namespace tarvex::bench {
 
@@ -16,9 +18,20 @@ struct Ratio {
     double goal = 0;  // the least ratio wanted; 0 when there is none
 };
 
-// Runs the benchmarks the command line selects and prints every ratio whose
-// two runs took place. Speed is bytes per second where both runs count bytes,
-// otherwise iterations per second of real time. Returns the exit status.
-int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios);
+struct Speed {
+    double bytesPerSecond = 0;  // 0 when the run counts no bytes
+    double passesPerSecond = 0;
+};
+
+// Prints every ratio whose two runs `speedOf` knows: in bytes per second where
+// both runs count bytes, otherwise in passes per second.
+void printRatios(std::span<const Ratio> ratios, const std::function<bool(const char* name, Speed&)>& speedOf);
+
+// Runs the benchmarks the command line selects with the console report, then
+// prints the ratios. Returns the exit status.
+int runWithRatios(int argc, char** argv, std::span<const Ratio> ratios);
+inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+    return runWithRatios(argc, argv, std::span<const Ratio>(ratios.begin(), ratios.size()));
+}
 
 }  // namespace tarvex::bench

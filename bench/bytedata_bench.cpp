@@ -6,70 +6,34 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bytedata/byte_lists.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
-#include "host/dispatch.h"
-#include "host/xtra_state.h"
-#include "host_services.h"
+#include "method_bench.h"
 #include "ratio_report.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using tarvex::ScriptValue;
 
 constexpr int32_t methodReadBin = 28;
 constexpr int32_t methodWriteBin = 29;
 constexpr int32_t methodReadLong = 44;
 
-// A stand-alone host in xtraState and an open file of random bytes.
-class Setting {
+// The method setting with its file open under a script file number.
+class Setting : public tarvex::bench::MethodBench {
 public:
-    explicit Setting(uint32_t bytes) : folder_(fs::temp_directory_path() / "tarvex-bytedata-bench") {
-        tarvex::xtraState.services = host_.directServices();
-        fs::create_directories(folder_);
-        const std::string path = (folder_ / "data.bin").string();
-        std::mt19937 random(28);
-        content_.resize(bytes);
-        for (char& c : content_) c = static_cast<char>(random() & 0xFF);
-        std::ofstream(path, std::ios::binary).write(content_.data(), static_cast<std::streamsize>(content_.size()));
-        fileNum_ = tarvex::openScriptFile(path.c_str(), "w");
+    explicit Setting(uint32_t bytes) : MethodBench("tarvex-bytedata-bench", bytes, false) {
+        fileNum_ = tarvex::openScriptFile(file().c_str(), "w");
     }
-    ~Setting() {
-        tarvex::closeScriptFile(fileNum_);
-        tarvex::xtraState = tarvex::XtraState{};
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    tarvex::standalone::StandaloneHost& host() { return host_; }
-    const std::string& content() const { return content_; }
+    ~Setting() { tarvex::closeScriptFile(fileNum_); }
     int32_t fileNum() const { return fileNum_; }
     void rewind() { tarvex::seekFrom(tarvex::scriptFile(fileNum_), 0, "s"); }
 
-    // Runs a method and releases its arguments and result.
-    void call(int32_t method, std::vector<ScriptValue> arguments) {
-        tarvex::CallRecord record{};
-        record.methodNumber = method;
-        record.result = host_.makeVoid();
-        record.argumentCount = static_cast<int32_t>(arguments.size());
-        record.arguments = arguments.data();
-        tarvex::dispatchCall(nullptr, &record);
-        benchmark::DoNotOptimize(record.result);
-        host_.release(record.result);
-        for (ScriptValue& a : arguments) host_.release(a);
-    }
-
 private:
-    tarvex::standalone::StandaloneHost host_;
-    fs::path folder_;
-    std::string content_;
     int32_t fileNum_ = 0;
 };
 
@@ -86,9 +50,7 @@ void BM_ReadBin(benchmark::State& state) {
 void BM_ListOfBytesAlone(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        ScriptValue list = setting.host().makeList();
-        for (const char c : setting.content()) tarvex::appendByteToList(list, static_cast<uint8_t>(c));
-        setting.host().release(list);
+        setting.host().release(setting.contentList());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -110,8 +72,7 @@ void BM_ReadBytePerRead(benchmark::State& state) {
 
 void BM_WriteBin(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
-    ScriptValue list = setting.host().makeList();
-    for (const char c : setting.content()) tarvex::appendByteToList(list, static_cast<uint8_t>(c));
+    const ScriptValue list = setting.contentList();
     for (auto _ : state) {
         setting.rewind();
         setting.call(methodWriteBin, {setting.host().makeInteger(setting.fileNum()), setting.host().retain(list)});

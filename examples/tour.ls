@@ -6,6 +6,7 @@ put "Tarvex tour"
 put tvFileResult()
 
 -- Whole text files.
+put "== Whole text files"
 put tvWriteFile("tour-notes.txt", "Hello")
 put tvReadFile("tour-notes.txt")
 put tvAppendFile("tour-notes.txt", ", world")
@@ -17,6 +18,7 @@ put tvReadFile("tour-missing.txt")
 put tvFileResult()
 
 -- Whole binary files.
+put "== Whole binary files"
 put tvWriteBinFile("tour-data.bin", [65, 256, -1, 300])
 put tvReadBinFile("tour-data.bin")
 put tvAppendBinFile("tour-data.bin", [5])
@@ -25,6 +27,7 @@ put tvReadBinFile("tour-data.bin")
 put tvFileResult()
 
 -- List files.
+put "== List files"
 scores = [#best: 120, #names: ["Ann", "Bo"], #levels: [1, [2, 3]]]
 put tvWriteList("tour-scores.lst", scores)
 put tvReadList("tour-scores.lst")
@@ -34,6 +37,7 @@ put tvReadList("tour-secret.lst", "not the key")
 put tvFileResult()
 
 -- Open files: the pointer, text, lines and searching.
+put "== Open files: the pointer, text, lines and searching"
 f = tvGetFile("tour-open.txt", "w")
 put f > 0
 put tvGetPointer(f)
@@ -79,6 +83,7 @@ put tvGetPointer(f)
 tvReturnStyle("Windows")
 
 -- Open files: byte lists.
+put "== Open files: byte lists"
 bin = tvGetFile("tour-bytes.bin", "w")
 tvClearFile(bin)
 put tvWriteBin(bin, [72, 105, 33])      -- 1: three bytes written
@@ -97,6 +102,7 @@ put tvFileResult()                      -- 2: a count of 0 reads nothing
 tvCloseFile(bin)
 
 -- Open files: numbers and byte order.
+put "== Open files: numbers and byte order"
 num = tvGetFile("tour-numbers.bin", "w")
 tvClearFile(num)
 put tvWriteShort(num, 258)              -- 0: 02 01, low byte first

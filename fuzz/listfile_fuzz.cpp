@@ -12,7 +12,7 @@
 #include "cipher/blowfish.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
-#include "inspect.h"
+#include "list_view.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_walk.h"
 #include "listfile/list_writer.h"

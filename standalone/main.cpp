@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host_services.h"
-#include "inspect.h"
+#include "list_view.h"
 #include "loader.h"
 #include "script_interpreter.h"
 #include "script_syntax.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "inspect.h"
 #include "list_support.h"
+#include "list_view.h"
 #include "test_host.h"
 
 namespace tarvex::testing {

@@ -128,5 +128,22 @@ put tvInsertLong(num, 16909060)         -- 0: 01 02 03 04 in front of the rest
 put tvGetPointer(num)                   -- 13
 tvMovePointer(num, 0, "start")
 put tvReadLong(num)                     -- 16909060
+
+-- The signed and unsigned names write the same bytes; inserts go in at the
+-- pointer and leave it at the end of the file.
+tvClearFile(num)
+put tvWriteUByte(num, 200)              -- 0: C8
+put tvWriteUShort(num, 65535)           -- 0: FF FF
+put tvWriteLong(num, -2)                -- 0: FF FF FF FE, high byte first
+tvMovePointer(num, 0, "start")
+put tvInsertByte(num, -128)             -- 0: 80 in front
+tvMovePointer(num, 1, "start")
+put tvInsertUByte(num, 1)               -- 0: 01 behind it
+tvMovePointer(num, 2, "start")
+put tvInsertShort(num, -1)              -- 0: FF FF
+put tvInsertUShort(num, 772)            -- 0: 03 04 at the end
+put tvInsertULong(num, 3.9)             -- 0: 00 00 00 03, the fraction cut off
+tvMovePointer(num, 0, "start")
+put tvReadBin(num, -1)
 tvByteOrder("II")
 tvCloseFile(num)

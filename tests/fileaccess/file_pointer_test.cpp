@@ -6,17 +6,11 @@
 #include <string>
 
 #include "file_helpers.h"
+#include "file_size_limit.h"
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "test_host.h"
-
-#if !defined(_WIN32)
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace tarvex {
 namespace {
@@ -234,26 +228,18 @@ TEST_F(FilePointer, AFailedInsertLeavesTheOldContentWhole) {
     for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
     writeBytes(path("limit.bin"), old);
     const std::string name = path("limit.bin");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1010, 1010};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = testing::withFileSizeLimit(1010, [&] {
         FileHandle file = noFile;
-        if (openFile(name.c_str(), openRead | openWrite, file) != 0) _exit(2);
+        if (openFile(name.c_str(), openRead | openWrite, file) != 0) return 2;
         seekToPosition(file, 500);
         const std::string inserted(100, '#');
         const bool written = writeBlock(file, inserted.data(), 100, writeInsert);
         const bool byteWritten = seekToPosition(file, 1000) && writeOneByte(file, 'x', writeInsert) &&
                                  seekToPosition(file, 990) && !writeBlock(file, inserted.data(), 100, writeInsert);
         closeFile(file);
-        _exit(written ? 3 : byteWritten ? 0 : 4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return written ? 3 : byteWritten ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(content("limit.bin"), old + "x");
 }
 #endif

@@ -4,14 +4,7 @@
 
 #include <string>
 
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
-
+#include "file_size_limit.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
@@ -160,17 +153,7 @@ TEST_F(ListFile, CyclicListsAreRefusedAndLeaveAnEmptyFile) {
 TEST_F(ListFile, AFailedWriteGivesFourAndLeavesAnEmptyFile) {
     const std::string file = path("limited.lst");
     const ScriptValue big = list({text(std::string(200000, 'b')), integer(1)});
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100000, 100000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(writeListFile(file.c_str(), big, "key"));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(testing::withFileSizeLimit(100000, [&] { return writeListFile(file.c_str(), big, "key"); }), 4);
     EXPECT_EQ(readBytes(file), "");
     EXPECT_EQ(writeListFile(file.c_str(), big, "key"), 0);
 }

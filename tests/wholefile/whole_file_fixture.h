@@ -5,18 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "file_size_limit.h"
 #include "platform/platform.h"
 #include "test_host.h"
-
-#if !defined(_WIN32)
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace tarvex::testing {
 
@@ -53,24 +46,6 @@ protected:
         return path(relative);
     }
     std::string content(const std::string& relative) { return readBytes(nested(relative)); }
-
-#if !defined(_WIN32)
-    // Runs `body` in a child process that may not make a file larger than
-    // `limitBytes` (a write past it fails instead of raising a signal); gives
-    // the child's exit status, which is what `body` returned.
-    static int withFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body) {
-        const pid_t child = fork();
-        if (child == 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            _exit(body());
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-#endif
 };
 
 }  // namespace tarvex::testing

@@ -40,6 +40,15 @@ char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
     return block.release();
 }
 
+// True when the system's own 64-bit size and pointer put bytes behind the
+// pointer.
+bool tailOutOfReach(FileHandle file) {
+    uint64_t size = 0;
+    uint64_t position = 0;
+    return platform::fileSize(file, size).ok && platform::seekFile(file, 0, platform::Origin::current, position).ok &&
+           size > position;
+}
+
 // Inserts at the pointer: holds the tail in memory, reserves the final size,
 // then writes the new bytes and the tail behind them. The tail is never
 // overwritten unless it is held, and a write that fails for want of space
@@ -47,7 +56,15 @@ char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
 bool insertBlock(FileHandle file, const void* bytes, uint32_t count) {
     const uint32_t position = currentPosition(file);
     const uint32_t remaining = remainingLength(file);
-    if (remaining == 0) return platform::writeFile(file, bytes, count).ok;
+    if (remaining == 0) {
+        // In a file of 4 GiB or more, bytes may follow the pointer although
+        // the 32-bit positions cannot reach them: such a tail cannot be held.
+        if (tailOutOfReach(file)) {
+            storeResult(resultReadFailed);
+            return false;
+        }
+        return platform::writeFile(file, bytes, count).ok;
+    }
 
     uint32_t tailLength = 0;
     host::HostBlock tail(readNewBlock(file, remaining, tailLength), true);

@@ -184,6 +184,38 @@ TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
     EXPECT_EQ(content("wo.bin"), "0123456789!");
 }
 
+// Positions are 32-bit: in a file of 4 GiB or more the bytes behind the
+// pointer cannot be held, so an insert writes nothing over them. The file is
+// sparse, so it costs no disk space.
+TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
+    const uint64_t size = (uint64_t{5} << 30) + 3;
+    ScopedFile f(make("0123456789"));
+    if (!platform::setFileLength(f, size).ok) GTEST_SKIP() << "no room for a sparse file of 5 GiB";
+    for (const uint32_t at : {0u, 4u}) {
+        SCOPED_TRACE(at);
+        seekToPosition(f, at);
+        xtraState.lastResult = 7;
+        EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
+        uint64_t now = 0;
+        EXPECT_TRUE(platform::fileSize(f, now).ok);
+        EXPECT_EQ(now, size);
+        seekToPosition(f, 0);
+        char head[11] = {};
+        uint32_t got = 0;
+        EXPECT_TRUE(tarvex::readBytes(f, head, 10, got));
+        EXPECT_STREQ(head, "0123456789");
+    }
+    // At the very end there is nothing to hold: a plain write.
+    uint64_t end = 0;
+    ASSERT_TRUE(platform::seekFile(f, 0, platform::Origin::end, end).ok);
+    EXPECT_TRUE(writeBlock(f, "!", 1, writeInsert));
+    uint64_t now = 0;
+    EXPECT_TRUE(platform::fileSize(f, now).ok);
+    EXPECT_EQ(now, size + 1);
+}
+
 TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
     writeBytes(path("ro.bin"), "0123456789");
     ScopedFile f(openForTest(path("ro.bin"), openRead));

@@ -70,14 +70,26 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     }
     int32_t code = resultOk;
     uint8_t chunk[readChunkBytes];
+    uint32_t wanted = readChunkBytes;
+    uint64_t listed = 0;
     for (;;) {
         uint32_t got = 0;
-        if (!platform::readFile(file, chunk, readChunkBytes, got).ok) {
-            code = resultReadFailed;
-            break;
+        if (!platform::readFile(file, chunk, wanted, got).ok) {
+            // A block may fail part of the way in. Go back to its start and
+            // read on one byte at a time, so that the list still gets every
+            // byte before the one that cannot be read.
+            uint64_t position = 0;
+            if (wanted == 1 ||
+                !platform::seekFile(file, static_cast<int64_t>(listed), platform::Origin::start, position).ok) {
+                code = resultReadFailed;
+                break;
+            }
+            wanted = 1;
+            continue;
         }
         if (got == 0) break;
         for (uint32_t i = 0; i < got; ++i) appendByteToList(list, chunk[i]);
+        listed += got;
     }
     platform::closeFile(file);
     storeResult(code);

@@ -12,6 +12,35 @@
 #include "platform/platform.h"
 #include "whole_file_fixture.h"
 
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+// While a test sets it, every read at or past this file offset fails with
+// EIO, as on a disk with a bad sector: a read that starts before it stops
+// short there, and the next one fails.
+long long failingReadOffset = -1;
+}  // namespace
+
+// Takes the place of the C library's read in this test program, the
+// library's own calls included.
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    if (failingReadOffset >= 0) {
+        const long long at = static_cast<long long>(::lseek(fd, 0, SEEK_CUR));
+        if (at >= failingReadOffset) {
+            errno = EIO;
+            return -1;
+        }
+        if (at >= 0 && static_cast<long long>(count) > failingReadOffset - at)
+            count = static_cast<size_t>(failingReadOffset - at);
+    }
+    return static_cast<ssize_t>(::syscall(SYS_read, fd, buffer, count));
+}
+#endif
+
 namespace tarvex {
 namespace {
 
@@ -101,6 +130,43 @@ TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
     EXPECT_EQ(lastResult(), 0);
     platform::closeFile(other);
 }
+
+#if defined(__linux__)
+// The file is read in blocks, yet a read that fails part of the way into a
+// block still leaves every byte before the failure in the list.
+TEST_F(BinaryFiles, AReadThatFailsMidwayKeepsTheBytesBeforeIt) {
+    std::string bytes(40000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    writeBytes(path("bad.bin"), bytes);
+    {
+        // Only where this program's read replaces the library's.
+        platform::FileHandle probe = platform::noFile;
+        ASSERT_TRUE(platform::openFile(path("bad.bin").c_str(), platform::Access::read,
+                                       platform::Disposition::openExisting, platform::Sharing::shared, probe)
+                        .ok);
+        char byte = 0;
+        uint32_t got = 0;
+        failingReadOffset = 0;
+        const bool failed = !platform::readFile(probe, &byte, 1, got).ok;
+        failingReadOffset = -1;
+        platform::closeFile(probe);
+        if (!failed) GTEST_SKIP() << "read cannot be replaced here";
+    }
+    for (const long long failAt : {0LL, 1LL, 5000LL, 16384LL, 20000LL}) {
+        SCOPED_TRACE(failAt);
+        storeResult(resultOk);
+        failingReadOffset = failAt;
+        const Call read = call(methodReadBinFile, {text(path("bad.bin"))});
+        failingReadOffset = -1;
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        ASSERT_EQ(host().countOf(read.result), failAt);
+        for (int32_t i = 0; i < static_cast<int32_t>(failAt); ++i)
+            ASSERT_EQ(host().integerOf(host().itemAt(read.result, i + 1)),
+                      static_cast<uint8_t>(bytes[static_cast<size_t>(i)]))
+                << i;
+    }
+}
+#endif
 
 // Without memory for the block, writing and appending still deliver every
 // byte, one at a time; inserting gives 6 and touches nothing. Nothing leaks.

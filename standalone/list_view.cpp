@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -180,8 +181,12 @@ int inspectListBytes(std::string_view bytes, const std::string& key, std::ostrea
 }
 
 int inspectListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
+    // Some systems open a folder as a stream that reads nothing; it is no
+    // list file, not an empty one.
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(path, error);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (folder || !in) {
         errors << "tarvex inspect: cannot open " << path << '\n';
         return 1;
     }

@@ -28,8 +28,11 @@ int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list) {
     for (;;) {
         const uint32_t ask = toEnd || wanted > readChunkBytes ? readChunkBytes : wanted;
         uint32_t bytesRead = 0;
-        if (!readBytes(file, chunk, ask, bytesRead)) return finish(resultReadFailed);
-        for (uint32_t i = 0; i < bytesRead; ++i) appendByteToList(list, chunk[i]);
+        // A read that fails part way has still consumed the bytes that came:
+        // they go into the list before the failure is reported.
+        const bool readOk = readBytes(file, chunk, ask, bytesRead);
+        for (uint32_t i = 0; i < bytesRead && i < ask; ++i) appendByteToList(list, chunk[i]);
+        if (!readOk) return finish(resultReadFailed);
         if (bytesRead < ask) return finish(resultOk);  // the end of the file
         if (!toEnd) {
             wanted -= bytesRead;

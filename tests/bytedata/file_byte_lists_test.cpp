@@ -1,7 +1,12 @@
 // tvReadBin, tvWriteBin and tvInsertBin through the dispatcher, on small files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "host/xtra_state.h"
 #include "open_file_fixture.h"
@@ -86,6 +91,39 @@ TEST_F(ByteListsOnFiles, ReadBinOfNoBytesOrOnNoOpenFileGivesAnEmptyListAndTwo) {
     EXPECT_EQ(show(none.result), "[]");
     EXPECT_EQ(lastResult(), resultReadFailed);
 }
+
+#if defined(__linux__)
+// A read that fails after some bytes came: this process's memory read as a
+// file, at the last bytes of a page that no mapped page follows. The bytes
+// that came are in the list, and the pointer stands right behind them.
+TEST_F(ByteListsOnFiles, ReadBinKeepsTheBytesThatCameBeforeAFailedRead) {
+    constexpr uintptr_t pageAt = 0x20000000;
+    constexpr size_t page = 4096;
+    void* mapped = mmap(reinterpret_cast<void*>(pageAt), 2 * page, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (mapped != reinterpret_cast<void*>(pageAt)) GTEST_SKIP() << "no room for the page";
+    auto* bytes = static_cast<char*>(mapped);
+    munmap(bytes + page, page);
+    std::memcpy(bytes + page - 3, "\x07\x08\x09", 3);
+    const int32_t fileNum = openScriptFile("/proc/self/mem", "r");
+    if (fileNum == 0) {
+        munmap(bytes, page);
+        GTEST_SKIP() << "this process's memory cannot be opened";
+    }
+    const uint32_t start = static_cast<uint32_t>(pageAt + page - 3);
+    for (const int32_t count : {-1, 100}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(seekToPosition(scriptFile(fileNum), start));
+        storeResult(resultOk);
+        const auto r = call(tvReadBin, {integer(fileNum), integer(count)});
+        EXPECT_EQ(show(r.result), "[7, 8, 9]");
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        EXPECT_EQ(currentPosition(scriptFile(fileNum)), start + 3);
+    }
+    closeScriptFile(fileNum);
+    munmap(bytes, page);
+}
+#endif
 
 TEST_F(ByteListsOnFiles, WriteBinOverwritesAtThePointerAndStoresNothing) {
     const struct {

@@ -82,11 +82,16 @@ TEST_F(ListInspect, ShowsWhereAndWhyAFileWillNotLoad) {
     }
 }
 
-TEST_F(ListInspect, AMissingFileIsAnError) {
-    std::ostringstream out, errors;
-    EXPECT_EQ(standalone::inspectListFile(path("missing.lst"), "", out, errors), 1);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(errors.str().find("cannot open"), std::string::npos);
+TEST_F(ListInspect, AMissingFileOrAFolderIsAnError) {
+    // A folder opens as a stream on some systems, but must not show as an
+    // empty list file.
+    for (const std::string& file : {path("missing.lst"), folder()}) {
+        SCOPED_TRACE(file);
+        std::ostringstream out, errors;
+        EXPECT_EQ(standalone::inspectListFile(file, "", out, errors), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(errors.str().find("cannot open"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ struct ServiceOps {
         auto* n = node(self, value);
         if (!n || n->type != typeString || n->borrows == 0) return statusNotBorrowed;
         --n->borrows;
-        return statusOk;
+        return host(self).failStringRelease_;
     }
     static HostStatus TV_CALL valueToStringBuffer(ValueService* self, const ScriptValue* value, char* buffer,
                                                   uint32_t capacity) {

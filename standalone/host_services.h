@@ -64,6 +64,10 @@ public:
     // Makes the nth allocation from now fail (1: the next); with `andAfter`
     // every allocation from it on fails too. 0 switches failures off.
     void failAllocation(uint32_t nth, bool andAfter = false);
+
+    // --- Borrowed texts: from now on every releaseStringPtr gives the text
+    // back and answers `status` (0 switches it off).
+    void failStringRelease(HostStatus status) { failStringRelease_ = status; }
     uint32_t liveBlockCount() const { return liveBlocks_; }
     uint32_t allocationCount() const { return allocations_; }
 
@@ -144,6 +148,7 @@ private:
     std::vector<Guid> requested_;
     std::vector<std::pair<Guid, HostStatus>> failingRequests_;
     std::vector<const void*> released_;
+    HostStatus failStringRelease_ = statusOk;
     uint32_t failAt_ = 0;
     bool failAfter_ = false;
     uint32_t allocations_ = 0;

@@ -105,7 +105,12 @@ std::vector<Token> tokenize(std::string_view line) {
             } else {
                 // A fraction, or an integer too large for 32 bits, is a float.
                 token.kind = TokenKind::number;
-                std::from_chars(token.text.data(), token.text.data() + token.text.size(), token.number);
+                const auto read =
+                    std::from_chars(token.text.data(), token.text.data() + token.text.size(), token.number);
+                // Out of range with a non-zero whole part is beyond the largest
+                // float; a fraction too small for a float stays 0.
+                const bool whole = token.text.find_first_not_of("0.") < token.text.find('.');
+                if (read.ec == std::errc::result_out_of_range && whole) throw SyntaxError{"the number is too large"};
             }
             i = j;
         } else if (c == '"') {

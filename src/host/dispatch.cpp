@@ -8,6 +8,7 @@
 namespace tarvex {
 
 XtraState xtraState;
+HostStatus host::releaseFailure = statusOk;
 
 // Each group of methods keeps its own block, so the blocks change apart.
 const MethodHandler methodHandlers[methodCount + 1] = {
@@ -71,12 +72,19 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     handlers::tvInsertULong,   // 49
 };
 
+HostStatus runHandler(int32_t number, ScriptingObject* self, CallRecord* record) {
+    const MethodHandler handler = methodHandlers[number];
+    if (!handler) return statusOk;
+    host::releaseFailure = statusOk;
+    const HostStatus status = handler(self, record);
+    return status != statusOk ? status : host::releaseFailure;
+}
+
 HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record) {
     xtraState.currentCall = record;
     const int32_t number = record->methodNumber;
     if (number < 1 || number > methodCount) return statusOk;
-    const MethodHandler handler = methodHandlers[number];
-    return handler ? handler(self, record) : statusOk;
+    return runHandler(number, self, record);
 }
 
 namespace handlers {

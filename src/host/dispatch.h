@@ -12,4 +12,8 @@ HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record);
 // The handlers by method number; index 0 and unbuilt methods are null.
 extern const MethodHandler methodHandlers[methodCount + 1];
 
+// Runs the handler of a method number from 1 to methodCount. Its status, or
+// when it succeeded, that of a borrowed text the host refused back.
+HostStatus runHandler(int32_t number, ScriptingObject* self, CallRecord* record);
+
 }  // namespace tarvex

@@ -16,13 +16,19 @@
 
 namespace tarvex::host {
 
+// The first status with which the host refused a text back during the call
+// being dispatched; the dispatcher answers it when the handler succeeded.
+extern HostStatus releaseFailure;
+
 // A string argument's text, borrowed with valueToStringPtr and given back when
 // the handler returns, on every way out.
 class BorrowedText {
 public:
     BorrowedText() = default;
     ~BorrowedText() {
-        if (value_) releaseStringPtr(*value_);
+        if (!value_) return;
+        const HostStatus status = releaseStringPtr(*value_);
+        if (releaseFailure == statusOk) releaseFailure = status;
     }
     BorrowedText(const BorrowedText&) = delete;
     BorrowedText& operator=(const BorrowedText&) = delete;

@@ -69,8 +69,7 @@ HostStatus TV_CALL registerXtra(RegistrationObject* self, RegistrationService* s
 template <int number>
 HostStatus TV_CALL methodSlot(ScriptingObject* self, CallRecord* record) {
     xtraState.currentCall = record;
-    const MethodHandler handler = methodHandlers[number];
-    return handler ? handler(self, record) : statusOk;
+    return runHandler(number, self, record);
 }
 
 template <int... index>

@@ -67,5 +67,28 @@ TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {
     EXPECT_EQ(xtraState.lastResult, 5);
 }
 
+// A text that cannot be given back is a host failure like any other: the call
+// answers its status, unless an earlier conversion already failed.
+TEST_F(Dispatch, AFailedReleaseOfABorrowedTextIsTheCallsStatus) {
+    constexpr HostStatus releaseRefused = static_cast<HostStatus>(0x80047777u);
+    const struct {
+        const char* name;
+        int32_t method;
+        std::vector<ScriptValue> arguments;
+        HostStatus status;
+    } cases[] = {
+        {"tvReturnStyle, no result", 23, {text("Unix")}, releaseRefused},
+        {"tvFileResult borrows nothing", 1, {}, statusOk},
+        {"a later conversion fails first", 4, {text("x.txt"), integer(1)}, standalone::statusWrongType},
+    };
+    host().failStringRelease(releaseRefused);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(c.method, c.arguments).status, c.status);
+    }
+    host().failStringRelease(statusOk);
+    EXPECT_EQ(call(23, {text("Unix")}).status, statusOk);
+}
+
 }  // namespace
 }  // namespace tarvex

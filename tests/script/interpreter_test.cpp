@@ -301,6 +301,8 @@ TEST_F(ScriptTest, KeepGoingReportsAndRunsTheNextStatement) {
 }
 
 TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
+    // Beyond the largest float: no value can stand for it.
+    const std::string tooLarge = "put 1" + std::string(400, '0') + "\n";
     const struct {
         const char* name;
         const char* source;
@@ -325,6 +327,7 @@ TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
          "t.ls:1: unexpected 'else' after the statement\n"},
         {"else with nothing", "if 1 then put 1 else\n", "t.ls:1: expected a statement after 'else'\n"},
         {"mixed list", "put [1, #a: 2]\n", "t.ls:1: a list mixes plain values with name: value pairs\n"},
+        {"number too large", tooLarge.c_str(), "t.ls:1: the number is too large\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

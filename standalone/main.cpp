@@ -53,9 +53,9 @@ const char usageText[] =
     "                     POSIX builds only: the Windows build's library asks the Windows shell for\n"
     "                     that folder, which a program cannot redirect for itself, so there the\n"
     "                     option is refused; name files \"@/NAME\" and use --movie-path instead.\n"
-    "  --movie-path DIR   what the host answers for \"@\": names starting \"@/\" resolve inside DIR;\n"
-    "                     without it the answer is empty, as for a movie never saved, and\n"
-    "                     \"@/NAME\" names NAME at the root of the file system\n"
+    "  --movie-path DIR   what the host answers for \"@\", the movie's folder: names starting\n"
+    "                     \"@/\" resolve inside DIR; without it, the script's own folder (the\n"
+    "                     current folder for a script from standard input or typed in)\n"
     "  --product NAME     the product name the host reports (default \"Director\"); \"@\" is\n"
     "                     expanded only when it is \"Director\", in any letter case\n"
     "  --xtra PATH        the library to load (default: the one built beside this program)\n"
@@ -156,17 +156,9 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
     options.command = "interactive";
-    if (i < args.size() && (args[i] == "run" || args[i] == "methods" || args[i] == "inspect")) {
+    if (i < args.size() && (args[i] == "run" || args[i] == "methods" || args[i] == "inspect"))
         options.command = args[i++];
-        if (options.command != "methods") {
-            if (i >= args.size() || (args[i].rfind("--", 0) == 0)) {
-                message =
-                    options.command == "run" ? "run needs a SCRIPT (or - for standard input)" : "inspect needs a FILE";
-                return false;
-            }
-            options.target = args[i++];
-        }
-    }
+    const bool wantsTarget = options.command == "run" || options.command == "inspect";
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -188,6 +180,11 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
             value = &options.xtra;
         else if (a == "--key" && options.command == "inspect")
             value = &options.key;
+        if (!value && wantsTarget && options.target.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
+            // The script or list file may stand before or after the options.
+            options.target = a;
+            continue;
+        }
         if (!value) {
             message = a.rfind("-", 0) == 0 ? "unknown option " + a : "unexpected argument " + a;
             return false;
@@ -197,6 +194,10 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
             return false;
         }
         *value = args[++i];
+    }
+    if (wantsTarget && options.target.empty()) {
+        message = options.command == "run" ? "run needs a SCRIPT (or - for standard input)" : "inspect needs a FILE";
+        return false;
     }
     return true;
 }
@@ -254,6 +255,16 @@ bool runInteractive(tarvex::script::Interpreter& interpreter) {
     return ok;
 }
 
+// Without --movie-path a script stands where a movie would: "@" answers the
+// script's own folder, or the current folder for standard input.
+std::string defaultMoviePath(const Options& options) {
+    std::error_code error;
+    const fs::path script = options.command == "run" && options.target != "-" ? fs::path(options.target) : fs::path();
+    const fs::path folder = fs::absolute(script.empty() ? fs::current_path(error) : script, error);
+    if (error) return std::string();
+    return (script.empty() ? folder : folder.parent_path()).string();
+}
+
 int fail(const std::string& message) {
     std::cout.flush();
     std::cerr << "tarvex: " << message << '\n';
@@ -271,7 +282,7 @@ int runProgram(const Options& options, const char* argv0) {
 
     tarvex::standalone::HostSettings settings;
     settings.productName = options.product;
-    settings.moviePath = options.moviePath;
+    settings.moviePath = options.moviePath.empty() ? defaultMoviePath(options) : options.moviePath;
     StandaloneHost host(settings);
     const std::string xtraPath = options.xtra.empty() ? environment::defaultXtraPath(argv0) : options.xtra;
     std::string error;

@@ -16,11 +16,11 @@ namespace tarvex::standalone {
 struct StandaloneHost::Node {
     int32_t type = typeVoid;
     uint32_t references = 1;
-    size_t index = 0;  // place in nodes_
+    size_t index = 0;     // place in nodes_
     int32_t integer = 0;  // integer value, or symbol
     double number = 0.0;
     std::string text;
-    uint32_t borrows = 0;  // texts lent by valueToStringPtr
+    uint32_t borrows = 0;            // texts lent by valueToStringPtr
     std::vector<ScriptValue> items;  // list elements or property values
     std::vector<ScriptValue> names;  // property names
 };
@@ -78,15 +78,24 @@ struct ServiceOps {
             object = &s.object;
             references = &s.references;
         };
-        if (sameGuid(*serviceId, serviceFirstValue)) take(h.firstValue_);
-        else if (sameGuid(*serviceId, serviceSecondValue)) take(h.secondValue_);
-        else if (sameGuid(*serviceId, serviceList)) take(h.lists_);
-        else if (sameGuid(*serviceId, serviceMemory)) take(h.memory_);
-        else if (sameGuid(*serviceId, serviceAppInfo)) take(h.appInfo_);
-        else if (sameGuid(*serviceId, servicePath)) take(h.path_);
-        else if (sameGuid(*serviceId, serviceThird)) take(h.third_);
-        else if (sameGuid(*serviceId, serviceEighth)) take(h.eighth_);
-        else if (sameGuid(*serviceId, serviceNinth)) take(h.ninth_);
+        if (sameGuid(*serviceId, serviceFirstValue))
+            take(h.firstValue_);
+        else if (sameGuid(*serviceId, serviceSecondValue))
+            take(h.secondValue_);
+        else if (sameGuid(*serviceId, serviceList))
+            take(h.lists_);
+        else if (sameGuid(*serviceId, serviceMemory))
+            take(h.memory_);
+        else if (sameGuid(*serviceId, serviceAppInfo))
+            take(h.appInfo_);
+        else if (sameGuid(*serviceId, servicePath))
+            take(h.path_);
+        else if (sameGuid(*serviceId, serviceThird))
+            take(h.third_);
+        else if (sameGuid(*serviceId, serviceEighth))
+            take(h.eighth_);
+        else if (sameGuid(*serviceId, serviceNinth))
+            take(h.ninth_);
         if (!object) return statusRequestRefused;
         ++*references;
         *out = object;
@@ -94,9 +103,7 @@ struct ServiceOps {
     }
 
     // --- Values.
-    static StandaloneHost::Node* node(ValueService* self, const ScriptValue* value) {
-        return host(self).node(*value);
-    }
+    static StandaloneHost::Node* node(ValueService* self, const ScriptValue* value) { return host(self).node(*value); }
     static int32_t TV_CALL valueType(ValueService* self, const ScriptValue* value) {
         const auto* n = node(self, value);
         return n ? n->type : typeVoid;
@@ -255,8 +262,8 @@ struct ServiceOps {
         }
         return statusBadValue;
     }
-    static HostStatus TV_CALL propertyListAppend(ListService* self, ScriptValue* propertyList,
-                                                 const ScriptValue* name, const ScriptValue* value) {
+    static HostStatus TV_CALL propertyListAppend(ListService* self, ScriptValue* propertyList, const ScriptValue* name,
+                                                 const ScriptValue* value) {
         if (!container(self, propertyList, true)) return statusWrongType;
         host(self).addProp(*propertyList, *name, *value);
         return statusOk;
@@ -291,8 +298,7 @@ struct ServiceOps {
         copyCut(host(self).settings_.productName, buffer, capacity);
         return statusOk;
     }
-    static HostStatus TV_CALL resolveMoviePath(PathService* self, const char* text, char* buffer,
-                                               uint32_t capacity) {
+    static HostStatus TV_CALL resolveMoviePath(PathService* self, const char* text, char* buffer, uint32_t capacity) {
         if (capacity > 0) buffer[0] = '\0';
         if (!text || std::strcmp(text, "@") != 0) return statusBadValue;
         copyCut(host(self).settings_.moviePath, buffer, capacity);
@@ -326,20 +332,19 @@ namespace {
 
 const ServiceProviderOps providerOps = {TV_UNKNOWN(ServiceProvider), &ServiceOps::requestService};
 const ValueServiceOps valueOps = {
-    TV_UNKNOWN(ValueService),        &ServiceOps::valueType,      &ServiceOps::valueToInteger,
-    &ServiceOps::valueToFloat,       &ServiceOps::valueToStringPtr, &ServiceOps::releaseStringPtr,
-    &ServiceOps::valueToStringBuffer, &ServiceOps::valueToSymbol, &ServiceOps::stringToSymbol,
-    &ServiceOps::symbolToString,     &ServiceOps::integerToValue, &ServiceOps::floatToValue,
-    &ServiceOps::symbolToValue,      &ServiceOps::stringToValue,  &ServiceOps::voidValue,
+    TV_UNKNOWN(ValueService),         &ServiceOps::valueType,        &ServiceOps::valueToInteger,
+    &ServiceOps::valueToFloat,        &ServiceOps::valueToStringPtr, &ServiceOps::releaseStringPtr,
+    &ServiceOps::valueToStringBuffer, &ServiceOps::valueToSymbol,    &ServiceOps::stringToSymbol,
+    &ServiceOps::symbolToString,      &ServiceOps::integerToValue,   &ServiceOps::floatToValue,
+    &ServiceOps::symbolToValue,       &ServiceOps::stringToValue,    &ServiceOps::voidValue,
     &ServiceOps::releaseValue,
 };
 const ListServiceOps listOps = {
-    TV_UNKNOWN(ListService),     &ServiceOps::newList,        &ServiceOps::newPropertyList,
-    &ServiceOps::listCount,      &ServiceOps::listGetAt,      &ServiceOps::listAppend,
+    TV_UNKNOWN(ListService),     &ServiceOps::newList,         &ServiceOps::newPropertyList,
+    &ServiceOps::listCount,      &ServiceOps::listGetAt,       &ServiceOps::listAppend,
     &ServiceOps::propertyNameAt, &ServiceOps::propertyValueOf, &ServiceOps::propertyListAppend,
 };
-const MemoryServiceOps memoryOps = {TV_UNKNOWN(MemoryService), &ServiceOps::allocateMemory,
-                                    &ServiceOps::freeMemory};
+const MemoryServiceOps memoryOps = {TV_UNKNOWN(MemoryService), &ServiceOps::allocateMemory, &ServiceOps::freeMemory};
 const AppInfoServiceOps appInfoOps = {TV_UNKNOWN(AppInfoService), &ServiceOps::infoString};
 const PathServiceOps pathOps = {TV_UNKNOWN(PathService), &ServiceOps::resolveMoviePath};
 const UnknownServiceOps unknownOps = {TV_UNKNOWN(UnknownService)};
@@ -382,9 +387,14 @@ uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
 
 HostServices StandaloneHost::directServices() {
     const bool director = isDirector(settings_.productName);
-    return HostServices{&memory_.object,     &third_.object, &secondValue_.object,
-                        &firstValue_.object, director ? &path_.object : nullptr,
-                        &lists_.object,      &eighth_.object, director ? &ninth_.object : nullptr,
+    return HostServices{&memory_.object,
+                        &third_.object,
+                        &secondValue_.object,
+                        &firstValue_.object,
+                        director ? &path_.object : nullptr,
+                        &lists_.object,
+                        &eighth_.object,
+                        director ? &ninth_.object : nullptr,
                         &appInfo_.object};
 }
 

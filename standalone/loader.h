@@ -16,7 +16,7 @@ namespace tarvex::standalone {
 // One method of the registered method table.
 struct MethodInfo {
     std::string name;
-    int32_t number = 0;  // 1 to 49
+    int32_t number = 0;                      // 1 to 49
     std::vector<std::string> argumentTypes;  // "string", "integer", "float", "list"
     std::vector<std::string> argumentNames;
     bool moreOptional = false;  // a lone "*" closes the argument list
@@ -35,8 +35,7 @@ class LoadedXtra {
 public:
     // Loads the library, creates one instance on `host`, registers it and gets
     // its scripting interface. Null with a message in `error` on failure.
-    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host,
-                                            std::string& error);
+    static std::unique_ptr<LoadedXtra> load(const std::string& libraryPath, StandaloneHost& host, std::string& error);
     // Releases the interfaces, destroys the instance and unloads the library.
     ~LoadedXtra();
     // Does what the destructor does, once, and gives DllCanUnloadNow's answer.

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "bytedata/byte_lists.h"
-#include "host/dispatch.h"
 #include "host/xtra_state.h"
+#include "methods/dispatch.h"
 
 namespace tarvex::bench {
 

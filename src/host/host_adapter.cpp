@@ -3,6 +3,13 @@
 
 #include "host/xtra_state.h"
 
+namespace tarvex {
+
+// The process-wide state, zero at load.
+XtraState xtraState;
+
+}  // namespace tarvex
+
 namespace tarvex::host {
 namespace {
 
@@ -12,8 +19,7 @@ ListService* lists() { return xtraState.services.list; }
 
 }  // namespace
 
-#define TV_FORWARD(service, op, ...) \
-    ((service) ? (service)->ops->op((service), __VA_ARGS__) : statusNoServices)
+#define TV_FORWARD(service, op, ...) ((service) ? (service)->ops->op((service), __VA_ARGS__) : statusNoServices)
 
 int32_t valueType(const ScriptValue& value) { return first() ? first()->ops->valueType(first(), &value) : typeVoid; }
 HostStatus valueToInteger(const ScriptValue& value, int32_t& out) {

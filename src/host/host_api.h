@@ -102,9 +102,9 @@ constexpr Guid serviceNinth = {0xBA9FA4A5, 0x363E, 0x11D2, {0xAA, 0x59, 0x00, 0x
 // The three operations every object answers. `queryInterface` hands out a new
 // reference in `out` or sets it to null; `addRef` and `release` return the
 // reference count that remains.
-#define TV_UNKNOWN_OPS(Self)                                                                \
-    HostStatus(TV_CALL* queryInterface)(Self * self, const Guid* iid, void** out);        \
-    uint32_t(TV_CALL* addRef)(Self * self);                                                \
+#define TV_UNKNOWN_OPS(Self)                                                       \
+    HostStatus(TV_CALL* queryInterface)(Self * self, const Guid* iid, void** out); \
+    uint32_t(TV_CALL* addRef)(Self * self);                                        \
     uint32_t(TV_CALL* release)(Self * self)
 
 // An object whose operations beyond the three are never called by the library.
@@ -169,8 +169,8 @@ struct ListServiceOps {
                                         ScriptValue* out);
     // The value under the first entry of that name, owned by the caller; void
     // when there is none.
-    HostStatus(TV_CALL* propertyValueOf)(ListService* self, const ScriptValue* propertyList,
-                                         const ScriptValue* name, ScriptValue* out);
+    HostStatus(TV_CALL* propertyValueOf)(ListService* self, const ScriptValue* propertyList, const ScriptValue* name,
+                                         ScriptValue* out);
     // Adds the pair last; the list keeps its own references.
     HostStatus(TV_CALL* propertyListAppend)(ListService* self, ScriptValue* propertyList, const ScriptValue* name,
                                             const ScriptValue* value);
@@ -227,8 +227,8 @@ struct RegistryDictionary;
 struct RegistryDictionaryOps {
     TV_UNKNOWN_OPS(RegistryDictionary);
     // Stores a copy of `data` under `key`; a size of 0 means a NUL-terminated text.
-    HostStatus(TV_CALL* putRegistryEntry)(RegistryDictionary* self, int32_t entryType, const void* data,
-                                          uint32_t size, const char* key);
+    HostStatus(TV_CALL* putRegistryEntry)(RegistryDictionary* self, int32_t entryType, const void* data, uint32_t size,
+                                          const char* key);
 };
 struct RegistryDictionary {
     const RegistryDictionaryOps* ops;
@@ -333,8 +333,8 @@ static_assert(sizeof(ClassRecordEntry) == 40);
 using CreateInstanceOp = HostStatus(TV_CALL*)(XtraInstance* instance);
 using DestroyInstanceOp = void(TV_CALL*)(XtraInstance* instance);
 
-using DllGetClassFormFn = HostStatus(TV_CALL*)(const Guid* classId, uint32_t* instanceSize,
-                                               CreateInstanceOp* create, DestroyInstanceOp* destroy);
+using DllGetClassFormFn = HostStatus(TV_CALL*)(const Guid* classId, uint32_t* instanceSize, CreateInstanceOp* create,
+                                               DestroyInstanceOp* destroy);
 using DllGetClassInfoFn = HostStatus(TV_CALL*)(MemoryService* allocator, ClassRecordEntry** record);
 using DllGetInterfaceFn = HostStatus(TV_CALL*)(XtraInstance* owner, const Guid* classId, const Guid* interfaceId,
                                                void** object);
@@ -362,8 +362,7 @@ TV_EXPORT tarvex::HostStatus TV_CALL DllGetClassInfo(tarvex::MemoryService* allo
 TV_EXPORT tarvex::HostStatus TV_CALL DllGetInterface(tarvex::XtraInstance* owner, const tarvex::Guid* classId,
                                                      const tarvex::Guid* interfaceId, void** object);
 // Always 0x80040005: the class has no class object.
-TV_EXPORT tarvex::HostStatus TV_CALL DllGetClassObject(const void* classId, const void* interfaceId,
-                                                       void** object);
+TV_EXPORT tarvex::HostStatus TV_CALL DllGetClassObject(const void* classId, const void* interfaceId, void** object);
 // 0 when no interface object is alive, else 0x80040003.
 TV_EXPORT tarvex::HostStatus TV_CALL DllCanUnloadNow();
 }

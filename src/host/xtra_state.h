@@ -31,10 +31,10 @@ struct XtraState {
     int32_t lastResult;  // a ResultCode; survives instances
     int32_t returnStyle;
     int32_t byteOrder;
-    CallRecord* currentCall;  // the call being dispatched
-    int32_t liveObjectCount;  // interface objects alive
+    CallRecord* currentCall;   // the call being dispatched
+    int32_t liveObjectCount;   // interface objects alive
     int32_t listFailureCount;  // tvReadList calls that ended with a bad record
-    HostServices services;  // those of the newest instance
+    HostServices services;     // those of the newest instance
 };
 
 // The one copy, zero at load. A plain object: the library is loaded into the

@@ -15,7 +15,7 @@ using standalone::MethodInfo;
 using standalone::StandaloneHost;
 
 std::string fixtureTable() {
-    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/host/fixtures/method_table.txt", std::ios::binary);
+    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/method_table.txt", std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();

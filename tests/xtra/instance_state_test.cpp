@@ -6,10 +6,10 @@
 
 #include <new>
 
-#include "host/instance.h"
-#include "host/interface_objects.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
+#include "xtra/instance.h"
+#include "xtra/interface_objects.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/method_table.h"
 #include "host/xtra_state.h"
+#include "methods/method_table.h"
 #include "test_host.h"
 
 namespace tarvex {
 namespace {
 
 std::string fixture(const char* name) {
-    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/host/fixtures/" + name, std::ios::binary);
+    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/" + name, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();

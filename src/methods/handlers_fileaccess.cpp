@@ -5,8 +5,8 @@
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/text_lines.h"
-#include "host/handler_support.h"
-#include "host/handlers.h"
+#include "methods/handler_support.h"
+#include "methods/handlers.h"
 
 namespace tarvex::handlers {
 

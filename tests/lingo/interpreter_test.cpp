@@ -5,9 +5,9 @@
 #include <functional>
 #include <sstream>
 
-#include "host/dispatch.h"
-#include "host/method_table.h"
 #include "host/xtra_state.h"
+#include "methods/dispatch.h"
+#include "methods/method_table.h"
 #include "script_interpreter.h"
 #include "test_host.h"
 

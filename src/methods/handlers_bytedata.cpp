@@ -6,8 +6,8 @@
 #include "bytedata/typed_numbers.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
-#include "host/handler_support.h"
-#include "host/handlers.h"
+#include "methods/handler_support.h"
+#include "methods/handlers.h"
 
 namespace tarvex::handlers {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <new>
 
-#include "host/class_record.h"
 #include "host/host_api.h"
-#include "host/instance.h"
-#include "host/interface_objects.h"
 #include "host/xtra_state.h"
+#include "xtra/class_record.h"
+#include "xtra/instance.h"
+#include "xtra/interface_objects.h"
 
 using namespace tarvex;
 

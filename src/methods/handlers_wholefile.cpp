@@ -2,8 +2,8 @@
 // and binary files as lists of byte values.
 #include <cstring>
 
-#include "host/handler_support.h"
-#include "host/handlers.h"
+#include "methods/handler_support.h"
+#include "methods/handlers.h"
 #include "wholefile/binary_files.h"
 #include "wholefile/text_files.h"
 

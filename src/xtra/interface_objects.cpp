@@ -2,15 +2,15 @@
 // count), so one set of reference-counting operations serves both. Every
 // object holds two references to its owner: one for as long as it lives, and
 // one that each of its own references balances.
-#include "host/interface_objects.h"
+#include "xtra/interface_objects.h"
 
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "host/dispatch.h"
-#include "host/method_table.h"
 #include "host/xtra_state.h"
+#include "methods/dispatch.h"
+#include "methods/method_table.h"
 
 namespace tarvex {
 

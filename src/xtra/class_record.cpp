@@ -1,5 +1,5 @@
 // The class record of the Xtra's one class.
-#include "host/class_record.h"
+#include "xtra/class_record.h"
 
 #include <cstring>
 

@@ -1,13 +1,12 @@
 // The dispatcher and the table of handlers by method number.
-#include "host/dispatch.h"
+#include "methods/dispatch.h"
 
-#include "host/handler_support.h"
-#include "host/handlers.h"
 #include "host/xtra_state.h"
+#include "methods/handler_support.h"
+#include "methods/handlers.h"
 
 namespace tarvex {
 
-XtraState xtraState;
 HostStatus host::releaseFailure = statusOk;
 
 // Each group of methods keeps its own block, so the blocks change apart.
@@ -16,36 +15,36 @@ const MethodHandler methodHandlers[methodCount + 1] = {
     handlers::tvFileResult,  // 1
 
     // Whole files, 2 to 9.
-    handlers::tvReadFile,  // 2
-    handlers::tvWriteFile,  // 3
-    handlers::tvAppendFile,  // 4
-    handlers::tvInsertFile,  // 5
-    handlers::tvReadBinFile,  // 6
-    handlers::tvWriteBinFile,  // 7
+    handlers::tvReadFile,       // 2
+    handlers::tvWriteFile,      // 3
+    handlers::tvAppendFile,     // 4
+    handlers::tvInsertFile,     // 5
+    handlers::tvReadBinFile,    // 6
+    handlers::tvWriteBinFile,   // 7
     handlers::tvAppendBinFile,  // 8
     handlers::tvInsertBinFile,  // 9
 
     // List files, 10 and 11.
-    handlers::tvReadList,  // 10
+    handlers::tvReadList,   // 10
     handlers::tvWriteList,  // 11
 
     // File access, 12 to 27.
-    handlers::tvGetFile,  // 12
+    handlers::tvGetFile,      // 12
     handlers::tvMovePointer,  // 13
-    handlers::tvGetPointer,  // 14
-    handlers::tvSeekTo,  // 15
-    handlers::tvSeekAfter,  // 16
-    handlers::tvClearFile,  // 17
-    handlers::tvEndFile,  // 18
-    handlers::tvCloseFile,  // 19
-    handlers::tvReadText,  // 20
-    handlers::tvWriteText,  // 21
-    handlers::tvInsertText,  // 22
+    handlers::tvGetPointer,   // 14
+    handlers::tvSeekTo,       // 15
+    handlers::tvSeekAfter,    // 16
+    handlers::tvClearFile,    // 17
+    handlers::tvEndFile,      // 18
+    handlers::tvCloseFile,    // 19
+    handlers::tvReadText,     // 20
+    handlers::tvWriteText,    // 21
+    handlers::tvInsertText,   // 22
     handlers::tvReturnStyle,  // 23
-    handlers::tvReadLine,  // 24
-    handlers::tvWriteLine,  // 25
-    handlers::tvInsertLine,  // 26
-    handlers::tvReadChunk,  // 27
+    handlers::tvReadLine,     // 24
+    handlers::tvWriteLine,    // 25
+    handlers::tvInsertLine,   // 26
+    handlers::tvReadChunk,    // 27
 
     // Byte lists and typed numbers, 28 to 49.
     handlers::tvReadBin,       // 28

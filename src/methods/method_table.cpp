@@ -1,11 +1,11 @@
 // The method table text the library registers under "msgTable": the header
 // line, one "* " line per method in number order, and closing comments.
-#include "host/method_table.h"
+#include "methods/method_table.h"
 
 namespace tarvex {
 
 const char methodTableText[] =
-R"TABLE(xtra Tarvex
+    R"TABLE(xtra Tarvex
 new object me
 
 * tvFileResult -- returns result of last function

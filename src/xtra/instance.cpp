@@ -1,5 +1,5 @@
 // Instance creation and destruction.
-#include "host/instance.h"
+#include "xtra/instance.h"
 
 #include "host/xtra_state.h"
 

@@ -1,8 +1,8 @@
 // The handlers of the list file methods, tvReadList and tvWriteList.
-#include "host/handler_support.h"
-#include "host/handlers.h"
 #include "host/xtra_state.h"
 #include "listfile/list_file.h"
+#include "methods/handler_support.h"
+#include "methods/handlers.h"
 
 namespace tarvex::handlers {
 

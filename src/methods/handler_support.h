@@ -8,9 +8,9 @@
 #include "host/host_api.h"
 
 // Stops the handler with the host's status when a conversion fails.
-#define TV_TRY(expression)                               \
-    do {                                                 \
-        const ::tarvex::HostStatus tvStatus = (expression); \
+#define TV_TRY(expression)                                   \
+    do {                                                     \
+        const ::tarvex::HostStatus tvStatus = (expression);  \
         if (tvStatus != ::tarvex::statusOk) return tvStatus; \
     } while (0)
 

@@ -5,7 +5,8 @@
 
 #include "host/host_api.h"
 
-#define TV_HANDLER(name) ::tarvex::HostStatus TV_CALL name(::tarvex::ScriptingObject* self, ::tarvex::CallRecord* record)
+#define TV_HANDLER(name) \
+    ::tarvex::HostStatus TV_CALL name(::tarvex::ScriptingObject* self, ::tarvex::CallRecord* record)
 
 namespace tarvex::handlers {
 
@@ -51,7 +52,7 @@ TV_HANDLER(tvInsertBin);
 TV_HANDLER(tvByteOrder);
 TV_HANDLER(tvReadByte);
 TV_HANDLER(tvReadUByte);
-TV_HANDLER(tvWriteByte);  // also tvWriteUByte
+TV_HANDLER(tvWriteByte);   // also tvWriteUByte
 TV_HANDLER(tvInsertByte);  // also tvInsertUByte
 TV_HANDLER(tvReadShort);
 TV_HANDLER(tvReadUShort);

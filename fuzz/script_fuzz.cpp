@@ -5,6 +5,6 @@
 #include "script_fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tarvex::script::fuzzing::runScriptFuzzInput(data, size);
+    tarvex::lingo::fuzzing::runScriptFuzzInput(data, size);
     return 0;
 }

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "host_services.h"
-#include "script_interpreter.h"
-#include "script_syntax.h"
+#include "lingo/interpreter.h"
+#include "lingo/syntax.h"
 
-namespace tarvex::script::fuzzing {
+namespace tarvex::lingo::fuzzing {
 
 using tarvex::HostStatus;
 using tarvex::ScriptValue;
@@ -22,7 +22,7 @@ using tarvex::standalone::StandaloneHost;
 
 // tvFileResult answers 0, tvEcho gives back its first argument, tvFail fails
 // with a host status.
-class StubMethods : public tarvex::script::ScriptMethods {
+class StubMethods : public tarvex::lingo::ScriptMethods {
 public:
     explicit StubMethods(StandaloneHost& host) : host_(host) {
         methods_[0] = {"tvFileResult", 1, {}, {}, false};
@@ -56,14 +56,14 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
     StandaloneHost host;
     StubMethods methods(host);
     std::ostringstream out, errors;
-    tarvex::script::RunLimits limits;
+    tarvex::lingo::RunLimits limits;
     limits.maxSteps = 2000;
     limits.maxTextBytes = size_t{1} << 12;
     limits.maxNesting = 100;
     limits.maxCompareItems = uint64_t{1} << 14;
     // The first byte also decides whether errors stop the run.
-    tarvex::script::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", size > 0 && (data[0] & 1), limits);
-    interpreter.run(tarvex::script::parseScript(source));
+    tarvex::lingo::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", size > 0 && (data[0] & 1), limits);
+    interpreter.run(tarvex::lingo::parseScript(source));
 }
 
-}  // namespace tarvex::script::fuzzing
+}  // namespace tarvex::lingo::fuzzing

@@ -653,4 +653,82 @@ bool isDirector(const std::string& productName) {
     return true;
 }
 
+// --- List editing for the script language.
+
+void StandaloneHost::setAt(ScriptValue container, int32_t position, ScriptValue value) {
+    Node* n = node(container);
+    if (!n || position < 1 || (n->type != typeList && n->type != typePropertyList)) return;
+    const size_t at = static_cast<size_t>(position) - 1;
+    if (at >= n->items.size()) {
+        if (n->type != typeList) return;
+        n->items.resize(at + 1, makeVoid());
+    }
+    const ScriptValue old = n->items[at];
+    n->items[at] = retain(value);
+    release(old);
+}
+
+void StandaloneHost::insertAt(ScriptValue list, int32_t position, ScriptValue value) {
+    Node* n = node(list);
+    if (!n || (n->type != typeList && n->type != typePropertyList)) return;
+    const size_t at = position < 1 ? 0 : std::min(static_cast<size_t>(position) - 1, n->items.size());
+    n->items.insert(n->items.begin() + static_cast<std::ptrdiff_t>(at), retain(value));
+    if (n->type == typePropertyList) n->names.insert(n->names.begin() + static_cast<std::ptrdiff_t>(at), makeVoid());
+}
+
+void StandaloneHost::deleteAt(ScriptValue container, int32_t position) {
+    Node* n = node(container);
+    if (!n || position < 1 || static_cast<size_t>(position) > n->items.size()) return;
+    const size_t at = static_cast<size_t>(position) - 1;
+    const ScriptValue item = n->items[at];
+    n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(at));
+    ScriptValue name = makeVoid();
+    if (at < n->names.size()) {
+        name = n->names[at];
+        n->names.erase(n->names.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    release(item);
+    release(name);
+}
+
+void StandaloneHost::setNameAt(ScriptValue propertyList, int32_t position, ScriptValue name) {
+    Node* n = node(propertyList);
+    if (!n || n->type != typePropertyList || position < 1 || static_cast<size_t>(position) > n->names.size()) return;
+    const ScriptValue old = n->names[static_cast<size_t>(position) - 1];
+    n->names[static_cast<size_t>(position) - 1] = retain(name);
+    release(old);
+}
+
+ScriptValue StandaloneHost::duplicate(ScriptValue value) {
+    const Node* n = node(value);
+    if (!n || (n->type != typeList && n->type != typePropertyList)) return retain(value);
+    // Level by level with an explicit stack, so depth costs no recursion; a
+    // sublist met twice (shared, or the list itself) is copied once, so the
+    // copy keeps the original's shape and a cycle ends.
+    std::map<const Node*, ScriptValue> copies;
+    std::vector<std::pair<const Node*, ScriptValue>> pending;
+    auto copyOf = [&](const Node* list) {
+        const auto found = copies.find(list);
+        if (found != copies.end()) return retain(found->second);
+        const ScriptValue copy = list->type == typeList ? makeList() : makePropertyList();
+        copies.emplace(list, copy);
+        pending.emplace_back(list, copy);
+        return copy;
+    };
+    const ScriptValue top = copyOf(n);
+    while (!pending.empty()) {
+        const auto [source, to] = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < source->items.size(); ++i) {
+            const Node* inner = node(source->items[i]);
+            const bool isList = inner && (inner->type == typeList || inner->type == typePropertyList);
+            const ScriptValue copy = isList ? copyOf(inner) : retain(source->items[i]);
+            Node* target = node(to);
+            target->items.push_back(copy);
+            if (target->type == typePropertyList) target->names.push_back(retain(source->names[i]));
+        }
+    }
+    return top;
+}
+
 }  // namespace tarvex::standalone

@@ -112,6 +112,19 @@ public:
     // Deep equality of kinds and contents.
     bool equal(ScriptValue a, ScriptValue b) const;
 
+    // --- List editing for the script language (positions from 1).
+    // Puts a value at a position, the container taking its own reference; for
+    // a property list it is the value at that position; past the end of a
+    // linear list the gap is padded with void.
+    void setAt(ScriptValue container, int32_t position, ScriptValue value);
+    // Inserts before a position; past the end appends.
+    void insertAt(ScriptValue list, int32_t position, ScriptValue value);
+    // Removes the element (and its name); out of range does nothing.
+    void deleteAt(ScriptValue container, int32_t position);
+    void setNameAt(ScriptValue propertyList, int32_t position, ScriptValue name);
+    // A copy of a value, lists copied all the way down.
+    ScriptValue duplicate(ScriptValue value);
+
     // The host behind a service object this host made.
     static StandaloneHost* owning(const void* serviceObject);
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host_services.h"
+#include "lingo/interpreter.h"
+#include "lingo/syntax.h"
 #include "list_view.h"
 #include "loader.h"
-#include "script_interpreter.h"
-#include "script_syntax.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -149,6 +149,7 @@ struct Options {
     std::string xtra;
     std::string key;
     bool keepGoing = false;
+    bool echo = false;
 };
 
 // Parses the command line; false with a message on a mistake.
@@ -167,6 +168,10 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
         }
         if (a == "--keep-going") {
             options.keepGoing = true;
+            continue;
+        }
+        if (a == "--echo") {
+            options.echo = true;
             continue;
         }
         std::string* value = nullptr;
@@ -220,13 +225,18 @@ bool readScript(const std::string& name, std::string& text) try {
 }
 
 // The loaded library's methods, as the interpreter calls them.
-class XtraMethods : public tarvex::script::ScriptMethods {
+class XtraMethods : public tarvex::lingo::ScriptMethods {
 public:
     explicit XtraMethods(LoadedXtra& xtra) : xtra_(xtra) {}
     const tarvex::standalone::MethodInfo* find(const std::string& name) const override { return xtra_.find(name); }
     tarvex::HostStatus call(int32_t number, std::vector<tarvex::ScriptValue>& arguments,
                             tarvex::ScriptValue& result) override {
         return xtra_.call(number, arguments, result);
+    }
+    std::vector<std::string> names() const override {
+        std::vector<std::string> out;
+        for (const auto& method : xtra_.methods()) out.push_back(method.name);
+        return out;
     }
 
 private:
@@ -235,7 +245,7 @@ private:
 
 // Reads statements line by line; a statement that opens a block runs once
 // its block is complete. Errors never end the session.
-bool runInteractive(tarvex::script::Interpreter& interpreter) {
+bool runInteractive(tarvex::lingo::Interpreter& interpreter) {
     std::string pending;
     int pendingFirstLine = 1;
     int lineNumber = 0;
@@ -246,12 +256,12 @@ bool runInteractive(tarvex::script::Interpreter& interpreter) {
         if (pending.empty()) pendingFirstLine = lineNumber;
         pending += line;
         pending += '\n';
-        const tarvex::script::Program program = tarvex::script::parseScript(pending, pendingFirstLine);
+        const tarvex::lingo::Program program = tarvex::lingo::parseScript(pending, pendingFirstLine);
         if (program.incomplete) continue;
         ok = interpreter.run(program) && ok;
         pending.clear();
     }
-    if (!pending.empty()) ok = interpreter.run(tarvex::script::parseScript(pending, pendingFirstLine)) && ok;
+    if (!pending.empty()) ok = interpreter.run(tarvex::lingo::parseScript(pending, pendingFirstLine)) && ok;
     return ok;
 }
 
@@ -302,9 +312,10 @@ int runProgram(const Options& options, const char* argv0) {
         XtraMethods methods(*xtra);
         const bool fromFile = options.command == "run";
         const std::string name = fromFile && options.target != "-" ? options.target : "stdin";
-        tarvex::script::Interpreter interpreter(host, &methods, std::cout, std::cerr, name,
-                                                options.keepGoing || !fromFile);
-        ok = fromFile ? interpreter.run(tarvex::script::parseScript(script)) : runInteractive(interpreter);
+        tarvex::lingo::Interpreter interpreter(host, &methods, std::cout, std::cerr, name,
+                                               options.keepGoing || !fromFile);
+        interpreter.setEcho(options.echo);
+        ok = fromFile ? interpreter.run(tarvex::lingo::parseScript(script), true) : runInteractive(interpreter);
         std::cout.flush();
     }
     xtra->close();

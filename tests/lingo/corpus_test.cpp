@@ -18,7 +18,7 @@ TEST(ScriptFuzzCorpus, EveryInputRunsToItsEnd) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        tarvex::script::fuzzing::runScriptFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        tarvex::lingo::fuzzing::runScriptFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ++inputs;
     }
     EXPECT_GT(inputs, 0);

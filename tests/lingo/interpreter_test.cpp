@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "host/xtra_state.h"
+#include "lingo/interpreter.h"
 #include "methods/dispatch.h"
 #include "methods/method_table.h"
-#include "script_interpreter.h"
 #include "test_host.h"
 
-namespace tarvex::script {
+namespace tarvex::lingo {
 namespace {
 
 using standalone::MethodInfo;
@@ -137,7 +137,7 @@ TEST_F(ScriptTest, PrintsEveryKindInTheHostsLiteralForm) {
         {"property list", "[#a: 1, \"b\": 2.5]", "[#a: 1, \"b\": 2.5000]"},
         {"nested", "[#x: [[:], []], #y: [#z: VOID]]", "[#x: [[:], []], #y: [#z: <Void>]]"},
         {"constants", "[TRUE, FALSE, EMPTY, QUOTE, SPACE]", "[1, 0, \"\", \"\"\", \" \"]"},
-        {"return and tab", "RETURN & TAB", "\"\r\t\""},
+        {"return shows as a line break, tab stays", "RETURN & TAB", "\"\n\t\""},
         {"names ignore case", "[True, void]", "[1, <Void>]"},
     };
     for (const auto& c : cases) {
@@ -344,14 +344,17 @@ TEST_F(ScriptTest, RuntimeErrorMessages) {
         const char* statement;
         const char* error;
     } cases[] = {
-        {"unknown method", "frobnicate(1)", "t.ls:1: unknown method 'frobnicate'"},
-        {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0"},
+        {"unknown method", "frobnicate(1)", "t.ls:1: unknown handler or method 'frobnicate'"},
+        {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0; usage: count(list)"},
         {"arithmetic on a list", "put [1] + 1", "t.ls:1: expected a number, found [1]"},
         {"index of a text", "put \"abc\"[1]", "t.ls:1: only a list can be indexed, not \"abc\""},
-        {"missing property", "put getProp([#a: 1], #b)", "t.ls:1: property #b not found"},
-        {"append to a property list", "append([:], 1)", "t.ls:1: append needs a list, not [:]"},
+        {"missing property", "put getProp([#a: 1], #b)",
+         "t.ls:1: getProp: property #b not found (getaProp gives VOID instead)"},
+        {"append to a property list", "append([:], 1)",
+         "t.ls:1: append: argument 1 must be a linear list, got [:]; usage: append(list, value)"},
         {"comparing lists", "put [1] < [2]", "t.ls:1: cannot compare [1] with [2]"},
-        {"numToChar beyond 32 bits", "put numToChar(3000000000)", "t.ls:1: numToChar needs a 32-bit number"},
+        {"numToChar beyond 32 bits", "put numToChar(3000000000)",
+         "t.ls:1: numToChar: argument 1 must be a 32-bit number, got 3000000000.0000; usage: numToChar(number)"},
         {"repeat bound beyond 32 bits", "repeat with i = 1 to 3000000000\nend repeat",
          "t.ls:1: the repeat bound is out of range"},
     };
@@ -410,7 +413,7 @@ TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
     o = run("put tvTwo(\"a\")\nput 1\n");
     EXPECT_EQ(seenTypes, (std::vector<int32_t>{typeString, typeVoid}));
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.errors, "t.ls:1: tvTwo: the library answered status 0x80041001 (an argument of the wrong kind)\n");
+    EXPECT_EQ(o.errors, "t.ls:1: tvTwo: argument 2 is missing; usage: tvTwo(string, integer)\n");
 }
 
 TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
@@ -440,4 +443,4 @@ TEST(ScriptSyntax, IncompleteBlocksAreMarked) {
 }
 
 }  // namespace
-}  // namespace tarvex::script
+}  // namespace tarvex::lingo

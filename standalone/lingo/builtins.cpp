@@ -41,7 +41,10 @@ struct Interpreter::Builtins {
     static ScriptValue list(Interpreter& in, const Entry& entry, Args& args, size_t i, bool linear, bool property) {
         const int32_t type = in.host_.typeOf(args[i].get());
         if ((linear && type == typeList) || (property && type == typePropertyList)) return args[i].get();
-        wrong(in, entry, i, linear && property ? "a list" : linear ? "a linear list" : "a property list",
+        wrong(in, entry, i,
+              linear && property ? "a list"
+              : linear           ? "a linear list"
+                                 : "a property list",
               args[i].get());
     }
     static int64_t whole(Interpreter& in, const Entry& entry, Args& args, size_t i) {
@@ -190,7 +193,9 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
              return Value(in.host_, in.host_.makeSymbol(ilkName(in.host_.typeOf(a[0].get()))));
          }},
         {"voidp", "voidP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) { return B::integer(in, in.host_.typeOf(a[0].get()) == typeVoid); }},
+         [](Interpreter& in, const Entry&, Args& a) {
+             return B::integer(in, in.host_.typeOf(a[0].get()) == typeVoid);
+         }},
         {"stringp", "stringP(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) {
              return B::integer(in, in.host_.typeOf(a[0].get()) == typeString);
@@ -200,7 +205,9 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
              return B::integer(in, in.host_.typeOf(a[0].get()) == typeInteger);
          }},
         {"floatp", "floatP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) { return B::integer(in, in.host_.typeOf(a[0].get()) == typeFloat); }},
+         [](Interpreter& in, const Entry&, Args& a) {
+             return B::integer(in, in.host_.typeOf(a[0].get()) == typeFloat);
+         }},
         {"symbolp", "symbolP(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) {
              return B::integer(in, in.host_.typeOf(a[0].get()) == typeSymbol);
@@ -331,9 +338,9 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
         {"deleteprop", "deleteProp(propList, property)", 2, 2,
          [](Interpreter& in, const Entry& e, Args& a) {
              const ScriptValue l = B::list(in, e, a, 0, true, true);
-             const int32_t at = in.host_.typeOf(l) == typeList ? static_cast<int32_t>(std::clamp<int64_t>(
-                                                                     B::whole(in, e, a, 1), 0, INT32_MAX))
-                                                               : in.findProperty(l, a[1].get());
+             const int32_t at = in.host_.typeOf(l) == typeList
+                                    ? static_cast<int32_t>(std::clamp<int64_t>(B::whole(in, e, a, 1), 0, INT32_MAX))
+                                    : in.findProperty(l, a[1].get());
              if (at > 0) in.host_.deleteAt(l, at);
              return B::none(in);
          }},
@@ -351,8 +358,7 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
 Value Interpreter::callBuiltin(const std::string& name, const std::string& key, std::vector<Value>& arguments,
                                bool& found) {
     const auto& table = Builtins::table();
-    const auto match =
-        std::find_if(table.begin(), table.end(), [&](const Builtins::Entry& b) { return key == b.key; });
+    const auto match = std::find_if(table.begin(), table.end(), [&](const Builtins::Entry& b) { return key == b.key; });
     found = match != table.end();
     if (!found) return Value();
     if (arguments.size() < match->least || arguments.size() > match->most) {
@@ -477,7 +483,8 @@ std::string Interpreter::methodError(const standalone::MethodInfo& method, const
                           : expected == "list"    ? (type == typeList || type == typePropertyList)
                                                   : true;
         if (!fits) {
-            const char* kind = expected == "integer" ? "an integer" : expected == "float" ? "a float"
+            const char* kind = expected == "integer" ? "an integer"
+                               : expected == "float" ? "a float"
                                : expected == "list"  ? "a list"
                                                      : "a string";
             return method.name + ": " + which + " must be " + kind + ", got " + shortLiteral(values[i]) +

@@ -17,7 +17,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // A name for a byte that has no picture: the control characters by their
 // usual abbreviations.
 std::string byteName(unsigned byte) {
-    static const char* const names[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "TAB", "LF",
+    static const char* const names[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
                                         "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                         "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     std::string text = "unexpected byte " + std::to_string(byte);
@@ -60,9 +60,10 @@ std::vector<Token> tokenize(std::string_view line) {
         if (c == '-' && i + 1 < line.size() && line[i + 1] == '-') break;
         // A dot right after a value is property access (x.count); elsewhere
         // it may start a number (.5).
-        const bool afterValue = !tokens.empty() && (tokens.back().kind == TokenKind::word ||
-                                                    (tokens.back().kind == TokenKind::op &&
-                                                     (tokens.back().text == ")" || tokens.back().text == "]")));
+        const bool afterValue =
+            !tokens.empty() &&
+            (tokens.back().kind == TokenKind::word ||
+             (tokens.back().kind == TokenKind::op && (tokens.back().text == ")" || tokens.back().text == "]")));
         Token token;
         if (isNameStart(c)) {
             size_t j = i;
@@ -96,8 +97,7 @@ std::vector<Token> tokenize(std::string_view line) {
                 // Out of range with a non-zero whole part is beyond the largest
                 // float; a fraction too small for a float stays 0.
                 const bool hasWhole = token.text.find_first_not_of("0.") < token.text.find('.');
-                if (read.ec == std::errc::result_out_of_range && hasWhole)
-                    throw SyntaxError{"the number is too large"};
+                if (read.ec == std::errc::result_out_of_range && hasWhole) throw SyntaxError{"the number is too large"};
             }
             i = j;
         } else if (c == '"') {

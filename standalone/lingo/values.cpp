@@ -190,8 +190,8 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
         for (size_t i = 1; i <= wanted.size(); ++i) {
             row[0] = i;
             for (size_t j = 1; j <= other.size(); ++j)
-                row[j] = std::min({previous[j] + 1, row[j - 1] + 1,
-                                   previous[j - 1] + (wanted[i - 1] == other[j - 1] ? 0 : 1)});
+                row[j] = std::min(
+                    {previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (wanted[i - 1] == other[j - 1] ? 0 : 1)});
             std::swap(row, previous);
         }
         if (previous[other.size()] < bestDistance && previous[other.size()] < wanted.size()) {

@@ -435,11 +435,86 @@ TEST_F(ScriptTest, VariablesCarryOverBetweenRuns) {
     EXPECT_EQ(errors.str(), "stdin:2: unknown name 'y'\n");
 }
 
+// Chains grow the tree in width, never in depth: they parse, run and are
+// destroyed in loops, whatever their length. Nesting is refused past a bound.
+TEST_F(ScriptTest, LongChainsRunAndDeepNestingIsRefused) {
+    std::string sum = "put 1";
+    for (int i = 0; i < 20000; ++i) sum += " + 1";
+    std::string joined = "put \"\"";
+    for (int i = 0; i < 5000; ++i) joined += " & \"ab\"";
+    joined += " = \"\"";
+    std::string elseIfs = "x = 7\nif x = 0 then\n";
+    for (int i = 1; i < 100000; ++i)
+        elseIfs += "else if x = " + std::to_string(i) + " then put " + std::to_string(i) + "\n";
+    elseIfs += "end if\n";
+    std::string oneLine = "if 0 then put 0";
+    for (int i = 1; i < 10000; ++i) oneLine += " else if 0 then put " + std::to_string(i);
+    oneLine += " else put \"last\"";
+    EXPECT_EQ(run(sum).out, "-- 20001\n");
+    EXPECT_EQ(run(joined).out, "-- 0\n");
+    EXPECT_EQ(run(elseIfs).out, "-- 7\n");
+    EXPECT_EQ(run(oneLine).out, "-- \"last\"\n");
+
+    std::string thenIfs;
+    for (int i = 0; i < 10000; ++i) thenIfs += "if 1 then ";
+    thenIfs += "put 1";
+    EXPECT_EQ(run(thenIfs).errors, "t.ls:1: blocks are nested too deeply\n");
+    std::string indexes = "put [1]";
+    for (int i = 0; i < 300; ++i) indexes += "[1]";
+    EXPECT_EQ(run(indexes).errors, "t.ls:1: too many [ ] and . in a row\n");
+    std::string negations = "put ";
+    for (int i = 0; i < 300; ++i) negations += "not ";
+    EXPECT_EQ(run(negations + "1").errors, "t.ls:1: the expression is nested too deeply\n");
+}
+
+TEST_F(ScriptTest, HandlerAndBlockErrors) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* errors;
+    } cases[] = {
+        {"handler without end", "on a\nput 1\n", "t.ls:1: 'on a' without 'end'\n"},
+        {"next handler before the end", "on a\nput 1\non b\nend\n", "t.ls:1: 'on a' without 'end'\n"},
+        {"end without on", "put 1\nend\n", "t.ls:2: 'end' without 'on'\n"},
+        {"two handlers of one name", "on a\nend\non A\nend\n",
+         "t.ls:3: a second handler 'A' (the first is on line 1)\n"},
+        {"case without end case", "case 1 of\n1: put 1\n", "t.ls:1: 'case' without 'end case'\n"},
+        {"case line without a label", "case 1 of\nput 1\nend case\n",
+         "t.ls:2: expected a value and ':' to start a branch of 'case'\n"},
+        {"branch after otherwise", "case 1 of\notherwise: put 1\n2: put 2\nend case\n",
+         "t.ls:3: a branch after 'otherwise'\n"},
+        {"unsupported statement", "go to frame 1\n",
+         "t.ls:1: 'go' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)\n"},
+        {"put into a value", "put 1 into 2\n",
+         "t.ls:1: put ... into needs a variable, or a chunk of one (char 2 of s)\n"},
+        {"chunk without of", "put char 1 s\n", "t.ls:1: expected 'of' in 'char ... of', found 's'\n"},
+        {"continuation", "put 1 + \\\n",
+         "t.ls:1: a line continuation is not supported: write the statement on one line\n"},
+        {"escape byte", "put 1\x1b[A\n",
+         "t.ls:1: unexpected byte 27 (ESC); a terminal's arrow or function key sends it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.source);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errors, c.errors);
+    }
+}
+
+TEST_F(ScriptTest, ByteOrderMarkIsSkipped) {
+    const Outcome o = run("\xEF\xBB\xBFput 1\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- 1\n");
+}
+
 TEST(ScriptSyntax, IncompleteBlocksAreMarked) {
     EXPECT_TRUE(parseScript("if 1 then\nput 1\n").incomplete);
     EXPECT_TRUE(parseScript("repeat while 1\n").incomplete);
     EXPECT_FALSE(parseScript("if 1 then put 1\n").incomplete);
     EXPECT_FALSE(parseScript("repeat while 0\nend repeat\n").incomplete);
+    EXPECT_TRUE(parseScript("on a\nput 1\n").incomplete);
+    EXPECT_TRUE(parseScript("case 1 of\n").incomplete);
+    EXPECT_FALSE(parseScript("on a\nend a\n").incomplete);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ bool Interpreter::run(const Program& program, bool asMovie) {
     } catch (const Stop&) {
         stopped_ = true;
     }
+    // A piece of script with a line that did not parse failed, whatever ran after it.
+    if (!program.errors.empty()) lastFailed_ = true;
     return !failed_;
 }
 

@@ -734,13 +734,63 @@ private:
                 s.clauses.push_back(std::move(clause));
             }
             if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+            if (!inlineOnly) {
+                in.expectEnd();
+                elseLines(s, inner);
+            }
             out.push_back(std::move(s));
             return;
         }
         if (inlineOnly) throw SyntaxError{"a block 'if' must start its own line"};
         const Context inner = context.deeper();
-        BlockEnd end = block(inner, s.clauses.back().body);
-        bool finalElse = false;
+        finishBlockIf(s, line, inner, block(inner, s.clauses.back().body), false);
+        out.push_back(std::move(s));
+    }
+
+    // Lines starting with else go on with a one-line if above them; an else
+    // with nothing after it (or an else if ending in then) opens a block
+    // that runs to end if.
+    void elseLines(Stmt& s, const Context& inner) {
+        bool finalElse = !s.orElse.empty();
+        while (cursor_ < lines_.size() && Cursor(lines_[cursor_]).isWord("else")) {
+            const Line& elseLine = lines_[cursor_++];
+            s.lastLine = elseLine.number;
+            Cursor rest(elseLine, 1);
+            std::vector<Stmt> discarded;
+            std::vector<Stmt>* target = &discarded;
+            bool opensBlock = false;
+            try {
+                if (finalElse) throw SyntaxError{"'else' after the last 'else'"};
+                if (rest.takeWord("if")) {
+                    Clause clause;
+                    clause.line = elseLine.number;
+                    clause.condition = expression(rest);
+                    rest.expectWord("then");
+                    opensBlock = rest.atEnd();
+                    if (!opensBlock) statement(elseLine, rest, inner, clause.body, true);
+                    rest.expectEnd();
+                    s.clauses.push_back(std::move(clause));
+                    target = &s.clauses.back().body;
+                } else {
+                    finalElse = true;
+                    opensBlock = rest.atEnd();
+                    if (!opensBlock) statement(elseLine, rest, inner, s.orElse, true);
+                    rest.expectEnd();
+                    target = &s.orElse;
+                }
+            } catch (const SyntaxError& e) {
+                error(elseLine.number, e.message);
+            }
+            if (opensBlock) {
+                finishBlockIf(s, elseLine, inner, block(inner, *target), finalElse);
+                return;
+            }
+        }
+    }
+
+    // The rest of a block if after one of its parts: else and else if lines
+    // and their blocks, up to end if.
+    void finishBlockIf(Stmt& s, const Line& line, const Context& inner, BlockEnd end, bool finalElse) {
         while (end == BlockEnd::elseClause) {
             const Line& elseLine = lines_[cursor_++];
             Cursor rest(elseLine, 1);
@@ -772,7 +822,6 @@ private:
             s.lastLine = endLine_;
         else
             closeError(line, end, "'if' without 'end if'");
-        out.push_back(std::move(s));
     }
 
     // After "repeat".

@@ -31,3 +31,12 @@ else
   put "other"
 end if
 if n = 1 then put "one" else if n = 2 then put "two" else put "neither"
+if n = 1 then put "one"
+else if n = 5 then put "five, from the line below"
+else put "neither"
+repeat with i = 1 to 2
+  if i = 1 then put "first"
+  else
+    put "not first"
+  end if
+end repeat

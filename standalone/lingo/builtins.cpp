@@ -349,6 +349,25 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
              const ScriptValue l = B::list(in, e, a, 0, false, true);
              return B::retained(in, in.host_.nameAt(l, B::position(in, e, a, 1, in.host_.countOf(l))));
          }},
+        {"sort", "sort(list)", 1, 1,
+         [](Interpreter& in, const Entry& e, Args& a) {
+             // In place: a linear list by its values, a property list by its names.
+             const ScriptValue l = B::list(in, e, a, 0, true, true);
+             const bool linear = in.host_.typeOf(l) == typeList;
+             std::vector<std::pair<Value, Value>> entries;
+             for (int32_t i = 1; i <= in.host_.countOf(l); ++i)
+                 entries.emplace_back(B::retained(in, linear ? in.host_.itemAt(l, i) : in.host_.nameAt(l, i)),
+                                      B::retained(in, in.host_.itemAt(l, i)));
+             std::stable_sort(entries.begin(), entries.end(), [&](const auto& x, const auto& y) {
+                 return in.compare(x.first.get(), y.first.get()) < 0;
+             });
+             for (size_t i = 0; i < entries.size(); ++i) {
+                 const auto at = static_cast<int32_t>(i + 1);
+                 if (!linear) in.host_.setNameAt(l, at, entries[i].first.get());
+                 in.host_.setAt(l, at, entries[i].second.get());
+             }
+             return B::none(in);
+         }},
         {"duplicate", "duplicate(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) { return Value(in.host_, in.host_.duplicate(a[0].get())); }},
     };
@@ -396,56 +415,70 @@ Value Interpreter::chunk(const Expr& e) {
     return makeText(text.substr(span.start, span.end - span.start));
 }
 
-// put VALUE into/after/before VARIABLE, or a chunk of one. A chunk past the
-// end of its text is made: items and lines by adding delimiters, chars and
-// words at the end.
+// Where a chunk target (char 2 of s, word 1 of line 3 of s, the last item of
+// s) lies in its variable's text. With `create`, a chunk past the end is
+// made: items and lines by adding delimiters, chars and words at the end;
+// without, false when it is not there. `root` is the variable.
+bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root) {
+    std::vector<const Expr*> chunks;
+    root = &target;
+    while (root->kind == ExprKind::chunk || root->kind == ExprKind::lastChunk) {
+        chunks.push_back(root);
+        root = root->operands.back().get();
+    }
+    const ScriptValue* existing = variable(root->key);
+    text = existing ? textOf(*existing) : std::string();
+    const char delimiter = itemDelimiter_[0];
+    span = {0, text.size()};
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+        const Expr& c = **it;
+        const std::string part = text.substr(span.start, span.end - span.start);
+        const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter).size());
+        int64_t first = count, last = count;
+        if (c.kind == ExprKind::chunk) {
+            bool isFloat = false;
+            const double firstNumber = numberOf(evaluate(*c.operands[0]).get(), isFloat);
+            const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]).get(), isFloat) : firstNumber;
+            if (!(firstNumber >= 1 && firstNumber <= 1e6) || !(lastNumber >= -1e9 && lastNumber <= 1e9))
+                throw ScriptError{c.key + " " + textOf(evaluate(*c.operands[0]).get()) + " is out of range"};
+            first = static_cast<int64_t>(firstNumber);
+            last = static_cast<int64_t>(lastNumber);
+        }
+        Span next;
+        if (chunkSpan(text, span, c.key, delimiter, first, last, next)) {
+            span = next;
+            continue;
+        }
+        if (!create) return false;
+        std::string padding;
+        if (c.key == "item" || c.key == "line") {
+            const char mark = c.key == "item" ? delimiter : '\r';
+            const bool endsOpen = c.key == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
+            const int64_t marks = part.empty() ? first - 1 : first - count - (endsOpen ? 1 : 0);
+            padding.assign(static_cast<size_t>(std::max<int64_t>(marks, 0)), mark);
+        } else if (c.key == "word" && !part.empty()) {
+            padding = " ";
+        }
+        if (text.size() + padding.size() > limits_.maxTextBytes)
+            throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+        text.insert(span.end, padding);
+        span = {span.end + padding.size(), span.end + padding.size()};
+    }
+    return true;
+}
+
+// put VALUE into/after/before VARIABLE, or a chunk of one.
 void Interpreter::putInto(const Stmt& s) {
     Value value = evaluate(*s.value);
-    std::vector<const Expr*> chunks;
-    const Expr* root = s.target.get();
-    while (root->kind == ExprKind::chunk) {
-        chunks.push_back(root);
-        root = root->operands[2].get();
-    }
-    if (chunks.empty() && s.op == "into") {
-        setVariable(root->key, value.release());
+    if (s.target->kind == ExprKind::name && s.op == "into") {
+        setVariable(s.target->key, value.release());
         return;
     }
     const std::string piece = textOf(value.get());
-    const ScriptValue* existing = variable(root->key);
-    std::string text = existing ? textOf(*existing) : std::string();
-    const char delimiter = itemDelimiter_[0];
-    Span span{0, text.size()};
-    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
-        const Expr& c = **it;
-        bool isFloat = false;
-        const double firstNumber = numberOf(evaluate(*c.operands[0]).get(), isFloat);
-        const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]).get(), isFloat) : firstNumber;
-        if (!(firstNumber >= 1 && firstNumber <= 1e6) || !(lastNumber >= -1e9 && lastNumber <= 1e9))
-            throw ScriptError{"put ... " + s.op + ": " + c.key + " " + textOf(evaluate(*c.operands[0]).get()) +
-                              " is out of range"};
-        const auto first = static_cast<int64_t>(firstNumber);
-        const auto last = static_cast<int64_t>(lastNumber);
-        Span next;
-        if (!chunkSpan(text, span, c.key, delimiter, first, last, next)) {
-            const std::string part = text.substr(span.start, span.end - span.start);
-            const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter).size());
-            std::string padding;
-            if (c.key == "item" || c.key == "line") {
-                const char mark = c.key == "item" ? delimiter : '\r';
-                const bool endsOpen = c.key == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
-                int64_t marks = part.empty() ? first - 1 : first - count - (endsOpen ? 1 : 0);
-                padding.assign(static_cast<size_t>(std::max<int64_t>(marks, 0)), mark);
-            } else if (c.key == "word" && !part.empty()) {
-                padding = " ";
-            }
-            if (text.size() + padding.size() > limits_.maxTextBytes)
-                throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
-            text.insert(span.end, padding);
-            next = {span.end + padding.size(), span.end + padding.size()};
-        }
-        span = next;
-    }
+    std::string text;
+    Span span;
+    const Expr* root = nullptr;
+    locateChunk(*s.target, text, span, true, root);
     std::string result;
     if (s.op == "into")
         result = text.substr(0, span.start) + piece + text.substr(span.end);
@@ -454,6 +487,37 @@ void Interpreter::putInto(const Stmt& s) {
     else
         result = text.substr(0, span.start) + piece + text.substr(span.start);
     Value made = makeText(std::move(result));
+    setVariable(root->key, made.release());
+}
+
+// delete CHUNK of VARIABLE: the chunk goes, and for an item, a line or a
+// word the delimiter after it (before it, for the last one) goes with it.
+void Interpreter::deleteChunk(const Stmt& s) {
+    std::string text;
+    Span span;
+    const Expr* root = nullptr;
+    if (!locateChunk(*s.target, text, span, false, root)) return;
+    const std::string& kind = s.target->key;
+    if (kind == "item" || kind == "line") {
+        auto isMark = [&](char c) { return kind == "item" ? c == itemDelimiter_[0] : (c == '\r' || c == '\n'); };
+        if (span.end < text.size() && isMark(text[span.end])) {
+            span.end +=
+                (kind == "line" && text[span.end] == '\r' && span.end + 1 < text.size() && text[span.end + 1] == '\n')
+                    ? 2
+                    : 1;
+        } else if (span.start > 0 && isMark(text[span.start - 1])) {
+            --span.start;
+            if (kind == "line" && span.start > 0 && text[span.start] == '\n' && text[span.start - 1] == '\r')
+                --span.start;
+        }
+    } else if (kind == "word") {
+        auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const size_t end = span.end;
+        while (span.end < text.size() && space(text[span.end])) ++span.end;
+        if (span.end == text.size() || end == span.end)
+            while (span.start > 0 && space(text[span.start - 1])) --span.start;
+    }
+    Value made = makeText(text.substr(0, span.start) + text.substr(span.end));
     setVariable(root->key, made.release());
 }
 

@@ -116,6 +116,9 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
             case StmtKind::putInto:
                 putInto(s);
                 break;
+            case StmtKind::deleteChunk:
+                deleteChunk(s);
+                break;
             case StmtKind::assign:
                 assign(*s.target, evaluate(*s.value));
                 break;

@@ -18,6 +18,8 @@
 
 namespace tarvex::lingo {
 
+struct Span;
+
 // The methods a script can call by name.
 class ScriptMethods {
 public:
@@ -97,6 +99,8 @@ private:
     Flow executeControl(const Stmt& statement);
     void assign(const Expr& target, Value value);
     void putInto(const Stmt& statement);
+    void deleteChunk(const Stmt& statement);
+    bool locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root);
     void step();
     void report(int line, const std::string& message);
 

@@ -22,7 +22,7 @@ bool isKeyword(const std::string& word) {
         "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
         "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
         "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
-        "in",    "into", "after", "before", "contains", "starts", "the"};
+        "in",    "into", "after", "before", "contains", "starts", "the",    "delete"};
     return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
 }
 
@@ -33,8 +33,9 @@ bool isConstant(const std::string& word) {
 
 // Statements of the host's language that this workbench does not run.
 bool isUnsupportedStatement(const std::string& word) {
-    static const char* const words[] = {"tell",   "property", "go",      "play", "sprite", "member", "field",
-                                        "window", "menu",     "castlib", "pass", "halt",   "open",   "close"};
+    static const char* const words[] = {"tell",   "property", "go",      "play", "sprite",     "member", "field",
+                                        "window", "menu",     "castlib", "pass", "halt",       "open",   "close",
+                                        "do",     "hilite",   "alert",   "new",  "updatestage"};
     return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return word == k; });
 }
 
@@ -595,6 +596,11 @@ private:
                 if (!isPutTarget(*s.target))
                     throw SyntaxError{"put ... " + s.op + " needs a variable, or a chunk of one (char 2 of s)"};
             }
+        } else if (in.takeWord("delete")) {
+            s.kind = StmtKind::deleteChunk;
+            s.target = expression(in);
+            if (s.target->kind == ExprKind::name || !isPutTarget(*s.target))
+                throw SyntaxError{"delete needs a chunk of a variable (char 1 of s, the last item of s)"};
         } else if (in.takeWord("set")) {
             s.kind = StmtKind::assign;
             if (in.peek().kind == TokenKind::word && isKeyword(in.peek().key) && in.peek().key != "the")
@@ -672,9 +678,11 @@ private:
         out.push_back(std::move(s));
     }
 
-    static bool isPutTarget(const Expr& e) {
-        if (e.kind == ExprKind::name) return true;
-        return e.kind == ExprKind::chunk && isPutTarget(*e.operands[2]);
+    // A variable, or a chunk of a variable, or a chunk of such a chunk.
+    static bool isPutTarget(const Expr& target) {
+        const Expr* e = &target;
+        while (e->kind == ExprKind::chunk || e->kind == ExprKind::lastChunk) e = e->operands.back().get();
+        return e->kind == ExprKind::name;
     }
 
     static void checkTarget(const Expr& e) {

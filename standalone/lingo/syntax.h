@@ -53,6 +53,7 @@ using ExprPtr = std::unique_ptr<Expr>;
 enum class StmtKind {
     put,          // put `value`
     putInto,      // put `value` into/after/before `target` (`op`)
+    deleteChunk,  // delete `target`, a chunk of a variable
     assign,       // `target` = `value`
     call,         // `value` is a call expression; its result is dropped
     ifThen,       // `clauses` in order, the first whose condition holds; then `orElse`

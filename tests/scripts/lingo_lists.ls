@@ -32,3 +32,8 @@ append(b[2], 3)
 put [a, c]
 put count("text")
 put getAt(l, 99)
+s = [3, 1, 2]
+sort s
+q = [#b: 2, #a: 1]
+q.sort()
+put [s, q]

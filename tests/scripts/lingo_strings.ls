@@ -29,3 +29,24 @@ put [string(5), string(#sym), integer("42"), float("0.5"), value("12"), value("2
 put [symbol("key"), charToNum("A"), numToChar(66)]
 lf = "unix" & numToChar(10) & "line"
 put [the number of lines in lf, line 2 of lf]
+-- delete: the chunk and its delimiter go
+s = "a,b,c"
+delete item 2 of s
+put s
+delete the last item of s
+put s
+t = "one" & RETURN & "two" & RETURN & "three"
+delete line 2 of t
+put t
+delete the last char of t
+put t
+w = "alpha beta gamma"
+delete word 2 of w
+put w
+delete word 2 of w
+put w
+delete char 1 of w
+put w
+delete item 9 of s
+put s
+put "Z" into the last char of w

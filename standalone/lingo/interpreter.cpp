@@ -98,6 +98,14 @@ void Interpreter::report(int line, const std::string& message) {
     errors_.flush();
 }
 
+Interpreter::Deeper::Deeper(Interpreter& in) : depth(in.depth_) {
+    if (++depth > in.limits_.maxEvaluationDepth) {
+        --depth;
+        throw ScriptError{"blocks, expressions and handler calls nest more than " +
+                          std::to_string(in.limits_.maxEvaluationDepth) + " deep"};
+    }
+}
+
 void Interpreter::step() {
     if (limits_.maxSteps != 0 && ++steps_ > limits_.maxSteps)
         throw LimitReached{"the script ran for more than " + std::to_string(limits_.maxSteps) + " steps"};
@@ -167,6 +175,7 @@ Interpreter::Flow Interpreter::executeBlock(const std::vector<Stmt>& statements)
 
 // If, case and repeat. A failing condition abandons the whole statement.
 Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
+    const Deeper deeper(*this);
     if (s.kind == StmtKind::ifThen) {
         for (const Clause& clause : s.clauses) {
             step();
@@ -358,6 +367,7 @@ void Interpreter::assign(const Expr& target, Value value) {
 // --- Expressions.
 
 Value Interpreter::evaluate(const Expr& e) {
+    const Deeper deeper(*this);
     switch (e.kind) {
         case ExprKind::integer:
             return Value(host_, host_.makeInteger(e.integer));

@@ -46,6 +46,9 @@ struct RunLimits {
     uint64_t maxCompareItems = uint64_t{1} << 24;
     // How deeply handlers may call handlers.
     int maxCallDepth = 100;
+    // How deeply blocks and expressions may nest, counted across handler
+    // calls: each level takes the machine's stack.
+    int maxEvaluationDepth = 2000;
 };
 
 // A text as a terminal may show it: no byte in it moves the cursor or
@@ -91,6 +94,14 @@ private:
     struct Builtins;
     struct Frame;
     enum class Flow { normal, exitLoop, nextTurn, returned };
+    // One level of nesting while it lasts; past the limit, an error.
+    struct Deeper {
+        explicit Deeper(Interpreter& in);
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+        int& depth;
+    };
 
     void define(const Program& program);
     void echo(const Program& program, const Stmt& statement);
@@ -145,6 +156,7 @@ private:
     RunLimits limits_;
     bool echo_ = false;
     uint64_t steps_ = 0;
+    int depth_ = 0;
     bool failed_ = false;
     bool lastFailed_ = false;
     bool stopped_ = false;

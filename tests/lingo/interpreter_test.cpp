@@ -467,6 +467,23 @@ TEST_F(ScriptTest, LongChainsRunAndDeepNestingIsRefused) {
     EXPECT_EQ(run(negations + "1").errors, "t.ls:1: the expression is nested too deeply\n");
 }
 
+// Nesting across handler calls is bounded too: lists in a recursion, blocks
+// in a recursion, a recursion without an end.
+TEST_F(ScriptTest, DeepRecursionIsRefused) {
+    std::string lists = "on f n\n  if n = 0 then return 0\n  return ";
+    for (int i = 0; i < 60; ++i) lists += "[1 + ";
+    lists += "f(n - 1)" + std::string(60, ']') + "\nend\nput f(99)\n";
+    std::string blocks = "on f n\n  if n = 0 then return 0\n";
+    for (int i = 0; i < 99; ++i) blocks += "if 1 then\n";
+    blocks += "return f(n - 1)\n";
+    for (int i = 0; i < 99; ++i) blocks += "end if\n";
+    blocks += "end\nput f(99)\n";
+    EXPECT_EQ(run(lists).errors, "t.ls:3: blocks, expressions and handler calls nest more than 2000 deep\n");
+    EXPECT_EQ(run(blocks).errors, "t.ls:101: blocks, expressions and handler calls nest more than 2000 deep\n");
+    EXPECT_EQ(run("on f\n  return f()\nend\nput f()\n").errors,
+              "t.ls:2: handlers call each other more than 100 deep (a recursion without an end?)\n");
+}
+
 TEST_F(ScriptTest, HandlerAndBlockErrors) {
     const struct {
         const char* name;

@@ -591,6 +591,14 @@ Value Interpreter::callByName(const std::string& name, const std::string& key, s
     if (methods_) {
         if (const standalone::MethodInfo* method = methods_->find(key)) return callMethod(*method, arguments);
     }
+    // Director's own functions beyond files and values are named as such.
+    static const char* const unsupported[] = {"sprite", "member", "field", "castlib",    "window", "sound",  "xtra",
+                                              "script", "new",    "param", "paramcount", "alert",  "random", "timeout",
+                                              "point",  "rect",   "rgb",   "image",      "date"};
+    for (const char* word : unsupported)
+        if (key == word)
+            throw ScriptError{"'" + name +
+                              "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
     throw ScriptError{"unknown handler or method '" + name + "'" + suggestion(key, false)};
 }
 

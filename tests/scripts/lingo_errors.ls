@@ -10,3 +10,4 @@ tell the stage to go
 put the mouseH
 put getProp([1], 1, 2)
 put tvReadFile("@/no-such-file.txt") && tvFileResult()
+sprite(1).locH = 5

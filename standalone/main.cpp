@@ -422,7 +422,7 @@ std::string defaultMoviePath(const Options& options) {
 
 int fail(const std::string& message) {
     std::cout.flush();
-    std::cerr << "tarvex: " << message << '\n';
+    std::cerr << "tarvex: " << tarvex::lingo::visibleText(message, false) << '\n';
     return exitUsage;
 }
 
@@ -518,7 +518,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {
-        std::cerr << "tarvex: " << message << " (tarvex --help tells more)\n";
+        std::cerr << "tarvex: " << tarvex::lingo::visibleText(message, false) << " (tarvex --help tells more)\n";
         return exitUsage;
     }
     if (options.command == "help") {

@@ -94,7 +94,7 @@ void Interpreter::report(int line, const std::string& message) {
     failed_ = true;
     lastFailed_ = true;
     out_.flush();
-    errors_ << scriptName_ << ':' << line << ": " << visibleText(message, false) << '\n';
+    errors_ << visibleText(scriptName_, false) << ':' << line << ": " << visibleText(message, false) << '\n';
     errors_.flush();
 }
 

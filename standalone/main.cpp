@@ -75,13 +75,14 @@ const char usageText[] =
     "  --echo             print each statement as it stands in the script before its output\n"
     "\n"
     "The script language is the part of Lingo that file-handling scripts use: handlers (on NAME\n"
-    "ARGS ... end, return), global, put (also put ... into/after/before), =, set, if/else if/else,\n"
-    "case ... of, repeat with/while/in, exit/next repeat; texts with chunk expressions (char, word,\n"
-    "item, line ... of, the number of, the last, the itemDelimiter); lists and property lists with\n"
-    "their functions. A script of handlers only is a movie script: its startMovie runs, then its\n"
-    "stopMovie. Every method of the library's method table is called by its name. put prints as\n"
-    "the message window does (-- 5, -- 2.5000, -- \"text\", -- [1, #a]); a RETURN in a text starts\n"
-    "a new line, and bytes that would move the cursor or change the terminal show as \\xHH.\n"
+    "ARGS ... end, return, exit, quit), global, put (also put ... into/after/before, delete of a\n"
+    "chunk), =, set, if/else if/else, case ... of, repeat with/while/in, exit/next repeat; texts\n"
+    "with chunk expressions (char, word, item, line ... of, the number of, the last, the\n"
+    "itemDelimiter); lists and property lists with their functions. A script of handlers only is\n"
+    "a movie script: its startMovie runs, then its stopMovie. Every method of the library's method\n"
+    "table is called by its name. put prints as the message window does (-- 5, -- 2.5000,\n"
+    "-- \"text\", -- [1, #a]); a RETURN in a text starts a new line, and bytes that would move the\n"
+    "cursor or change the terminal show as \\xHH.\n"
     "docs/lingo.md tells the whole language and where it differs from Director's.\n"
     "\n"
     "Exit status: 0 when the script ran to its end; 1 on a script error (a parse error, an unknown\n"
@@ -376,15 +377,6 @@ private:
     LoadedXtra& xtra_;
 };
 
-bool isQuit(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return false;
-    const size_t last = line.find_last_not_of(" \t\r");
-    std::string word = line.substr(first, last - first + 1);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word == "quit";
-}
-
 // Reads statements line by line; a statement that opens a block runs once
 // its block is complete. Errors never end the session; `quit` or the end of
 // the input does. True unless the last statement failed.
@@ -395,7 +387,6 @@ bool runInteractive(tarvex::lingo::Interpreter& interpreter, environment::LineRe
     std::string line;
     while (reader.read(pending.empty() ? "tarvex> " : "...> ", line)) {
         ++lineNumber;
-        if (pending.empty() && isQuit(line)) break;
         if (pending.empty()) pendingFirstLine = lineNumber;
         pending += line;
         pending += '\n';
@@ -405,6 +396,7 @@ bool runInteractive(tarvex::lingo::Interpreter& interpreter, environment::LineRe
         interpreter.run(program);
         std::cout.flush();
         pending.clear();
+        if (interpreter.quitRequested()) break;
     }
     if (!pending.empty()) interpreter.run(tarvex::lingo::parseScript(pending, pendingFirstLine));
     return !interpreter.lastFailed();

@@ -145,6 +145,9 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
             }
             case StmtKind::exitHandler:
                 return Flow::returned;
+            case StmtKind::quit:
+                quit_ = true;
+                throw Stop{};
             case StmtKind::global:
                 if (!frames_.empty())
                     for (const std::string& name : s.names) frames_.back()->globals.push_back(name);

@@ -79,6 +79,8 @@ public:
     // without `keepGoing`) runs nothing more.
     bool run(const Program& program, bool asMovie = false);
     bool stopped() const { return stopped_; }
+    // Whether a quit statement ran.
+    bool quitRequested() const { return quit_; }
     // Whether the last statement that ran failed.
     bool lastFailed() const { return lastFailed_; }
 
@@ -160,6 +162,7 @@ private:
     bool failed_ = false;
     bool lastFailed_ = false;
     bool stopped_ = false;
+    bool quit_ = false;
     std::string itemDelimiter_ = ",";
     std::map<std::string, ScriptValue> globals_;
     std::map<std::string, std::shared_ptr<const Handler>> handlers_;

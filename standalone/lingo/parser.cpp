@@ -22,7 +22,7 @@ bool isKeyword(const std::string& word) {
         "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
         "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
         "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
-        "in",    "into", "after", "before", "contains", "starts", "the",    "delete"};
+        "in",    "into", "after", "before", "contains", "starts", "the",    "delete", "quit"};
     return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
 }
 
@@ -633,6 +633,8 @@ private:
         } else if (in.takeWord("return")) {
             s.kind = StmtKind::returnValue;
             if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) s.value = expression(in);
+        } else if (in.takeWord("quit")) {
+            s.kind = StmtKind::quit;
         } else if (in.takeWord("global")) {
             s.kind = StmtKind::global;
             do {

@@ -65,6 +65,7 @@ enum class StmtKind {
     nextRepeat,
     returnValue,  // return [`value`]
     exitHandler,  // exit
+    quit,         // quit: the script (or the session) ends here
     global,       // global `names`
 };
 

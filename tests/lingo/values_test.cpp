@@ -49,7 +49,7 @@ TEST(LingoVisibleText, NoByteMovesTheCursor) {
     const struct {
         const char* name;
         std::string text;
-        const char* lines;   // as put shows it
+        const char* lines;    // as put shows it
         const char* inline_;  // as an error message shows it
     } cases[] = {
         {"plain", "abc", "abc", "abc"},
@@ -58,7 +58,10 @@ TEST(LingoVisibleText, NoByteMovesTheCursor) {
         {"escape and bell", "\x1b[2J\x07", "\\x1B[2J\\x07", "\\x1B[2J\\x07"},
         {"delete", "\x7f", "\\x7F", "\\x7F"},
         {"UTF-8 stays", "caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
-        {"a lone C1 byte", "\x9b" "1m", "\\x9B1m", "\\x9B1m"},
+        {"a lone C1 byte",
+         "\x9b"
+         "1m",
+         "\\x9B1m", "\\x9B1m"},
         {"a C1 control in UTF-8", "\xC2\x9B", "\\xC2\\x9B", "\\xC2\\x9B"},
         {"Latin-1 letters stay", "caf\xE9", "caf\xE9", "caf\xE9"},
     };

@@ -123,6 +123,7 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
         limits.maxNesting = 100;
         limits.maxCompareItems = uint64_t{1} << 14;
         limits.maxCallDepth = 50;
+        limits.maxListGrowth = 4096;
         limits.maxEvaluationDepth = 1000;
         // The first byte also decides whether errors stop the run and
         // whether statements are echoed.

@@ -239,7 +239,7 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
              const bool linear = in.host_.typeOf(l) == typeList;
              // A linear list grows to the position, padded with void.
              const int32_t at = B::position(in, e, a, 1, linear ? INT32_MAX : in.host_.countOf(l));
-             if (linear && static_cast<uint64_t>(at) > in.limits_.maxTextBytes)
+             if (linear && at - in.host_.countOf(l) > in.limits_.maxListGrowth)
                  throw ScriptError{B::nameOf(e) + ": position " + std::to_string(at) + " is too far past the end"};
              in.host_.setAt(l, at, a[2].get());
              return B::none(in);

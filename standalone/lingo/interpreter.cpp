@@ -358,7 +358,7 @@ void Interpreter::assign(const Expr& target, Value value) {
             bool isFloat = false;
             const double n = numberOf(position.get(), isFloat);
             const int32_t count = host_.countOf(container.get());
-            const double most = type == typeList ? static_cast<double>(limits_.maxTextBytes) : count;
+            const double most = type == typeList ? static_cast<double>(count) + limits_.maxListGrowth : count;
             if (!(n >= 1 && n <= most) || n != std::floor(n))
                 throw ScriptError{"index " + textOf(position.get()) + " is out of range: the list has " +
                                   std::to_string(count) + (count == 1 ? " item" : " items")};

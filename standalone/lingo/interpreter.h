@@ -41,6 +41,9 @@ struct RunLimits {
     size_t maxTextBytes = size_t{64} << 20;
     // How deeply nested a list may be to be printed or compared.
     int maxNesting = 1000;
+    // How far past its end a linear list may be set (it grows to the
+    // position, padded with void).
+    int32_t maxListGrowth = int32_t{1} << 22;
     // The most elements one comparison may visit: shared sublists can make a
     // small value expensive to compare.
     uint64_t maxCompareItems = uint64_t{1} << 24;

@@ -121,6 +121,10 @@ std::vector<Token> tokenize(std::string_view line) {
             if (token.text.empty()) {
                 if (std::string_view("()[],:&+-*/=<>.").find(c) == std::string_view::npos) {
                     const unsigned byte = static_cast<unsigned char>(c);
+                    const std::string_view three = line.substr(i, 3);
+                    if (three == "\xE2\x80\x9C" || three == "\xE2\x80\x9D" || three == "\xE2\x80\x98" ||
+                        three == "\xE2\x80\x99")
+                        throw SyntaxError{"a curly quote: strings are written between straight quotes (\")"};
                     if (c == '\\' || line.substr(i, 2) == "\xC2\xAC")
                         throw SyntaxError{"a line continuation is not supported: write the statement on one line"};
                     if (byte >= 32 && byte < 127) throw SyntaxError{std::string("unexpected character '") + c + "'"};

@@ -509,6 +509,8 @@ TEST_F(ScriptTest, HandlerAndBlockErrors) {
          "t.ls:1: a line continuation is not supported: write the statement on one line\n"},
         {"escape byte", "put 1\x1b[A\n",
          "t.ls:1: unexpected byte 27 (ESC); a terminal's arrow or function key sends it\n"},
+        {"curly quotes", "put \xE2\x80\x9Chi\xE2\x80\x9D\n",
+         "t.ls:1: a curly quote: strings are written between straight quotes (\")\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -406,6 +406,7 @@ Value Interpreter::chunk(const Expr& e) {
         const Value v = evaluate(b);
         bool isFloat = false;
         const double n = numberOf(v.get(), isFloat);
+        if (std::isnan(n)) return int64_t{0};
         return static_cast<int64_t>(std::clamp(std::round(n), -1.0, 4294967296.0));
     };
     const int64_t first = bound(*e.operands[0]);

@@ -401,6 +401,9 @@ Value Interpreter::evaluate(const Expr& e) {
             if (methods_) {
                 if (const standalone::MethodInfo* method = methods_->find(e.key)) return callMethod(*method, {});
             }
+            if (!frames_.empty() && globals_.count(e.key))
+                throw ScriptError{"unknown name '" + e.text + "' in handler " + frames_.back()->handler->name +
+                                  ": it is a global there only after 'global " + e.text + "'"};
             throw ScriptError{"unknown name '" + e.text + "'" + suggestion(e.key, true)};
         }
         case ExprKind::list:

@@ -24,6 +24,10 @@ on setsLocal
   put secret
 end
 
+on undeclared
+  put gOther
+end
+
 on early
   put "before exit"
   exit
@@ -43,6 +47,8 @@ early
 put addUp(1, 2, 99)
 setsLocal
 put secret
+gOther = 1
+undeclared
 put forever()
 on forever
   return forever()

@@ -368,6 +368,19 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
              }
              return B::none(in);
          }},
+        // --- The running handler's arguments.
+        {"paramcount", "paramCount()", 0, 0,
+         [](Interpreter& in, const Entry&, Args&) {
+             if (in.frames_.empty()) return B::integer(in, 0);
+             return B::integer(in, static_cast<int32_t>(in.frames_.back()->arguments.size()));
+         }},
+        {"param", "param(position)", 1, 1,
+         [](Interpreter& in, const Entry& e, Args& a) {
+             const int64_t at = B::whole(in, e, a, 0);
+             if (in.frames_.empty() || at < 1 || at > static_cast<int64_t>(in.frames_.back()->arguments.size()))
+                 return B::none(in);
+             return B::retained(in, in.frames_.back()->arguments[static_cast<size_t>(at - 1)]);
+         }},
         {"duplicate", "duplicate(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) { return Value(in.host_, in.host_.duplicate(a[0].get())); }},
     };
@@ -386,6 +399,12 @@ Value Interpreter::callBuiltin(const std::string& name, const std::string& key, 
                           std::to_string(arguments.size()) + "; usage: " + match->usage};
     }
     return match->body(*this, *match, arguments);
+}
+
+bool Interpreter::builtinTakesNothing(const std::string& key) const {
+    const auto& table = Builtins::table();
+    return std::any_of(table.begin(), table.end(),
+                       [&](const Builtins::Entry& b) { return key == b.key && b.least == 0; });
 }
 
 // --- Chunks.

@@ -287,6 +287,8 @@ Value Interpreter::callHandler(const Handler& handler, std::vector<Value>& argum
                           " deep (a recursion without an end?)"};
     auto frame = std::make_unique<Frame>();
     frame->handler = &handler;
+    // Every argument stays reachable through param(n).
+    for (const Value& argument : arguments) frame->arguments.push_back(host_.retain(argument.get()));
     // Parameters the call leaves out are void; extra arguments are dropped.
     for (size_t i = 0; i < handler.parameters.size(); ++i) {
         const ScriptValue v = i < arguments.size() ? arguments[i].release() : host_.makeVoid();
@@ -298,6 +300,7 @@ Value Interpreter::callHandler(const Handler& handler, std::vector<Value>& argum
         Interpreter& in;
         ~Pop() {
             for (auto& local : in.frames_.back()->locals) in.host_.release(local.second);
+            for (ScriptValue argument : in.frames_.back()->arguments) in.host_.release(argument);
             in.frames_.pop_back();
         }
     } pop{*this};
@@ -392,11 +395,16 @@ Value Interpreter::evaluate(const Expr& e) {
         }
         case ExprKind::name: {
             if (const ScriptValue* found = variable(e.key)) return Value(host_, host_.retain(*found));
-            // A handler or a method may be called without parentheses when it takes nothing.
+            // A handler, a built-in or a method may be called without parentheses when it takes nothing.
             const auto handler = handlers_.find(e.key);
             if (handler != handlers_.end()) {
                 std::vector<Value> none;
                 return callHandler(*handler->second, none);
+            }
+            if (builtinTakesNothing(e.key)) {
+                std::vector<Value> none;
+                bool found = false;
+                return callBuiltin(e.text, e.key, none, found);
             }
             if (methods_) {
                 if (const standalone::MethodInfo* method = methods_->find(e.key)) return callMethod(*method, {});
@@ -598,9 +606,9 @@ Value Interpreter::callByName(const std::string& name, const std::string& key, s
         if (const standalone::MethodInfo* method = methods_->find(key)) return callMethod(*method, arguments);
     }
     // Director's own functions beyond files and values are named as such.
-    static const char* const unsupported[] = {"sprite", "member", "field", "castlib",    "window", "sound",  "xtra",
-                                              "script", "new",    "param", "paramcount", "alert",  "random", "timeout",
-                                              "point",  "rect",   "rgb",   "image",      "date"};
+    static const char* const unsupported[] = {"sprite", "member", "field", "castlib", "window", "sound",
+                                              "xtra",   "script", "new",   "alert",   "random", "timeout",
+                                              "point",  "rect",   "rgb",   "image",   "date"};
     for (const char* word : unsupported)
         if (key == word)
             throw ScriptError{"'" + name +

@@ -133,6 +133,7 @@ private:
     // that program's text before it runs.
     Value callHandler(const Handler& handler, std::vector<Value>& arguments, const Program* echoFrom = nullptr);
     Value callBuiltin(const std::string& name, const std::string& key, std::vector<Value>& arguments, bool& found);
+    bool builtinTakesNothing(const std::string& key) const;
     Value callMethod(const standalone::MethodInfo& method, const std::vector<Value>& arguments);
     std::string methodError(const standalone::MethodInfo& method, const std::vector<ScriptValue>& values, size_t given,
                             HostStatus status);
@@ -179,6 +180,7 @@ struct Interpreter::Frame {
     const Handler* handler = nullptr;
     std::map<std::string, ScriptValue> locals;
     std::vector<std::string> globals;
+    std::vector<ScriptValue> arguments;  // as the call gave them, for param(n)
 };
 
 // A host value the interpreter owns: released when it goes.

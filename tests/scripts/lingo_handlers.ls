@@ -53,3 +53,9 @@ put forever()
 on forever
   return forever()
 end
+on optional fileName
+  if paramCount() < 2 then return fileName && "without a key"
+  return fileName && "with key" && param(2)
+end
+put optional("a.txt")
+put optional("a.txt", "secret")

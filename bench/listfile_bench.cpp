@@ -1,12 +1,17 @@
 // A list of a million entries written and read as a list file, side by side
 // in one run with a plain writer and reader that make one system call per
-// record and per text, and with writing and reading the same bytes raw. The
-// ratios printed at the end are the point: the list file writer should be at
-// least 4 times the plain writer, and reader and writer at least half the
-// raw speed.
+// record and per text, and with writing the same bytes in one call and
+// reading them with 64 KiB reads. The ratios printed at the end are the
+// point: the list file writer should be at least 4 times the plain writer,
+// and reader and writer at least half the raw speed. Each write arm starts
+// once the writes before it have reached the disk, so that none pays for
+// another's writeback.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,12 +76,25 @@ FileHandle openForReading() {
     return file;
 }
 
+// The list file's bytes on disk, written raw, and flushed.
+void writeRawFile() {
+    const FileHandle file = openForWriting();
+    writeBlock(file, setting().bytes.data(), static_cast<uint32_t>(setting().bytes.size()), writePlain);
+    closeFile(file);
+    const int descriptor = ::open(setting().path.c_str(), O_RDONLY);
+    if (descriptor >= 0) {
+        ::fdatasync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 void countBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setting().bytes.size()));
 }
 
 void writeWith(benchmark::State& state, uint32_t bufferBytes) {
     Setting& s = setting();
+    writeRawFile();
     for (auto _ : state) {
         const FileHandle file = openForWriting();
         FileSink sink(file);
@@ -92,6 +110,7 @@ void BM_WriteListPlain(benchmark::State& state) { writeWith(state, listRecordByt
 
 void BM_WriteRaw(benchmark::State& state) {
     Setting& s = setting();
+    writeRawFile();
     for (auto _ : state) {
         const FileHandle file = openForWriting();
         writeBlock(file, s.bytes.data(), static_cast<uint32_t>(s.bytes.size()), writePlain);
@@ -102,11 +121,7 @@ void BM_WriteRaw(benchmark::State& state) {
 
 void readWith(benchmark::State& state, uint32_t readAheadBytes) {
     Setting& s = setting();
-    {
-        const FileHandle file = openForWriting();
-        writeBlock(file, s.bytes.data(), static_cast<uint32_t>(s.bytes.size()), writePlain);
-        closeFile(file);
-    }
+    writeRawFile();
     for (auto _ : state) {
         const FileHandle file = openForReading();
         ScriptValue result{};
@@ -125,14 +140,18 @@ void readWith(benchmark::State& state, uint32_t readAheadBytes) {
 void BM_ReadList(benchmark::State& state) { readWith(state, listReadAheadBytes); }
 void BM_ReadListPlain(benchmark::State& state) { readWith(state, listRecordBytes); }
 
+// The same bytes read with 64 KiB reads into one buffer.
 void BM_ReadRaw(benchmark::State& state) {
-    Setting& s = setting();
-    std::string into(s.bytes.size(), '\0');
+    writeRawFile();
+    constexpr uint32_t chunkBytes = 64 * 1024;
+    std::vector<char> into(chunkBytes);
     for (auto _ : state) {
         const FileHandle file = openForReading();
+        uint64_t total = 0;
         uint32_t got = 0;
-        readBytes(file, into.data(), static_cast<uint32_t>(into.size()), got);
+        while (readBytes(file, into.data(), chunkBytes, got) && got > 0) total += got;
         closeFile(file);
+        if (total != setting().bytes.size()) state.SkipWithError("short read");
         benchmark::DoNotOptimize(into.data());
     }
     countBytes(state);

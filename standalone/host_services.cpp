@@ -21,17 +21,11 @@
 #include <set>
 #include <utility>
 
-namespace tarvex::standalone {
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
-struct StandaloneHost::Box {
-    uint32_t references;
-    int16_t type;
-    uint16_t onPath;  // set while a walk is inside this list
-    union {
-        size_t index;     // place in live_ while alive
-        Box* nextToFree;  // the chain of lists being freed
-    };
-};
+namespace tarvex::standalone {
 
 namespace {
 
@@ -87,6 +81,68 @@ void copyCut(const char* text, size_t length, char* buffer, uint32_t capacity) {
 void copyCut(const std::string& text, char* buffer, uint32_t capacity) {
     copyCut(text.data(), text.size(), buffer, capacity);
 }
+
+// Blocks of this size and more come straight from the system, in huge pages
+// where it offers them: a whole file read into one text then costs a few page
+// faults rather than one for every 4 KiB.
+constexpr size_t systemBytes = size_t{4} << 20;
+
+// A zero-filled block from the system, or null.
+void* systemAllocate(size_t bytes) {
+#if defined(__linux__)
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+#else
+    return std::calloc(bytes, 1);
+#endif
+}
+
+void systemFree(void* block, size_t bytes) {
+#if defined(__linux__)
+    munmap(block, bytes);
+#else
+    (void)bytes;
+    std::free(block);
+#endif
+}
+
+// The block grown to `bytes`, its content kept; null (the old block intact)
+// when there is no room.
+void* systemResize(void* block, size_t oldBytes, size_t bytes) {
+#if defined(__linux__)
+    void* moved = mremap(block, oldBytes, bytes, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+#else
+    (void)oldBytes;
+    return std::realloc(block, bytes);
+#endif
+}
+
+// A list's slots: a block of its own, from the system once it is large.
+ScriptValue* resizeSlots(ScriptValue* slots, size_t oldCount, size_t count) {
+    const size_t oldBytes = oldCount * sizeof(ScriptValue);
+    const size_t bytes = count * sizeof(ScriptValue);
+    if (bytes < systemBytes) return static_cast<ScriptValue*>(std::realloc(slots, bytes));
+    if (oldBytes >= systemBytes) return static_cast<ScriptValue*>(systemResize(slots, oldBytes, bytes));
+    auto* moved = static_cast<ScriptValue*>(systemAllocate(bytes));
+    if (!moved) return nullptr;
+    if (oldBytes) std::memcpy(moved, slots, oldBytes);
+    std::free(slots);
+    return moved;
+}
+
+void freeSlots(ScriptValue* slots, size_t count) {
+    const size_t bytes = count * sizeof(ScriptValue);
+    if (bytes >= systemBytes)
+        systemFree(slots, bytes);
+    else
+        std::free(slots);
+}
+
+// The memory service's blocks carry their size ahead of the caller's bytes.
+constexpr size_t blockHeader = 16;
 
 std::string lowerCase(const std::string& name) {
     std::string lower(name);
@@ -301,11 +357,13 @@ struct ServiceOps {
         *out = host(self).retain(l->slots[slot]);
         return statusOk;
     }
-    static HostStatus TV_CALL listAppend(ListService* self, ScriptValue* list, const ScriptValue* value) {
-        ListBox* l = container(list, false);
-        if (!l || l->type != typeList) return statusWrongType;
+    static HostStatus TV_CALL listAppend(ListService*, ScriptValue* list, const ScriptValue* value) {
+        Box* b = StandaloneHost::box(*list);
+        if (!b || b->type != typeList) return statusWrongType;
+        auto* l = static_cast<ListBox*>(b);
         if (l->count == l->capacity && !StandaloneHost::reserve(l, size_t{l->count} + 1)) return statusOutOfMemory;
-        host(self).put(l, l->count++, *value);
+        if (Box* held = StandaloneHost::box(*value)) ++held->references;
+        l->slots[l->count++] = *value;
         return statusOk;
     }
     static HostStatus TV_CALL propertyNameAt(ListService* self, const ScriptValue* propertyList, int32_t position,
@@ -354,15 +412,25 @@ struct ServiceOps {
             }
             --h.failAt_;
         }
-        void* block = std::calloc(byteCount == 0 ? 1 : byteCount, 1);
-        if (block) ++h.liveBlocks_;
-        return block;
+        const size_t bytes = blockHeader + byteCount;
+        if (bytes < byteCount) return nullptr;
+        void* block = bytes >= systemBytes ? systemAllocate(bytes) : std::calloc(bytes, 1);
+        if (!block) return nullptr;
+        ++h.liveBlocks_;
+        std::memcpy(block, &bytes, sizeof bytes);
+        return static_cast<char*>(block) + blockHeader;
     }
     static void TV_CALL freeMemory(MemoryService* self, void* block) {
         if (!block) return;
         StandaloneHost& h = host(self);
         if (h.liveBlocks_ > 0) --h.liveBlocks_;
-        std::free(block);
+        char* start = static_cast<char*>(block) - blockHeader;
+        size_t bytes = 0;
+        std::memcpy(&bytes, start, sizeof bytes);
+        if (bytes >= systemBytes)
+            systemFree(start, bytes);
+        else
+            std::free(start);
     }
 
     // --- Application information and path.
@@ -444,9 +512,12 @@ StandaloneHost::StandaloneHost(HostSettings settings)
 
 StandaloneHost::~StandaloneHost() {
     for (Box* b : live_) {
-        if (isList(b)) std::free(static_cast<ListBox*>(b)->slots);
-        std::free(b);
+        if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+        const size_t bytes = boxBytes(b);
+        // Pooled boxes go with their chunks.
+        if (bytes > 16 * poolClasses) deallocate(b, bytes);
     }
+    for (void* chunk : poolChunks_) std::free(chunk);
 }
 
 uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
@@ -494,13 +565,6 @@ StandaloneHost* StandaloneHost::owning(const void* serviceObject) {
 
 // --- Values.
 
-StandaloneHost::Box* StandaloneHost::box(ScriptValue value) {
-    // Tagged words and void carry no box; a box's address is aligned.
-    if ((value.opaque[0] & 7u) != 0) return nullptr;
-    const uint64_t bits = value.opaque[0] | uint64_t{value.opaque[1]} << 32;
-    return reinterpret_cast<Box*>(static_cast<uintptr_t>(bits));
-}
-
 StandaloneHost::ListBox* StandaloneHost::listBox(ScriptValue value, bool propertyOnly) {
     Box* b = box(value);
     if (!b) return nullptr;
@@ -508,13 +572,68 @@ StandaloneHost::ListBox* StandaloneHost::listBox(ScriptValue value, bool propert
     return !propertyOnly && b->type == typeList ? static_cast<ListBox*>(b) : nullptr;
 }
 
+size_t StandaloneHost::boxBytes(const Box* b) {
+    if (b->type == typeFloat) return sizeof(FloatBox);
+    if (b->type == typeString) return sizeof(TextBox) + static_cast<const TextBox*>(b)->length;
+    return sizeof(ListBox);
+}
+
+void* StandaloneHost::allocate(size_t bytes) {
+    if (bytes > 16 * poolClasses) return bytes >= systemBytes ? systemAllocate(bytes) : std::malloc(bytes);
+    const size_t size = (bytes + 15) / 16;
+    void*& free = freeSlots_[size - 1];
+    if (free) {
+        void* slot = free;
+        std::memcpy(&free, slot, sizeof free);
+        return slot;
+    }
+    if (static_cast<size_t>(carveEnd_ - carve_) < size * 16) {
+        constexpr size_t chunkBytes = 64 * 1024;
+        // What is left of the old chunk goes to the free slots of 16 bytes.
+        for (; carve_ && carve_ < carveEnd_; carve_ += 16) deallocate(carve_, 16);
+        try {
+            poolChunks_.reserve(poolChunks_.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        carve_ = static_cast<char*>(std::malloc(chunkBytes));
+        if (!carve_) {
+            carveEnd_ = nullptr;
+            return nullptr;
+        }
+        poolChunks_.push_back(carve_);
+        carveEnd_ = carve_ + chunkBytes;
+    }
+    void* slot = carve_;
+    carve_ += size * 16;
+    return slot;
+}
+
+void StandaloneHost::deallocate(void* block, size_t bytes) {
+    if (bytes > 16 * poolClasses) {
+        if (bytes >= systemBytes)
+            systemFree(block, bytes);
+        else
+            std::free(block);
+        return;
+    }
+    void*& free = freeSlots_[(bytes + 15) / 16 - 1];
+    std::memcpy(block, &free, sizeof free);
+    free = block;
+}
+
+void StandaloneHost::freeBox(Box* b) {
+    if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+    deallocate(b, boxBytes(b));
+}
+
 StandaloneHost::Box* StandaloneHost::newBox(size_t bytes, int32_t type) {
-    auto* b = static_cast<Box*>(std::malloc(bytes));
+    auto* b = static_cast<Box*>(allocate(bytes));
     if (!b) return nullptr;
     try {
         live_.push_back(b);
     } catch (const std::bad_alloc&) {
-        std::free(b);
+        deallocate(b, bytes);
         return nullptr;
     }
     b->references = 1;
@@ -545,7 +664,7 @@ StandaloneHost::ListBox* StandaloneHost::newList(int32_t type, uint32_t slots) {
     l->copy = nullptr;
     if (slots > 0 && !reserve(l, slots)) {
         unlist(l);
-        std::free(l);
+        freeBox(l);
         return nullptr;
     }
     return l;
@@ -558,11 +677,11 @@ bool StandaloneHost::reserve(ListBox* l, size_t slots) {
     if (slots > mostSlots || slots > SIZE_MAX / sizeof(ScriptValue)) return false;
     size_t grown = std::max<size_t>(slots, l->capacity < 4 ? 4 : size_t{l->capacity} * 2);
     grown = std::min(grown, std::min(mostSlots, SIZE_MAX / sizeof(ScriptValue)));
-    auto* moved = static_cast<ScriptValue*>(std::realloc(l->slots, grown * sizeof(ScriptValue)));
+    auto* moved = resizeSlots(l->slots, l->capacity, grown);
     if (!moved) {
         // A smaller step may still fit.
         grown = slots;
-        moved = static_cast<ScriptValue*>(std::realloc(l->slots, grown * sizeof(ScriptValue)));
+        moved = resizeSlots(l->slots, l->capacity, grown);
         if (!moved) return false;
     }
     l->slots = moved;
@@ -584,7 +703,7 @@ void StandaloneHost::drop(Box* b) {
     // emptied one after the other, so nesting costs no stack and no memory.
     unlist(b);
     if (!isList(b)) {
-        std::free(b);
+        freeBox(b);
         return;
     }
     b->nextToFree = nullptr;
@@ -601,11 +720,10 @@ void StandaloneHost::drop(Box* b) {
                 held->nextToFree = chain;
                 chain = held;
             } else {
-                std::free(held);
+                freeBox(held);
             }
         }
-        std::free(l->slots);
-        std::free(l);
+        freeBox(l);
     }
 }
 
@@ -766,16 +884,6 @@ ScriptValue StandaloneHost::duplicate(ScriptValue value) {
     }
     forget();
     return wrap(top);
-}
-
-ScriptValue StandaloneHost::retain(ScriptValue value) {
-    if (Box* b = box(value)) ++b->references;
-    return value;
-}
-
-void StandaloneHost::release(ScriptValue value) {
-    Box* b = box(value);
-    if (b && --b->references == 0) drop(b);
 }
 
 int32_t StandaloneHost::typeOf(ScriptValue value) const {

@@ -111,8 +111,14 @@ public:
     // other value is a new reference to itself.
     ScriptValue duplicate(ScriptValue value);
     // A new reference to the same value.
-    ScriptValue retain(ScriptValue value);
-    void release(ScriptValue value);
+    ScriptValue retain(ScriptValue value) {
+        if (Box* b = box(value)) ++b->references;
+        return value;
+    }
+    void release(ScriptValue value) {
+        Box* b = box(value);
+        if (b && --b->references == 0) drop(b);
+    }
 
     int32_t typeOf(ScriptValue value) const;
     int32_t integerOf(ScriptValue value) const;
@@ -136,7 +142,16 @@ public:
     // The host behind a service object this host made.
     static StandaloneHost* owning(const void* serviceObject);
 
-    struct Box;
+    // The head of every value that takes memory.
+    struct Box {
+        uint32_t references;
+        int16_t type;
+        uint16_t onPath;  // set while a walk is inside this list
+        union {
+            size_t index;     // place in live_ while alive
+            Box* nextToFree;  // the chain of lists being freed
+        };
+    };
     template <typename Object>
     struct Service {
         Object object;
@@ -149,14 +164,25 @@ private:
 
     struct ListBox;
     struct TextBox;
-    // The box behind a value; null for void, integers and symbols.
-    static Box* box(ScriptValue value);
+    // The box behind a value; null for void, integers and symbols, which
+    // carry a tag in their first word where a box's aligned address has none.
+    static Box* box(ScriptValue value) {
+        if ((value.opaque[0] & 7u) != 0) return nullptr;
+        const uint64_t bits = value.opaque[0] | uint64_t{value.opaque[1]} << 32;
+        return reinterpret_cast<Box*>(static_cast<uintptr_t>(bits));
+    }
     static ListBox* listBox(ScriptValue value, bool propertyOnly);
     // A new box of `bytes` listed as alive, or null when memory runs out.
     Box* newBox(size_t bytes, int32_t type);
     TextBox* newText(const char* text, size_t length);
     ListBox* newList(int32_t type, uint32_t slots);
     void unlist(Box* box);
+    // Memory for boxes: small ones from the host's own pools, which never
+    // shrink, large ones straight from the system.
+    void* allocate(size_t bytes);
+    void deallocate(void* block, size_t bytes);
+    void freeBox(Box* box);
+    static size_t boxBytes(const Box* box);
     // Room for `slots` values in the list; false when memory runs out.
     static bool reserve(ListBox* list, size_t slots);
     // A new reference to the value in a list's slot (retains).
@@ -193,6 +219,11 @@ private:
     std::vector<Box*> live_;  // every boxed value alive; a box knows its index
     std::vector<std::string> symbols_;
     std::unordered_map<std::string, Symbol> symbolIndex_;  // by lower-cased name
+    static constexpr size_t poolClasses = 4;               // slots of 16, 32, 48 and 64 bytes
+    void* freeSlots_[poolClasses] = {};                    // each free slot holds the next
+    char* carve_ = nullptr;                                // the rest of the newest chunk
+    char* carveEnd_ = nullptr;
+    std::vector<void*> poolChunks_;
 };
 
 // True when a product name counts as the real host's: "Director", ignoring case.

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <utility>
 
 #include "bytedata/byte_lists.h"
 #include "host/xtra_state.h"
@@ -35,6 +36,10 @@ ScriptValue MethodBench::contentList() {
 }
 
 void MethodBench::call(int32_t method, std::vector<ScriptValue> arguments) {
+    host_.release(callForResult(method, std::move(arguments)));
+}
+
+ScriptValue MethodBench::callForResult(int32_t method, std::vector<ScriptValue> arguments) {
     CallRecord record{};
     record.methodNumber = method;
     record.result = host_.makeVoid();
@@ -42,8 +47,8 @@ void MethodBench::call(int32_t method, std::vector<ScriptValue> arguments) {
     record.arguments = arguments.data();
     dispatchCall(nullptr, &record);
     benchmark::DoNotOptimize(record.result);
-    host_.release(record.result);
     for (ScriptValue& argument : arguments) host_.release(argument);
+    return record.result;
 }
 
 }  // namespace tarvex::bench

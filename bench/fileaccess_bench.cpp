@@ -146,7 +146,7 @@ const Workload workloads[] = {
 const bench::Ratio ratios[] = {
     {"lines: block reads vs the plain model", "ReadLines", "ReadLinesPlain", 20.0},
     {"search: block reads vs the plain model", "SearchToTheEnd", "SearchToTheEndPlain", 300.0},
-    {"search: block reads vs memmem in memory", "SearchToTheEnd", "MemmemToTheEnd", 0.5},
+    {"search: block reads vs memmem (win32: string_view::find)", "SearchToTheEnd", "MemmemToTheEnd", 0.5},
 };
 
 }  // namespace

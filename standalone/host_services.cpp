@@ -412,7 +412,8 @@ struct ServiceOps {
             }
             --h.failAt_;
         }
-        const size_t bytes = blockHeader + byteCount;
+        // Even an empty block has a byte to write.
+        const size_t bytes = blockHeader + std::max<size_t>(byteCount, 1);
         if (bytes < byteCount) return nullptr;
         void* block = bytes >= systemBytes ? systemAllocate(bytes) : std::calloc(bytes, 1);
         if (!block) return nullptr;

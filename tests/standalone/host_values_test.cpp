@@ -88,11 +88,9 @@ TEST_F(HostValuesTest, ListOperationsEditInPlaceAndKeepTheirOwnReferences) {
     };
     // Each edits [1, 2, 3] or [#a: 1, #b: 2, #c: 3], handed a text to put in.
     const Case cases[] = {
-        {"setAt", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 2, t); },
-         "[1, \"t\", 3]"},
+        {"setAt", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 2, t); }, "[1, \"t\", 3]"},
         {"setAt past the end pads with void", false,
-         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 5, t); },
-         "[1, 2, 3, <Void>, \"t\"]"},
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 5, t); }, "[1, 2, 3, <Void>, \"t\"]"},
         {"setAt before the start", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 0, t); },
          "[1, 2, 3]"},
         {"setAt of a property list sets the value", true,
@@ -119,8 +117,8 @@ TEST_F(HostValuesTest, ListOperationsEditInPlaceAndKeepTheirOwnReferences) {
          "[#a: 1, #b: 2, #c: 3, <Void>: \"t\"]"},
     };
     for (const Case& c : cases) {
-        ScriptValue list = c.property ? listOf({s("a"), i(1), s("b"), i(2), s("c"), i(3)}, true)
-                                      : listOf({i(1), i(2), i(3)});
+        ScriptValue list =
+            c.property ? listOf({s("a"), i(1), s("b"), i(2), s("c"), i(3)}, true) : listOf({i(1), i(2), i(3)});
         // A second holder of the list sees every edit: lists are shared.
         const ScriptValue holder = listOf({host_.retain(list)});
         const ScriptValue text = host_.makeString("t");

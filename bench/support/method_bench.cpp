@@ -1,7 +1,5 @@
 #include "method_bench.h"
 
-#include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <random>
 #include <utility>
@@ -46,7 +44,6 @@ ScriptValue MethodBench::callForResult(int32_t method, std::vector<ScriptValue> 
     record.argumentCount = static_cast<int32_t>(arguments.size());
     record.arguments = arguments.data();
     dispatchCall(nullptr, &record);
-    benchmark::DoNotOptimize(record.result);
     for (ScriptValue& argument : arguments) host_.release(argument);
     return record.result;
 }

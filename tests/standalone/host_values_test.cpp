@@ -207,6 +207,40 @@ TEST_F(HostValuesTest, TheLibraryRefusesToWriteAListNestedAMillionDeep) {
     }
 }
 
+TEST_F(HostValuesTest, LargeTextsListsAndBlocksKeepEveryByte) {
+    // Past a few MiB each comes from the system rather than the heap.
+    std::string content(5u << 20, 'a');
+    content.back() = 'z';
+    const ScriptValue text = host_.makeString(content);
+    EXPECT_EQ(host_.textOf(text), content);
+    const ScriptValue copy = host_.duplicate(text);
+    EXPECT_TRUE(host_.equal(copy, text));
+    const ScriptValue list = host_.makeList();
+    constexpr int32_t count = 1 << 20;
+    for (int32_t n = 0; n < count; ++n) host_.append(list, host_.makeInteger(n));
+    host_.insertAt(list, 1, text);
+    ASSERT_EQ(host_.countOf(list), count + 1);
+    EXPECT_EQ(host_.integerOf(host_.itemAt(list, count + 1)), count - 1);
+    EXPECT_EQ(host_.textOf(host_.itemAt(list, 1)).size(), content.size());
+    for (ScriptValue v : {text, copy, list}) host_.release(v);
+
+    MemoryService* memory = host_.memory();
+    for (const uint32_t bytes : {0u, 100u, 5u << 20}) {
+        auto* block = static_cast<unsigned char*>(memory->ops->allocateMemory(memory, bytes));
+        ASSERT_NE(block, nullptr) << bytes;
+        const uint32_t last = bytes == 0 ? 0 : bytes - 1;
+        EXPECT_EQ(block[0] | block[last], 0) << "zero-filled, " << bytes;
+        block[last] = 1;
+        memory->ops->freeMemory(memory, block);
+    }
+    EXPECT_EQ(host_.liveBlockCount(), 0u);
+    host_.failAllocation(1);
+    EXPECT_EQ(memory->ops->allocateMemory(memory, 5u << 20), nullptr) << "the failure switch still holds";
+    void* after = memory->ops->allocateMemory(memory, 0);
+    EXPECT_NE(after, nullptr);
+    memory->ops->freeMemory(memory, after);
+}
+
 TEST_F(HostValuesTest, TheLibraryGetsTextsAndListsThroughTheServices) {
     const ValueService* values = host_.secondValue();
     ListService* lists = host_.lists();

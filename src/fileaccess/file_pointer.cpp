@@ -1,7 +1,9 @@
-// The pointer, tail and insertion primitives. Every call goes straight to the
-// system; nothing is buffered between calls.
+// The pointer, tail and insertion primitives. Reads at the script's pointer
+// go through the file's read-ahead buffer; every other operation settles the
+// file first and then goes straight to the system.
 #include "fileaccess/file_pointer.h"
 
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -25,13 +27,14 @@ platform::Origin originOf(const char* word) {
 }
 
 // Reads `count` bytes at the pointer into a new zero-terminated block of
-// count + 1 bytes. Stores 0 after a read, 2 after a failed one.
-char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
+// count + 1 bytes, with `read`. Stores 0 after a read, 2 after a failed one.
+template <typename Read>
+char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead, Read read) {
     bytesRead = 0;
     if (count == noPosition) return nullptr;  // no room for the terminator
     host::HostBlock block(count + 1);
     if (!block) return nullptr;
-    if (!readBytes(file, block.get(), count, bytesRead)) {
+    if (!read(file, block.get(), count, bytesRead)) {
         bytesRead = 0;
         storeResult(resultReadFailed);
         return nullptr;
@@ -67,7 +70,7 @@ bool insertBlock(FileHandle file, const void* bytes, uint32_t count) {
     }
 
     uint32_t tailLength = 0;
-    host::HostBlock tail(readNewBlock(file, remaining, tailLength), true);
+    host::HostBlock tail(readNewBlock(file, remaining, tailLength, readBytes), true);
     seekToPosition(file, position);
     if (!tail) {
         // No memory for the tail: report it as a tail that could not be read.
@@ -86,17 +89,26 @@ bool insertBlock(FileHandle file, const void* bytes, uint32_t count) {
 }  // namespace
 
 bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
+    settle(file);
     uint64_t position = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, distance, originOf(originWord), position).ok;
 }
 
 bool seekToPosition(FileHandle file, uint32_t position) {
+    settle(file);
     uint64_t at = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, int64_t{position}, platform::Origin::start, at).ok;
 }
 
 uint32_t currentPosition(FileHandle file) {
     uint64_t position = 0;
+    if (ReadAhead* ahead = heldReadAhead(file)) {
+        if (!aheadPosition(*ahead, file, position) || position >= noPosition) return noPosition;
+        return static_cast<uint32_t>(position);
+    }
+    ++readSideSystemCalls;
     if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position >= noPosition)
         return noPosition;
     return static_cast<uint32_t>(position);
@@ -112,13 +124,22 @@ uint32_t remainingLength(FileHandle file) {
 bool fileSize(FileHandle file, uint32_t& size) {
     uint64_t bytes = 0;
     size = 0;
-    if (!platform::fileSize(file, bytes).ok || bytes >= noPosition) return false;
+    ReadAhead* ahead = heldReadAhead(file);
+    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::fileSize(file, bytes).ok))
+        return false;
+    if (bytes >= noPosition) return false;
     size = static_cast<uint32_t>(bytes);
     return true;
 }
 
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    ++readSideSystemCalls;
     return platform::readFile(file, buffer, count, bytesRead).ok;
+}
+
+bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    if (ReadAhead* ahead = readAhead(file)) return readThrough(*ahead, file, buffer, count, bytesRead);
+    return readBytes(file, buffer, count, bytesRead);
 }
 
 char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
@@ -130,10 +151,11 @@ char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
     uint32_t wanted = remaining;
     if (count > 0 && static_cast<uint32_t>(count) < remaining) wanted = static_cast<uint32_t>(count);
     if (count < 0 && wanted == 0) return nullptr;
-    return readNewBlock(file, wanted, bytesRead);
+    return readNewBlock(file, wanted, bytesRead, readAtPointer);
 }
 
 bool writeBlock(FileHandle file, const void* bytes, uint32_t count, uint32_t flags) {
+    settle(file);
     if (flags & writeInsert) return insertBlock(file, bytes, count);
     return platform::writeFile(file, bytes, count).ok;
 }
@@ -145,10 +167,14 @@ bool writeOneByte(FileHandle file, int32_t value, uint32_t flags) {
 }
 
 void clearFile(FileHandle file) {
+    settle(file);
     seekFrom(file, 0, "s");
     platform::truncateAtPointer(file);
 }
 
-void endFile(FileHandle file) { platform::truncateAtPointer(file); }
+void endFile(FileHandle file) {
+    settle(file);
+    platform::truncateAtPointer(file);
+}
 
 }  // namespace tarvex

@@ -1,13 +1,15 @@
-// Text, lines and searching. Lines and searches read blocks into a buffer on
-// the stack and search them in memory; the pointer is then placed by one
-// relative move exactly where a byte-by-byte scan would have left it, so any
-// mix with the other methods holds.
+// Text, lines and searching. Lines and searches work in the file's read-ahead
+// buffer and place the script's pointer exactly where a byte-by-byte scan
+// would have left it. A file without one (no memory for it, or a handle that
+// no script holds), and a line longer than the buffer, are read in blocks on
+// the stack and the pointer placed by one relative move.
 #include "fileaccess/text_lines.h"
 
 #include <array>
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -39,11 +41,13 @@ constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
 // Moves the pointer by `distance` from where it stands.
 bool moveBy(FileHandle file, int64_t distance) {
     uint64_t position = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, distance, platform::Origin::current, position).ok;
 }
 
 bool seekAt(FileHandle file, uint64_t position) {
     uint64_t at = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
 
@@ -123,12 +127,15 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
 // bytes. A pair that the text does not hold lets the window jump by the
 // length less one, and that fixed stride keeps the scan free of a chain of
 // dependent loads. Pairs are hashed with bit 5 set, which folds the letters;
-// a collision only costs a comparison.
+// a collision only costs a comparison. Where comparisons cost more than the
+// bytes passed (runs of one letter, say), the rest of the block is searched
+// by the two-way algorithm, whose time is linear in the bytes searched.
 class Needle {
 public:
     Needle(const char* text, uint32_t length) : length_(length) {
         for (uint32_t i = 0; i < length; ++i) folded_[i] = foldTable[static_cast<unsigned char>(text[i])];
         if (length < 2) return;
+        factorize();
         std::memset(rightmost_, 0, sizeof rightmost_);
         const uint32_t last = length - 1;
         for (uint32_t i = 1; i < last; ++i) rightmost_[hash(folded_ + i)] = static_cast<unsigned char>(i);
@@ -146,6 +153,7 @@ public:
         const uint32_t last = length_ - 1;
         // `end` is the offset of the last byte of the window.
         uint32_t end = last;
+        uint64_t compared = 0;
         while (end < size) {
             uint32_t at = rightmost_[hash(bytes + end)];
             while (at == 0) {
@@ -156,7 +164,10 @@ public:
             if (at < last) {
                 end += last - at;
             } else {
-                if (matchesAt(bytes + end - last)) return end - last;
+                const uint32_t same = matchLength(bytes + end - last);
+                if (same == length_) return end - last;
+                compared += same + 1;
+                if (compared > 2 * uint64_t{end} + 8 * length_) return twoWayFrom(bytes, size, end - last);
                 end += afterMismatch_;
             }
         }
@@ -184,14 +195,89 @@ private:
         return at;
     }
 
-    bool matchesAt(const unsigned char* bytes) const {
-        for (uint32_t i = 0; i < length_; ++i)
-            if (foldTable[bytes[i]] != folded_[i]) return false;
-        return true;
+    // How many bytes from `bytes` on match the text before the first that does not.
+    uint32_t matchLength(const unsigned char* bytes) const {
+        uint32_t i = 0;
+        while (i < length_ && foldTable[bytes[i]] == folded_[i]) ++i;
+        return i;
+    }
+
+    // The start of the maximal suffix of the folded text under the byte order
+    // (or its reverse), less one, and that suffix's period.
+    int32_t maximalSuffix(bool reversed, uint32_t& period) const {
+        int32_t suffix = -1;
+        uint32_t j = 0;
+        uint32_t k = 1;
+        uint32_t p = 1;
+        while (j + k < length_) {
+            const unsigned char a = folded_[j + k];
+            const unsigned char b = folded_[suffix + k];
+            if (reversed ? b < a : a < b) {
+                j += k;
+                k = 1;
+                p = j - suffix;
+            } else if (a == b) {
+                if (k != p) {
+                    ++k;
+                } else {
+                    j += p;
+                    k = 1;
+                }
+            } else {
+                suffix = static_cast<int32_t>(j++);
+                k = p = 1;
+            }
+        }
+        period = p;
+        return suffix;
+    }
+
+    // The critical factorization of the two-way search: the text splits at
+    // `suffix_`; `period_` is how far a window moves once the right part
+    // matched and the left did not.
+    void factorize() {
+        uint32_t forward = 0;
+        uint32_t backward = 0;
+        const int32_t byOrder = maximalSuffix(false, forward);
+        const int32_t byReverse = maximalSuffix(true, backward);
+        suffix_ = static_cast<uint32_t>((byReverse < byOrder ? byOrder : byReverse) + 1);
+        period_ = byReverse < byOrder ? forward : backward;
+        periodic_ = std::memcmp(folded_, folded_ + period_, suffix_) == 0;
+        if (!periodic_) period_ = (suffix_ > length_ - suffix_ ? suffix_ : length_ - suffix_) + 1;
+    }
+
+    bool same(const unsigned char* window, uint32_t i) const { return foldTable[window[i]] == folded_[i]; }
+
+    // The two-way search of bytes[from, size): the first offset at which the
+    // text stands, or size.
+    uint32_t twoWayFrom(const unsigned char* bytes, uint32_t size, uint32_t from) const {
+        const int32_t m = static_cast<int32_t>(length_);
+        const int32_t split = static_cast<int32_t>(suffix_);
+        int32_t memory = 0;  // periodic texts: the bytes of the left part known to match
+        for (uint32_t j = from; size - j >= length_;) {
+            const unsigned char* window = bytes + j;
+            int32_t i = periodic_ && memory > split ? memory : split;
+            while (i < m && same(window, static_cast<uint32_t>(i))) ++i;
+            if (i < m) {
+                j += static_cast<uint32_t>(i - split + 1);
+                memory = 0;
+                continue;
+            }
+            const int32_t floor = periodic_ ? memory : 0;
+            i = split - 1;
+            while (i >= floor && same(window, static_cast<uint32_t>(i))) --i;
+            if (i < floor) return j;
+            j += period_;
+            if (periodic_) memory = m - static_cast<int32_t>(period_);
+        }
+        return size;
     }
 
     uint32_t length_;
     uint32_t afterMismatch_ = 1;
+    uint32_t suffix_ = 0;
+    uint32_t period_ = 1;
+    bool periodic_ = false;
     unsigned char folded_[searchLimit];
     unsigned char rightmost_[1024];  // by pair hash: the rightmost end of such a pair in the text, 0 for none
 };
@@ -273,7 +359,10 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     return writeBlock(file, line.get(), total, flags);
 }
 
-char* readLine(FileHandle file) {
+namespace {
+
+// The reads straight from the system, on the pointer the system holds.
+char* readLineDirect(FileHandle file) {
     unsigned char buffer[lineBlock];
     uint32_t got = 0;
     if (!readBytes(file, buffer, lineProbe, got)) {
@@ -310,12 +399,8 @@ char* readLine(FileHandle file) {
     return finish(newText(buffer, got));
 }
 
-char* readChunk(FileHandle file, const char* chunk) {
-    bool searchable = false;
-    const uint32_t length = searchLength(chunk, searchable);
-    if (!searchable) return finish(nullptr);
-    if (length == 0) return finish(newText(nullptr, 0));
-    const Needle needle(chunk, length);
+char* readChunkDirect(FileHandle file, const Needle& needle) {
+    const uint32_t length = needle.length();
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     if (!search.found) {
@@ -338,16 +423,163 @@ char* readChunk(FileHandle file, const char* chunk) {
     return finish(text);
 }
 
+bool seekTextDirect(FileHandle file, const Needle& needle, bool after) {
+    const uint32_t length = needle.length();
+    SearchBuffer buffer;
+    const Search search = searchFromPointer(file, needle, buffer);
+    const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
+    moveBy(file, target - static_cast<int64_t>(search.pointer));
+    return search.found;
+}
+
+// The first line end in bytes[from, to), or `to`: a word at a time while no
+// byte of the word is CR or LF.
+uint32_t findLineEnd(const unsigned char* bytes, uint32_t from, uint32_t to) {
+    using Word = uintptr_t;
+    constexpr Word ones = ~Word{0} / 255;
+    constexpr Word highs = ones * 0x80;
+    while (to - from >= sizeof(Word)) {
+        Word word = 0;
+        std::memcpy(&word, bytes + from, sizeof word);
+        const Word crs = word ^ (ones * cr);
+        const Word lfs = word ^ (ones * lf);
+        if ((((crs - ones) & ~crs) | ((lfs - ones) & ~lfs)) & highs) break;
+        from += sizeof(Word);
+    }
+    while (from < to && !isLineEnd(bytes[from])) ++from;
+    return from;
+}
+
+// A line from the read-ahead buffer. The line and the byte behind its end
+// must be held (or the end of the file known); the bytes before the line go
+// to make room for more. A line that fills the buffer is read directly.
+char* readLineAhead(ReadAhead& ahead, FileHandle file) {
+    uint32_t from = ahead.cursor;
+    for (;;) {
+        const unsigned char* bytes = ahead.bytes;
+        const uint32_t end = findLineEnd(bytes, from, ahead.length);
+        if (end < ahead.length && (end + 1 < ahead.length || ahead.atEnd)) {
+            uint32_t behind = end + 1;
+            if (behind < ahead.length && pairs(bytes[end], bytes[behind])) ++behind;
+            char* line = newText(bytes + ahead.cursor, end - ahead.cursor);
+            ahead.cursor = behind;
+            return finish(line);
+        }
+        if (end == ahead.length && ahead.atEnd) {
+            if (ahead.cursor < ahead.length) {
+                char* line = newText(bytes + ahead.cursor, ahead.length - ahead.cursor);
+                ahead.cursor = ahead.length;
+                return finish(line);
+            }
+            // Nothing left; a pointer past the end comes back to it.
+            settle(file, ahead);
+            seekFrom(file, 0, "e");
+            return finish(nullptr);
+        }
+        // A line end in the last byte held still waits for the byte behind it.
+        from = end;
+        if (ahead.cursor > 0) {
+            from -= ahead.cursor;
+            dropFront(ahead, ahead.cursor);
+        } else if (ahead.length == ahead.capacity) {
+            settle(file, ahead);
+            return readLineDirect(file);
+        }
+        if (!fillAhead(ahead, file, lineProbe)) {
+            settle(file, ahead);
+            return readLineDirect(file);
+        }
+    }
+}
+
+// Where a search in the read-ahead buffer ended, as offsets into it: the
+// text's first byte when found, and the script's pointer when the search
+// began, which is negative once the bytes from there have been let go.
+struct AheadSearch {
+    bool found;
+    uint32_t at;
+    int64_t start;
+};
+
+// Searches from the script's pointer, filling the buffer as the scan goes on
+// and keeping the last bytes of each stretch, so that an occurrence across
+// two reads is found. With `keepText` the bytes from the start stay held while
+// they take up at most half the buffer. A failed read ends the search as the
+// end of the file would.
+AheadSearch searchAhead(ReadAhead& ahead, FileHandle file, const Needle& needle, bool keepText) {
+    const uint32_t keep = needle.length() - 1;
+    int64_t start = ahead.cursor;
+    uint32_t from = ahead.cursor;  // windows that begin here or later are not yet searched
+    for (bool first = true;; first = false) {
+        const uint32_t held = ahead.length - from;
+        const uint32_t at = needle.findIn(ahead.bytes + from, held);
+        if (at < held) return AheadSearch{true, from + at, start};
+        if (ahead.atEnd) return AheadSearch{false, 0, start};
+        if (held > keep) from = ahead.length - keep;
+        const uint32_t room = ahead.capacity - ahead.length;
+        if (room < ahead.capacity / 2) {
+            uint32_t drop = from;
+            if (keepText && start > 0 && ahead.length - start <= ahead.capacity / 2)
+                drop = static_cast<uint32_t>(start);
+            dropFront(ahead, drop);
+            from -= drop;
+            start -= drop;
+        }
+        if (!fillAhead(ahead, file, first ? lineProbe : 1)) return AheadSearch{false, 0, start};
+    }
+}
+
+}  // namespace
+
+char* readLine(FileHandle file) {
+    if (ReadAhead* ahead = readAhead(file)) return readLineAhead(*ahead, file);
+    return readLineDirect(file);
+}
+
+char* readChunk(FileHandle file, const char* chunk) {
+    bool searchable = false;
+    const uint32_t length = searchLength(chunk, searchable);
+    if (!searchable) return finish(nullptr);
+    if (length == 0) return finish(newText(nullptr, 0));
+    const Needle needle(chunk, length);
+    ReadAhead* ahead = readAhead(file);
+    if (!ahead || ahead->capacity < 2 * length) {
+        if (ahead) settle(file, *ahead);
+        return readChunkDirect(file, needle);
+    }
+    const AheadSearch search = searchAhead(*ahead, file, needle, true);
+    if (!search.found) {
+        placeAt(*ahead, file, search.start);
+        return finish(nullptr);
+    }
+    if (search.start >= 0) {
+        char* text = newText(ahead->bytes + search.start, search.at - search.start);
+        // Without the text the chunk counts as not found: back to the start.
+        placeAt(*ahead, file, text ? search.at + length : search.start);
+        return finish(text);
+    }
+    // The bytes from the start were let go: read the text again.
+    placeAt(*ahead, file, search.start);
+    uint32_t got = 0;
+    const uint64_t before = static_cast<uint64_t>(search.at - search.start);
+    char* text = textFromFile(file, before, got);
+    moveBy(file, (text ? static_cast<int64_t>(before + length) : 0) - got);
+    return finish(text);
+}
+
 bool seekText(FileHandle file, const char* text, bool after) {
     bool searchable = false;
     const uint32_t length = searchLength(text, searchable);
     if (!searchable) return false;
     if (length == 0) return true;
     const Needle needle(text, length);
-    SearchBuffer buffer;
-    const Search search = searchFromPointer(file, needle, buffer);
-    const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    moveBy(file, target - static_cast<int64_t>(search.pointer));
+    ReadAhead* ahead = readAhead(file);
+    if (!ahead || ahead->capacity < 2 * length) {
+        if (ahead) settle(file, *ahead);
+        return seekTextDirect(file, needle, after);
+    }
+    const AheadSearch search = searchAhead(*ahead, file, needle, false);
+    placeAt(*ahead, file, search.found ? search.at + (after ? length : 0) : search.start);
     return search.found;
 }
 

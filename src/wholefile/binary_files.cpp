@@ -7,6 +7,7 @@
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "platform/platform.h"
@@ -62,6 +63,7 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
+    settleAll();  // the file may be one that a script holds
     if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
                             platform::Sharing::shared, file)
              .ok) {

@@ -500,6 +500,22 @@ TEST_F(Differential, NearMatchesEverywhere) {
     }
 }
 
+// Lines read through the buffer cost a system call every few hundred lines.
+TEST_F(Differential, LinesCostFewSystemCalls) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += std::string(1 + i % 70, 'x') + (i % 3 ? "\r\n" : "\n");
+    writeBytes(path("lines"), bytes);
+    HeldFile file(path("lines"), 0);
+    const uint64_t before = readSideSystemCalls;
+    int lines = 0;
+    while (char* line = readLine(file)) {
+        host::freeMemory(line);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5000);
+    EXPECT_LT(static_cast<double>(readSideSystemCalls - before) / lines, 0.05);
+}
+
 TEST_F(Differential, NoFile) {
     for (const char* text : {"", "a", "abc"}) {
         SCOPED_TRACE(text);

@@ -3,8 +3,9 @@
 // on a std::ifstream, a loop of one-byte number reads over 1 MiB against the
 // same loop on a handle without a read-ahead buffer (one system read a call),
 // and a search to the end of 16 MiB against memmem over the same bytes in
-// memory, on ordinary text and on a run of one letter that a 256-byte text
-// nearly matches everywhere. The ratios printed at the end are the point:
+// memory (std::string_view::find where the C library has no memmem), on
+// ordinary text and on a run of one letter that a 256-byte text nearly
+// matches everywhere. The ratios printed at the end are the point:
 // lines at least half as fast as std::getline, the byte loop at least 20
 // times the unbuffered one, searches at least 0.5x (ordinary) and 0.3x (the
 // run of one letter) memmem; and below 0.05 system calls a line.
@@ -32,6 +33,14 @@
 #include "host/xtra_state.h"
 #include "host_services.h"
 #include "ratio_report.h"
+
+// The in-memory baseline of the searches: memmem where the C library has it
+// (glibc), std::string_view::find elsewhere (the win32 build).
+#if defined(__GLIBC__)
+#define TARVEX_IN_MEMORY "memmem"
+#else
+#define TARVEX_IN_MEMORY "string_view::find"
+#endif
 
 #if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
 #include <benchmark/benchmark.h>
@@ -134,12 +143,22 @@ bool readAllLines() {
 }
 
 // std::getline ends lines at LF only; it reads every byte all the same.
+// With `hostBlocks` each line is also copied to a new block of host memory
+// and freed, as every line that tvReadLine gives is: that shows what the
+// host's memory service costs apart from the reading.
+template <bool hostBlocks>
 bool getlineAllLines() {
     std::ifstream in(setting().linesPath, std::ios::binary);
     std::string line;
     size_t bytes = 0;
     size_t lines = 0;
     while (std::getline(in, line)) {
+        if (hostBlocks) {
+            char* block = static_cast<char*>(host::allocateMemory(static_cast<uint32_t>(line.size()) + 1));
+            if (!block) return false;
+            std::memcpy(block, line.data(), line.size());
+            host::freeMemory(block);
+        }
         bytes += line.size() + 1;
         ++lines;
     }
@@ -193,7 +212,8 @@ struct Workload {
 
 const Workload workloads[] = {
     {"ReadLines", readAllLines<Held::byScript>, fileBytes},
-    {"StdGetline", getlineAllLines, fileBytes},
+    {"StdGetline", getlineAllLines<false>, fileBytes},
+    {"StdGetlineHostBlocks", getlineAllLines<true>, fileBytes},
     {"ReadLinesUnbuffered", readAllLines<Held::bare>, fileBytes},
     {"ReadBytes", readAllBytes<Held::byScript>, byteLoopBytes},
     {"ReadBytesUnbuffered", readAllBytes<Held::bare>, byteLoopBytes},
@@ -205,10 +225,11 @@ const Workload workloads[] = {
 
 const bench::Ratio ratios[] = {
     {"lines: read ahead vs std::getline", "ReadLines", "StdGetline", 0.5},
+    {"lines: read ahead vs std::getline + a host block each", "ReadLines", "StdGetlineHostBlocks", 0},
     {"lines: read ahead vs without the buffer", "ReadLines", "ReadLinesUnbuffered", 0},
     {"tvReadByte loop: read ahead vs one read a call", "ReadBytes", "ReadBytesUnbuffered", 20.0},
-    {"search, ordinary text: vs memmem in memory", "SearchOrdinary", "MemmemOrdinary", 0.5},
-    {"search, run of one letter: vs memmem in memory", "SearchOneLetterRun", "MemmemOneLetterRun", 0.3},
+    {"search, ordinary text: vs " TARVEX_IN_MEMORY, "SearchOrdinary", "MemmemOrdinary", 0.5},
+    {"search, run of one letter: vs " TARVEX_IN_MEMORY, "SearchOneLetterRun", "MemmemOneLetterRun", 0.3},
 };
 
 // The read side's system calls per line over one pass of the lines file,
@@ -253,11 +274,13 @@ int main(int argc, char** argv) {
 #else
 
 // The small loop: each workload runs for about a second, and the mean time
-// of a pass is printed in milliseconds.
-int main() {
+// of a pass is printed in milliseconds. An argument runs only the workloads
+// whose names hold it.
+int main(int argc, char** argv) {
     setting();
     std::map<std::string, double> seconds;
     for (const Workload& w : workloads) {
+        if (argc > 1 && !std::strstr(w.name, argv[1])) continue;
         using clock = std::chrono::steady_clock;
         const auto begin = clock::now();
         int passes = 0;

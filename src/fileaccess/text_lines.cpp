@@ -432,19 +432,35 @@ bool seekTextDirect(FileHandle file, const Needle& needle, bool after) {
     return search.found;
 }
 
-// The first line end in bytes[from, to), or `to`: a word at a time while no
-// byte of the word is CR or LF.
+// The first line end in bytes[from, to), or `to`: two words at a time. In
+// the mask of a word the lowest bit set marks its first CR or LF exactly
+// (only bytes above a true match can be marked falsely).
+using Word = uintptr_t;
+constexpr Word onesInEveryByte = ~Word{0} / 255;
+
+Word lineEndMask(Word word) {
+    const Word crs = word ^ (onesInEveryByte * cr);
+    const Word lfs = word ^ (onesInEveryByte * lf);
+    return (((crs - onesInEveryByte) & ~crs) | ((lfs - onesInEveryByte) & ~lfs)) & (onesInEveryByte * 0x80);
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+uint32_t firstMarked(Word mask) {
+    if constexpr (sizeof(Word) == 8) return static_cast<uint32_t>(__builtin_ctzll(mask)) / 8;
+    return static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 8;
+}
+
 uint32_t findLineEnd(const unsigned char* bytes, uint32_t from, uint32_t to) {
-    using Word = uintptr_t;
-    constexpr Word ones = ~Word{0} / 255;
-    constexpr Word highs = ones * 0x80;
-    while (to - from >= sizeof(Word)) {
-        Word word = 0;
-        std::memcpy(&word, bytes + from, sizeof word);
-        const Word crs = word ^ (ones * cr);
-        const Word lfs = word ^ (ones * lf);
-        if ((((crs - ones) & ~crs) | ((lfs - ones) & ~lfs)) & highs) break;
-        from += sizeof(Word);
+    while (to - from >= 2 * sizeof(Word)) {
+        Word low = 0;
+        Word high = 0;
+        std::memcpy(&low, bytes + from, sizeof low);
+        std::memcpy(&high, bytes + from + sizeof(Word), sizeof high);
+        const Word lowMask = lineEndMask(low);
+        const Word highMask = lineEndMask(high);
+        if (lowMask) return from + firstMarked(lowMask);
+        if (highMask) return from + static_cast<uint32_t>(sizeof(Word)) + firstMarked(highMask);
+        from += static_cast<uint32_t>(2 * sizeof(Word));
     }
     while (from < to && !isLineEnd(bytes[from])) ++from;
     return from;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
+#include "methods/dispatch.h"
 #include "ratio_report.h"
 
 // The in-memory baseline of the searches: memmem where the C library has it
@@ -65,6 +67,9 @@ struct Setting {
 
     Setting() {
         xtraState.services = host.directServices();
+        // TARVEX_BENCH_READ_AHEAD: the buffer size to measure, in bytes.
+        if (const char* capacity = std::getenv("TARVEX_BENCH_READ_AHEAD"))
+            setReadAheadCapacity(static_cast<uint32_t>(std::strtoul(capacity, nullptr, 10)));
         const auto folder = std::filesystem::temp_directory_path();
         linesPath = (folder / "tarvex-fileaccess-bench-lines.txt").string();
         searchPath = (folder / "tarvex-fileaccess-bench-search.txt").string();
@@ -179,6 +184,32 @@ bool readAllBytes() {
     return ok && sum > 0;
 }
 
+// tvReadByte called through the dispatcher as the host calls it, over the
+// whole 1 MiB file. With `memory` false the host refuses every allocation, so
+// the file gets no buffer and each call reads from the system, as before.
+template <bool memory>
+bool readAllBytesByMethod() {
+    constexpr int32_t tvReadByte = 32;
+    standalone::StandaloneHost& host = setting().host;
+    const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
+    if (!memory) host.failAllocation(1, true);
+    ScriptValue argument = host.makeInteger(file);
+    bool ok = true;
+    for (size_t i = 0; i < byteLoopBytes; ++i) {
+        CallRecord record{};
+        record.methodNumber = tvReadByte;
+        record.result = host.makeVoid();
+        record.argumentCount = 1;
+        record.arguments = &argument;
+        ok = dispatchCall(nullptr, &record) == statusOk && xtraState.lastResult == resultOk && ok;
+        host.release(record.result);
+    }
+    host.failAllocation(0);
+    host.release(argument);
+    closeAfterReading(file, Held::byScript);
+    return ok;
+}
+
 // One search from the start; false unless the text was found at the end.
 bool searchToTheEnd(const std::string& path, const std::string& text) {
     const FileHandle file = openForReading(path, Held::byScript);
@@ -217,6 +248,8 @@ const Workload workloads[] = {
     {"ReadLinesUnbuffered", readAllLines<Held::bare>, fileBytes},
     {"ReadBytes", readAllBytes<Held::byScript>, byteLoopBytes},
     {"ReadBytesUnbuffered", readAllBytes<Held::bare>, byteLoopBytes},
+    {"ReadBytesByMethod", readAllBytesByMethod<true>, byteLoopBytes},
+    {"ReadBytesByMethodUnbuffered", readAllBytesByMethod<false>, byteLoopBytes},
     {"SearchOrdinary", searchOrdinary, fileBytes},
     {"MemmemOrdinary", memmemOrdinary, fileBytes},
     {"SearchOneLetterRun", searchRun, fileBytes},
@@ -228,6 +261,7 @@ const bench::Ratio ratios[] = {
     {"lines: read ahead vs std::getline + a host block each", "ReadLines", "StdGetlineHostBlocks", 0},
     {"lines: read ahead vs without the buffer", "ReadLines", "ReadLinesUnbuffered", 0},
     {"tvReadByte loop: read ahead vs one read a call", "ReadBytes", "ReadBytesUnbuffered", 20.0},
+    {"tvReadByte loop, by the dispatcher: the same", "ReadBytesByMethod", "ReadBytesByMethodUnbuffered", 20.0},
     {"search, ordinary text: vs " TARVEX_IN_MEMORY, "SearchOrdinary", "MemmemOrdinary", 0.5},
     {"search, run of one letter: vs " TARVEX_IN_MEMORY, "SearchOneLetterRun", "MemmemOneLetterRun", 0.3},
 };

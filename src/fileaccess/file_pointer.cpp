@@ -138,8 +138,16 @@ bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRea
 }
 
 bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
-    if (ReadAhead* ahead = readAhead(file)) return readThrough(*ahead, file, buffer, count, bytesRead);
-    return readBytes(file, buffer, count, bytesRead);
+    ReadAhead* ahead = readAhead(file);
+    if (!ahead) return readBytes(file, buffer, count, bytesRead);
+    if (count > ahead->length - ahead->cursor) return readThrough(*ahead, file, buffer, count, bytesRead);
+    // The usual case of a number read: the bytes are held.
+    const unsigned char* from = ahead->bytes + ahead->cursor;
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    ahead->cursor += count;
+    bytesRead = count;
+    return true;
 }
 
 char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {

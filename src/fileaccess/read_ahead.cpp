@@ -17,8 +17,8 @@ uint64_t readSideSystemCalls = 0;
 
 namespace {
 
-// 64 KiB: lines and searches over a 16 MiB file run no faster with more, and
-// a 16 KiB buffer costs them a few percent.
+// 64 KiB, measured over 16 MiB files: lines run as fast from 16 KiB on;
+// searches lose a third at 16 KiB and gain a few percent at 256 KiB.
 constexpr uint32_t usualCapacity = 65536;
 // The least a read that follows a read asks for.
 constexpr uint32_t leastFill = 512;

@@ -205,11 +205,12 @@ private:
     // The start of the maximal suffix of the folded text under the byte order
     // (or its reverse), less one, and that suffix's period.
     int32_t maximalSuffix(bool reversed, uint32_t& period) const {
+        const int32_t m = static_cast<int32_t>(length_);
         int32_t suffix = -1;
-        uint32_t j = 0;
-        uint32_t k = 1;
-        uint32_t p = 1;
-        while (j + k < length_) {
+        int32_t j = 0;
+        int32_t k = 1;
+        int32_t p = 1;
+        while (j + k < m) {
             const unsigned char a = folded_[j + k];
             const unsigned char b = folded_[suffix + k];
             if (reversed ? b < a : a < b) {
@@ -224,11 +225,11 @@ private:
                     k = 1;
                 }
             } else {
-                suffix = static_cast<int32_t>(j++);
+                suffix = j++;
                 k = p = 1;
             }
         }
-        period = p;
+        period = static_cast<uint32_t>(p);
         return suffix;
     }
 
@@ -569,7 +570,7 @@ char* readChunk(FileHandle file, const char* chunk) {
         return finish(nullptr);
     }
     if (search.start >= 0) {
-        char* text = newText(ahead->bytes + search.start, search.at - search.start);
+        char* text = newText(ahead->bytes + search.start, static_cast<uint64_t>(search.at - search.start));
         // Without the text the chunk counts as not found: back to the start.
         placeAt(*ahead, file, text ? search.at + length : search.start);
         return finish(text);

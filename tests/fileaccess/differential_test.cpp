@@ -28,19 +28,23 @@ using testing::contentOf;
 using testing::openForTest;
 using testing::ScopedFile;
 
-// A file opened as tvGetFile opens it, with a read-ahead buffer of
-// `capacity` bytes (0: the usual size), closed at the end of the scope.
+// Read-ahead buffers taken up in a scope hold `capacity` bytes (0: the
+// usual size).
+class BufferSize {
+public:
+    explicit BufferSize(uint32_t capacity) { setReadAheadCapacity(capacity); }
+    ~BufferSize() { setReadAheadCapacity(0); }
+    BufferSize(const BufferSize&) = delete;
+    BufferSize& operator=(const BufferSize&) = delete;
+};
+
+// A file opened as tvGetFile opens it, closed at the end of the scope.
 class HeldFile {
 public:
-    HeldFile(const std::string& path, uint32_t capacity) {
-        setReadAheadCapacity(capacity);
-        file_ = openScriptFile(path.c_str(), "rw");
+    explicit HeldFile(const std::string& path) : file_(openScriptFile(path.c_str(), "rw")) {
         EXPECT_NE(file_, noFile) << path;
     }
-    ~HeldFile() {
-        closeScriptFile(file_);
-        setReadAheadCapacity(0);
-    }
+    ~HeldFile() { closeScriptFile(file_); }
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
     operator FileHandle() const { return file_; }
@@ -156,7 +160,8 @@ protected:
     void compare(const std::string& bytes, int sequences, int steps) {
         writeBytes(path("fast"), bytes);
         writeBytes(path("plain"), bytes);
-        HeldFile fast(path("fast"), capacities[below(5)]);
+        const BufferSize capacity(capacities[below(5)]);
+        HeldFile fast(path("fast"));
         ScopedFile plain(openForTest(path("plain")));
         const uint32_t size = static_cast<uint32_t>(bytes.size());
         for (int s = 0; s < sequences; ++s) {
@@ -204,7 +209,7 @@ TEST_F(Differential, EdgesOfTheBlocks) {
     bytes[4096] = '\n';
     writeBytes(path("fast"), bytes);
     writeBytes(path("plain"), bytes);
-    HeldFile fast(path("fast"), 0);
+    HeldFile fast(path("fast"));
     ScopedFile plain(openForTest(path("plain")));
     for (const char* text : {"needle=FOUND;", "found;QQ", "Needle=Found;x"}) {
         for (const uint32_t start : {0u, 1013u, 66549u, 132091u}) {
@@ -377,17 +382,25 @@ protected:
         return Seen{Outcome{std::string(), lastResult(), currentPosition(file)}, std::move(value), contentOf(file)};
     }
 
-    // Runs `calls` mixed calls on files of about `size` bytes; false once the
-    // sides disagree.
+    // Runs `calls` mixed calls on two pairs of files of about `size` bytes,
+    // each call on one pair; false once the sides disagree.
     bool mix(uint32_t size, uint64_t calls) {
         const std::string bytes = makeBytes(size, below(4) == 0);
-        writeBytes(path("fast"), bytes);
-        writeBytes(path("plain"), bytes);
-        HeldFile fast(path("fast"), capacities[below(5)]);
-        FileHandle plain = openForTest(path("plain"));
+        const std::string fastPaths[2] = {path("fast0"), path("fast1")};
+        const std::string plainPaths[2] = {path("plain0"), path("plain1")};
+        for (int pair = 0; pair < 2; ++pair) {
+            writeBytes(fastPaths[pair], bytes);
+            writeBytes(plainPaths[pair], bytes);
+        }
+        const BufferSize capacity(capacities[below(5)]);
+        HeldFile fastFiles[2] = {HeldFile(fastPaths[0]), HeldFile(fastPaths[1])};
+        FileHandle plainFiles[2] = {openForTest(plainPaths[0]), openForTest(plainPaths[1])};
         std::string recent;
         bool agreed = true;
         for (uint64_t i = 0; i < calls && agreed; ++i) {
+            const uint32_t pair = below(4) == 0 ? 1 : 0;
+            HeldFile& fast = fastFiles[pair];
+            FileHandle& plain = plainFiles[pair];
             const Call call = makeCall(bytes);
             const uint32_t fault = below(50);
             ReadAhead* ahead = readAheadOf(fast);
@@ -399,15 +412,15 @@ protected:
                 xtraState.lastResult = 7;
                 if (fault == 0) host().failAllocation(1, true);
                 if (noBuffer && side == 0) host().failAllocation(1);
-                const std::string value =
-                    side == 0 ? run(call, fast.handle(), true, path("fast")) : run(call, plain, false, path("plain"));
+                const std::string value = side == 0 ? run(call, fast.handle(), true, fastPaths[pair])
+                                                    : run(call, plain, false, plainPaths[pair]);
                 host().failAllocation(0);
                 seen[side] = see(side == 0 ? fast : plain, value);
             }
-            const std::string what = std::string(opNames[call.op]) + "(text of " + std::to_string(call.text.size()) +
-                                     " bytes, number " + std::to_string(call.number) + ", distance " +
-                                     std::to_string(call.distance) + ", width " + std::to_string(call.width) + ", " +
-                                     call.word +
+            const std::string what = std::string(opNames[call.op]) + "(pair " + std::to_string(pair) + ", text of " +
+                                     std::to_string(call.text.size()) + " bytes, number " +
+                                     std::to_string(call.number) + ", distance " + std::to_string(call.distance) +
+                                     ", width " + std::to_string(call.width) + ", " + call.word +
                                      (fault == 0 ? ", no memory"
                                       : noBuffer ? ", no buffer"
                                                  : "") +
@@ -423,7 +436,7 @@ protected:
                 clearFile(plain);
             }
         }
-        closeFile(plain);
+        for (FileHandle plain : plainFiles) closeFile(plain);
         return agreed;
     }
 };
@@ -469,7 +482,7 @@ TEST_F(Differential, NearMatchesEverywhere) {
         SCOPED_TRACE("periodic " + std::to_string(i) + ": " + text);
         writeBytes(path("fast"), bytes);
         writeBytes(path("plain"), bytes);
-        HeldFile fast(path("fast"), 0);
+        HeldFile fast(path("fast"));
         ScopedFile plain(openForTest(path("plain")));
         EXPECT_EQ(outcome(fast, readChunk(fast, text.c_str())), outcome(plain, plain::readChunk(plain, text.c_str())));
         if (HasFailure()) return;
@@ -483,7 +496,7 @@ TEST_F(Differential, NearMatchesEverywhere) {
                 if (at < 2999) bytes.replace(at, text.size(), text);
                 writeBytes(path("fast"), bytes);
                 writeBytes(path("plain"), bytes);
-                HeldFile fast(path("fast"), 0);
+                HeldFile fast(path("fast"));
                 ScopedFile plain(openForTest(path("plain")));
                 for (const uint32_t start : {0u, 5u}) {
                     seekToPosition(fast, start);
@@ -505,7 +518,7 @@ TEST_F(Differential, LinesCostFewSystemCalls) {
     std::string bytes;
     for (int i = 0; i < 5000; ++i) bytes += std::string(1 + i % 70, 'x') + (i % 3 ? "\r\n" : "\n");
     writeBytes(path("lines"), bytes);
-    HeldFile file(path("lines"), 0);
+    HeldFile file(path("lines"));
     const uint64_t before = readSideSystemCalls;
     int lines = 0;
     while (char* line = readLine(file)) {

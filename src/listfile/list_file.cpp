@@ -6,6 +6,7 @@
 
 #include "cipher/blowfish.h"
 #include "fileaccess/file_pointer.h"
+#include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
 #include "host/host_adapter.h"
@@ -29,20 +30,24 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
-    FileHandle file = noFile;
-    if (openFile(path, openWrite | openReplace, file) != resultOk) return resultWriteFailed;
     const BlowfishContext* cipher = keyed(context, key);
-    clearFile(file);
-    int32_t code = resultOk;
-    const int32_t kind = host::opValueType(data);
-    if (kind == typeList || kind == typePropertyList) {
-        FileSink sink(file);
-        code = writeContainer(sink, data, kind, nullptr, 0, cipher);
-        // What could not be written whole is not left behind as a list file.
-        if (code != resultOk) clearFile(file);
-    }
-    closeFile(file);
-    return code;
+    // The list's size is known only once it is written: it goes into a file
+    // beside the old one, which it replaces once it is whole.
+    class ListContent final : public ContentWriter {
+    public:
+        ListContent(const ScriptValue& data, const BlowfishContext* cipher) : data_(data), cipher_(cipher) {}
+        bool write(FileHandle file) override {
+            const int32_t kind = host::opValueType(data_);
+            if (kind != typeList && kind != typePropertyList) return true;
+            FileSink sink(file);
+            return writeContainer(sink, data_, kind, nullptr, 0, cipher_) == resultOk;
+        }
+
+    private:
+        const ScriptValue& data_;
+        const BlowfishContext* cipher_;
+    } content(data, cipher);
+    return replaceContent(path, content, 0) == resultOk ? resultOk : resultWriteFailed;
 }
 
 int32_t readListFile(const char* name, const char* key) {

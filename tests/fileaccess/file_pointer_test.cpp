@@ -151,18 +151,20 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
 }
 
-TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
+// The tail moves through a block of fixed size, on the stack when the host
+// has no memory: an insert never fails for want of memory.
+TEST_F(FilePointer, AnInsertNeedsNoMemoryForTheTail) {
     ScopedFile f(make("0123456789"));
     seekToPosition(f, 4);
     xtraState.lastResult = 7;
-    host().failAllocation(1);
-    EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
-    EXPECT_EQ(testing::contentOf(f), "0123456789");
-    EXPECT_EQ(currentPosition(f), 4u);
-    EXPECT_EQ(lastResult(), resultReadFailed);
-    host().failAllocation(1);
-    EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
-    EXPECT_EQ(testing::contentOf(f), "0123456789");
+    host().failAllocation(1, true);
+    EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
+    EXPECT_EQ(currentPosition(f), 13u);
+    EXPECT_EQ(lastResult(), resultOk);
+    seekToPosition(f, 1);
+    EXPECT_TRUE(writeOneByte(f, 'x', writeInsert));
+    host().failAllocation(0);
+    EXPECT_EQ(testing::contentOf(f), "0x123abc456789");
 }
 
 // A file open for writing only cannot give its tail back: the insert writes

@@ -54,9 +54,8 @@ int32_t replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHin
         closeFile(target);
         return code;
     }
-    const bool written =
-        (sizeHint == 0 || platform::reserveSize(fresh, sizeHint).ok) && writer.write(fresh) &&
-        platform::truncateAtPointer(fresh).ok;
+    const bool written = (sizeHint == 0 || platform::reserveSize(fresh, sizeHint).ok) && writer.write(fresh) &&
+                         platform::truncateAtPointer(fresh).ok;
     platform::closeFile(fresh);
     // Windows replaces no file that is open, ours included.
     closeFile(target);

@@ -31,22 +31,27 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     const BlowfishContext* cipher = keyed(context, key);
+    // Everything the writers need is taken before the file is touched.
+    ListWriteArea area;
+    if (!area.ready()) return resultWriteFailed;
     // The list's size is known only once it is written: it goes into a file
     // beside the old one, which it replaces once it is whole.
     class ListContent final : public ContentWriter {
     public:
-        ListContent(const ScriptValue& data, const BlowfishContext* cipher) : data_(data), cipher_(cipher) {}
+        ListContent(const ScriptValue& data, const BlowfishContext* cipher, ListWriteArea& area)
+            : data_(data), cipher_(cipher), area_(area) {}
         bool write(FileHandle file) override {
             const int32_t kind = host::opValueType(data_);
             if (kind != typeList && kind != typePropertyList) return true;
             FileSink sink(file);
-            return writeContainer(sink, data_, kind, nullptr, 0, cipher_) == resultOk;
+            return writeContainer(sink, data_, kind, nullptr, 0, cipher_, area_) == resultOk;
         }
 
     private:
         const ScriptValue& data_;
         const BlowfishContext* cipher_;
-    } content(data, cipher);
+        ListWriteArea& area_;
+    } content(data, cipher, area);
     return replaceContent(path, content, 0) == resultOk ? resultOk : resultWriteFailed;
 }
 

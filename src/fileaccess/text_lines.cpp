@@ -57,11 +57,14 @@ char* newText(const unsigned char* bytes, uint64_t length) {
 }
 
 // A new text of the next `length` bytes at the pointer; null without memory
-// or when the read fails. `got` says how far the pointer moved.
-char* textFromFile(FileHandle file, uint64_t length, uint32_t& got) {
+// (`noMemory` then says so, and the pointer has not moved) or when the read
+// fails. `got` says how far the pointer moved.
+char* textFromFile(FileHandle file, uint64_t length, uint32_t& got, bool& noMemory) {
     got = 0;
+    noMemory = false;
     if (length >= noPosition) return nullptr;
     host::HostBlock block(static_cast<uint32_t>(length) + 1);
+    noMemory = !block;
     if (!block) return nullptr;
     if (length && !readBytes(file, block.get(), static_cast<uint32_t>(length), got)) return nullptr;
     return block.release();
@@ -73,12 +76,23 @@ char* finish(char* text) {
     return text;
 }
 
+// No memory for the text: the pointer goes back to where the read began and
+// the code is 6, so that a loop reading until 8 does not take it for the end
+// of the file and can try again.
+char* outOfMemory(FileHandle file, uint64_t start) {
+    seekAt(file, start);
+    storeResult(resultOutOfMemory);
+    return nullptr;
+}
+
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
     seekAt(file, start);
     uint32_t got = 0;
-    char* line = length ? textFromFile(file, length, got) : nullptr;
+    bool noMemory = false;
+    char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
+    if (noMemory) return outOfMemory(file, start);
     seekFrom(file, 0, "e");
     return finish(line);
 }
@@ -88,7 +102,9 @@ char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
     seekAt(file, start);
     uint32_t got = 0;
-    char* line = textFromFile(file, count, got);
+    bool noMemory = false;
+    char* line = textFromFile(file, count, got, noMemory);
+    if (noMemory) return outOfMemory(file, start);
     seekAt(file, start + count + 1);
     unsigned char next = 0;
     if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekAt(file, start + count + 1);
@@ -297,6 +313,11 @@ char* readLine(FileHandle file) {
             }
         }
         char* line = newText(buffer, count);
+        if (!line) {
+            moveBy(file, -static_cast<int64_t>(consumed));
+            storeResult(resultOutOfMemory);
+            return nullptr;
+        }
         moveBy(file, behind - consumed);
         return finish(line);
     }
@@ -307,7 +328,13 @@ char* readLine(FileHandle file) {
         seekFrom(file, 0, "e");
         return finish(nullptr);
     }
-    return finish(newText(buffer, got));
+    char* line = newText(buffer, got);
+    if (!line) {
+        moveBy(file, -static_cast<int64_t>(got));
+        storeResult(resultOutOfMemory);
+        return nullptr;
+    }
+    return finish(line);
 }
 
 char* readChunk(FileHandle file, const char* chunk) {
@@ -324,13 +351,21 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
     char* text = nullptr;
+    bool noMemory = false;
     if (search.start) {
         text = newText(search.start, search.at);
+        noMemory = !text;
     } else {
         moveBy(file, -pointer);
         uint32_t got = 0;
-        text = textFromFile(file, search.at, got);
+        text = textFromFile(file, search.at, got, noMemory);
         pointer = got;
+    }
+    // No memory for the text is no "not found": code 6, the pointer back.
+    if (noMemory) {
+        moveBy(file, -pointer);
+        storeResult(resultOutOfMemory);
+        return nullptr;
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.

@@ -341,7 +341,11 @@ char* readChunk(FileHandle file, const char* chunk) {
     bool searchable = false;
     const uint32_t length = searchLength(chunk, searchable);
     if (!searchable) return finish(nullptr);
-    if (length == 0) return finish(newText(nullptr, 0));
+    if (length == 0) {
+        char* empty = newText(nullptr, 0);
+        if (!empty) storeResult(resultOutOfMemory);
+        return empty ? finish(empty) : nullptr;
+    }
     const Needle needle(chunk, length);
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);

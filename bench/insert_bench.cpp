@@ -1,9 +1,9 @@
 // An insert at the start of a 32 MiB file, side by side in one run with
 // copying the same bytes once through a block of the same size: each block
 // of a second file of the same bytes read and written back over its own
-// place, so both arms touch one file's worth of cached pages. The insert reserves the final size, moves the tail back block
-// by block from the end and writes the new bytes; the goal is at least
-// 1/1.5 of the copy's speed, that is at most 1.5 times its time.
+// place, so both arms touch one file's worth of cached pages. The insert reserves the final size, moves the tail back
+// block by block from the end and writes the new bytes; the goal is at least 1/1.5 of the copy's speed, that is at
+// most 1.5 times its time.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -150,8 +150,8 @@ int main() {
             ++passes[w.name];
         }
     for (const Workload& w : workloads)
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, seconds[w.name] / passes[w.name] * 1e3,
-                    passes[w.name], ok ? "" : "  WRONG RESULT");
+        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, seconds[w.name] / passes[w.name] * 1e3, passes[w.name],
+                    ok ? "" : "  WRONG RESULT");
     bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
         const auto found = seconds.find(name);
         if (found == seconds.end() || found->second <= 0) return false;

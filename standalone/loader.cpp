@@ -133,6 +133,9 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// The library's switch for its fault seam: operations mask, ordinal, error.
+using SetFaultsFn = void(TV_CALL*)(uint32_t operations, uint32_t failAt, uint32_t error);
+
 struct LoadedXtra::Impl {
     explicit Impl(StandaloneHost& h) : host(h) {}
     ~Impl() { shutDown(); }
@@ -304,6 +307,13 @@ std::unique_ptr<LoadedXtra> LoadedXtra::load(const std::string& libraryPath, Sta
 }
 
 HostStatus LoadedXtra::close() { return impl_->shutDown(); }
+
+bool LoadedXtra::failIo(uint32_t nth) {
+    SetFaultsFn setFaults = nullptr;
+    if (!impl_->library || !lookUp(impl_->library, "TarvexSetFaults", setFaults)) return false;
+    setFaults(0xFFFFFFFFu, nth, 0);
+    return true;
+}
 
 const std::string& LoadedXtra::methodTable() const { return impl_->methodTable; }
 

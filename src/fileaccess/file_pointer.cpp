@@ -132,18 +132,19 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
         ok = copyBytes(file, moved - length, moved - length + count, length, buffer.get(), readFailed);
         if (ok) moved -= length;
     }
+    bool newWritten = false;
     if (ok) {
         ok = seekTo64(file, position) && platform::writeFile(file, bytes, count).ok;
-        readFailed = false;
+        newWritten = ok;
+        // The pointer stands at the end of the file after an insert.
+        ok = ok && seekTo64(file, finalSize);
     }
-    if (ok) {
-        seekTo64(file, finalSize);
-        return InsertOutcome::done;
-    }
-    // Put back what moved: the bytes written over in the old content stand
-    // `count` further on, front to back, then cut the file to its old size.
+    if (ok) return InsertOutcome::done;
+    // Put back what moved: the old bytes written over (by the tail, and by
+    // the new bytes once they are in) stand `count` further on. They go back
+    // front to back, then the file is cut to its old size.
     bool ignored = false;
-    for (uint64_t at = moved + count; at < size;) {
+    for (uint64_t at = newWritten ? position : moved + count; at < size;) {
         const uint32_t length = static_cast<uint32_t>(size - at < buffer.size() ? size - at : buffer.size());
         if (!copyBytes(file, at + count, at, length, buffer.get(), ignored)) break;
         at += length;

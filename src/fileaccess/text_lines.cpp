@@ -85,29 +85,40 @@ char* outOfMemory(FileHandle file, uint64_t start) {
     return nullptr;
 }
 
+// The pointer could not be placed behind what was read: the text is given
+// back, the pointer goes back to `start` and the code is 8, as for a read
+// that failed, rather than a text with the pointer somewhere else.
+char* misplaced(FileHandle file, char* text, uint64_t start) {
+    host::freeMemory(text);
+    seekAt(file, start);
+    storeResult(resultNothingRead);
+    return nullptr;
+}
+
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    seekAt(file, start);
+    if (!seekAt(file, start)) return finish(nullptr);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
     if (noMemory) return outOfMemory(file, start);
-    seekFrom(file, 0, "e");
+    if (line && !seekFrom(file, 0, "e")) return misplaced(file, line, start);
     return finish(line);
 }
 
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    seekAt(file, start);
+    if (!seekAt(file, start)) return finish(nullptr);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = textFromFile(file, count, got, noMemory);
     if (noMemory) return outOfMemory(file, start);
-    seekAt(file, start + count + 1);
+    if (!seekAt(file, start + count + 1)) return misplaced(file, line, start);
     unsigned char next = 0;
-    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekAt(file, start + count + 1);
+    if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekAt(file, start + count + 1))
+        return misplaced(file, line, start);
     return finish(line);
 }
 
@@ -292,10 +303,9 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
 char* readLine(FileHandle file) {
     unsigned char buffer[lineBlock];
     uint32_t got = 0;
-    if (!readBytes(file, buffer, lineProbe, got)) {
-        const uint32_t start = currentPosition(file);
-        return lineToTheEnd(file, start, remainingLength(file));
-    }
+    // A read that fails is no end of the file and no line: code 8, the
+    // pointer where it stood.
+    if (!readBytes(file, buffer, lineProbe, got)) return finish(nullptr);
     uint32_t count = 0;
     while (count < got && !isLineEnd(buffer[count])) ++count;
     if (count < got) {
@@ -318,7 +328,11 @@ char* readLine(FileHandle file) {
             storeResult(resultOutOfMemory);
             return nullptr;
         }
-        moveBy(file, behind - consumed);
+        if (!moveBy(file, behind - consumed)) {
+            host::freeMemory(line);
+            moveBy(file, -static_cast<int64_t>(consumed));
+            return finish(nullptr);
+        }
         return finish(line);
     }
     if (got == lineProbe) return readLongLine(file, buffer, got);
@@ -373,7 +387,11 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.
-    moveBy(file, (text ? behind : 0) - pointer);
+    if (!moveBy(file, (text ? behind : 0) - pointer) && text) {
+        host::freeMemory(text);
+        moveBy(file, -pointer);
+        return finish(nullptr);
+    }
     return finish(text);
 }
 
@@ -386,8 +404,10 @@ bool seekText(FileHandle file, const char* text, bool after) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    moveBy(file, target - static_cast<int64_t>(search.pointer));
-    return search.found;
+    if (moveBy(file, target - static_cast<int64_t>(search.pointer))) return search.found;
+    // The pointer could not be placed: back to where the search began.
+    moveBy(file, -static_cast<int64_t>(search.pointer));
+    return false;
 }
 
 }  // namespace tarvex

@@ -98,11 +98,12 @@ char* misplaced(FileHandle file, char* text, uint64_t start) {
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    if (!seekAt(file, start)) return finish(nullptr);
+    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
     if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
     if (line && !seekFrom(file, 0, "e")) return misplaced(file, line, start);
     return finish(line);
 }
@@ -110,11 +111,12 @@ char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    if (!seekAt(file, start)) return finish(nullptr);
+    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = textFromFile(file, count, got, noMemory);
     if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
     if (!seekAt(file, start + count + 1)) return misplaced(file, line, start);
     unsigned char next = 0;
     if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekAt(file, start + count + 1))
@@ -126,15 +128,24 @@ char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned ch
 // where it started and how much remained then. The bound on the scan is met
 // only when the file grows meanwhile.
 char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
-    const uint32_t position = currentPosition(file);
-    if (position == noPosition || position < probed) return finish(nullptr);
+    uint64_t position = 0;
+    uint64_t size = 0;
+    if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position < probed ||
+        !platform::fileSize(file, size).ok) {
+        moveBy(file, -static_cast<int64_t>(probed));
+        return finish(nullptr);
+    }
     const uint64_t start = position - probed;
-    const uint64_t remaining = uint64_t{remainingLength(file)} + probed;
+    const uint64_t remaining = size > start ? size - start : 0;
     const uint64_t limit = remaining + 10;
     uint64_t count = probed;
     for (;;) {
         uint32_t got = 0;
-        if (!readBytes(file, buffer, lineBlock, got)) got = 0;
+        // A failed read is no end of the file: 8, the pointer at the line's start.
+        if (!readBytes(file, buffer, lineBlock, got)) {
+            seekAt(file, start);
+            return finish(nullptr);
+        }
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
@@ -374,7 +385,11 @@ char* readChunk(FileHandle file, const char* chunk) {
         text = newText(search.start, search.at);
         noMemory = !text;
     } else {
-        moveBy(file, -pointer);
+        // A pointer that cannot go back to the start: once more, then nothing found.
+        if (!moveBy(file, -pointer)) {
+            moveBy(file, -pointer);
+            return finish(nullptr);
+        }
         uint32_t got = 0;
         text = textFromFile(file, search.at, got, noMemory);
         pointer = got;

@@ -71,9 +71,9 @@ class FaultSweep : public testing::HostFixture {
 protected:
     struct Case {
         const char* name;
-        Files files;             // the folder before the call; nullopt: absent
-        const char* open;        // the file tvGetFile holds for the call, or null
-        uint32_t pointer;        // where its pointer stands
+        Files files;       // the folder before the call; nullopt: absent
+        const char* open;  // the file tvGetFile holds for the call, or null
+        uint32_t pointer;  // where its pointer stands
         int32_t method;
         std::function<std::vector<ScriptValue>(int32_t fileNum)> arguments;
         bool storesCode;
@@ -90,8 +90,7 @@ protected:
 
     // Lays out the files, opens the held one, arms the failure and makes the
     // call. `triggered` says whether the armed failure was met.
-    Outcome run(const Case& c, const std::function<void()>& arm, const std::function<bool()>& met,
-                bool& triggered) {
+    Outcome run(const Case& c, const std::function<void()>& arm, const std::function<bool()>& met, bool& triggered) {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path(), ignored);
         for (const auto& [name, bytes] : c.files)
@@ -143,14 +142,15 @@ protected:
     void sweep(const Case& c) {
         SCOPED_TRACE(c.name);
         bool triggered = false;
-        const Outcome reference = run(c, [] {}, [] { return false; }, triggered);
+        const Outcome reference = run(
+            c, [] {}, [] { return false; }, triggered);
         const auto check = [&](const Outcome& o, const std::string& what) {
             if (o == reference) return;
             const bool pointerKept = !c.open || o.pointer == c.pointer;
             const bool reported = c.storesCode ? o.code != resultOk : o.result != reference.result;
             EXPECT_TRUE(asBefore(c.files, o.files) && pointerKept && reported)
-                << what << ": result " << o.result << " (" << reference.result << " without it), code " << o.code
-                << ", pointer " << o.pointer << " (" << c.pointer << " before)";
+                << what << ": result " << o.result.substr(0, 40) << " (" << reference.result.substr(0, 40)
+                << " without it), code " << o.code << ", pointer " << o.pointer << " (" << c.pointer << " before)";
         };
         uint32_t n = 1;
         for (;; ++n) {
@@ -201,28 +201,62 @@ TEST_F(FaultSweep, WholeFiles) {
     const Files missing = {{"sub/new.txt", std::nullopt}};
     const std::string f = path("f.txt"), fresh = path("sub/new.txt");
     const Case cases[] = {
-        {"write", existing, nullptr, 0, tvWriteFile, [&](int32_t) { return std::vector{text(f), text("new")}; }, true},
-        {"write a new file", missing, nullptr, 0, tvWriteFile,
-         [&](int32_t) { return std::vector{text(fresh), text("new")}; }, true},
-        {"write with a key", existing, nullptr, 0, tvWriteFile,
-         [&](int32_t) { return std::vector{text(f), text("new text"), text("key")}; }, true},
-        {"append", existing, nullptr, 0, tvAppendFile, [&](int32_t) { return std::vector{text(f), text("more")}; },
+        {"write", existing, nullptr, 0, tvWriteFile,
+         [&](int32_t) {
+             return std::vector{text(f), text("new")};
+         },
          true},
-        {"insert", existing, nullptr, 0, tvInsertFile, [&](int32_t) { return std::vector{text(f), text("head")}; },
+        {"write a new file", missing, nullptr, 0, tvWriteFile,
+         [&](int32_t) {
+             return std::vector{text(fresh), text("new")};
+         },
+         true},
+        {"write with a key", existing, nullptr, 0, tvWriteFile,
+         [&](int32_t) {
+             return std::vector{text(f), text("new text"), text("key")};
+         },
+         true},
+        {"append", existing, nullptr, 0, tvAppendFile,
+         [&](int32_t) {
+             return std::vector{text(f), text("more")};
+         },
+         true},
+        {"insert", existing, nullptr, 0, tvInsertFile,
+         [&](int32_t) {
+             return std::vector{text(f), text("head")};
+         },
          true},
         {"read with a key", existing, nullptr, 0, tvReadFile,
-         [&](int32_t) { return std::vector{text(f), text("key")}; }, true},
-        {"write binary", existing, nullptr, 0, tvWriteBinFile, [&](int32_t) { return std::vector{text(f), bytes()}; },
+         [&](int32_t) {
+             return std::vector{text(f), text("key")};
+         },
+         true},
+        {"write binary", existing, nullptr, 0, tvWriteBinFile,
+         [&](int32_t) {
+             return std::vector{text(f), bytes()};
+         },
          true},
         {"append binary", existing, nullptr, 0, tvAppendBinFile,
-         [&](int32_t) { return std::vector{text(f), bytes()}; }, true},
+         [&](int32_t) {
+             return std::vector{text(f), bytes()};
+         },
+         true},
         {"insert binary", existing, nullptr, 0, tvInsertBinFile,
-         [&](int32_t) { return std::vector{text(f), bytes()}; }, true},
+         [&](int32_t) {
+             return std::vector{text(f), bytes()};
+         },
+         true},
         {"read binary", existing, nullptr, 0, tvReadBinFile, [&](int32_t) { return std::vector{text(f)}; }, true},
-        {"write a list", existing, nullptr, 0, tvWriteList, [&](int32_t) { return std::vector{text(f), nested()}; },
+        {"write a list", existing, nullptr, 0, tvWriteList,
+         [&](int32_t) {
+             return std::vector{text(f), nested()};
+         },
          false},
         {"write a list with a key", existing, nullptr, 0, tvWriteList,
-         [&](int32_t) { return std::vector{text(f), nested(), text("key")}; }, false},
+         [&](int32_t) {
+             return std::vector{text(f), nested(), text("key")};
+         },
+         false},
     };
     for (const Case& c : cases) sweep(c);
 }
@@ -231,7 +265,10 @@ TEST_F(FaultSweep, ListFilesRead) {
     const std::string f = path("l.lst");
     call(tvWriteList, {text(f), nested(), text("key")});
     const Files files = {{"l.lst", readBytes(f)}};
-    sweep({"read a list", files, nullptr, 0, tvReadList, [&](int32_t) { return std::vector{text(f), text("key")}; },
+    sweep({"read a list", files, nullptr, 0, tvReadList,
+           [&](int32_t) {
+               return std::vector{text(f), text("key")};
+           },
            true});
 }
 
@@ -245,31 +282,119 @@ TEST_F(FaultSweep, OpenFiles) {
     };
     const uint32_t end = static_cast<uint32_t>(oldText.size());
     const Case cases[] = {
-        at(4, tvWriteText, [&](int32_t n) { return std::vector{integer(n), text("NEW")}; }, false, "text"),
-        at(end - 2, tvWriteText, [&](int32_t n) { return std::vector{integer(n), text("past the end")}; }, false,
-           "text past the end"),
-        at(4, tvInsertText, [&](int32_t n) { return std::vector{integer(n), text("NEW")}; }, false, "insert text"),
-        at(4, tvWriteLine, [&](int32_t n) { return std::vector{integer(n), text("line")}; }, false, "line"),
-        at(4, tvInsertLine, [&](int32_t n) { return std::vector{integer(n), text("line")}; }, false, "insert line"),
-        at(4, tvWriteBin, [&](int32_t n) { return std::vector{integer(n), bytes()}; }, false, "bytes"),
-        at(4, tvInsertBin, [&](int32_t n) { return std::vector{integer(n), bytes()}; }, false, "insert bytes"),
-        at(end, tvInsertBin, [&](int32_t n) { return std::vector{integer(n), bytes()}; }, false,
-           "insert bytes at the end"),
-        at(4, tvWriteShort, [&](int32_t n) { return std::vector{integer(n), integer(258)}; }, true, "short"),
-        at(end - 1, tvWriteULong, [&](int32_t n) { return std::vector{integer(n), number(4e9)}; }, true,
-           "unsigned long past the end"),
-        at(4, tvInsertShort, [&](int32_t n) { return std::vector{integer(n), integer(258)}; }, true, "insert short"),
-        at(0, tvInsertLong, [&](int32_t n) { return std::vector{integer(n), integer(-1)}; }, true,
-           "insert long at the start"),
-        at(4, tvReadShort, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read short"),
-        at(4, tvReadText, [&](int32_t n) { return std::vector{integer(n), integer(5)}; }, false, "read text"),
-        at(4, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read line"),
-        at(14, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read the last line"),
-        at(0, tvReadChunk, [&](int32_t n) { return std::vector{integer(n), text("LINE")}; }, true, "chunk"),
-        at(0, tvSeekTo, [&](int32_t n) { return std::vector{integer(n), text("second")}; }, false, "search"),
-        at(4, tvReadBin, [&](int32_t n) { return std::vector{integer(n), integer(-1)}; }, true, "read bytes"),
+        at(
+            4, tvWriteText,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("NEW")};
+            },
+            false, "text"),
+        at(
+            end - 2, tvWriteText,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("past the end")};
+            },
+            false, "text past the end"),
+        at(
+            4, tvInsertText,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("NEW")};
+            },
+            false, "insert text"),
+        at(
+            4, tvWriteLine,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("line")};
+            },
+            false, "line"),
+        at(
+            4, tvInsertLine,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("line")};
+            },
+            false, "insert line"),
+        at(
+            4, tvWriteBin,
+            [&](int32_t n) {
+                return std::vector{integer(n), bytes()};
+            },
+            false, "bytes"),
+        at(
+            4, tvInsertBin,
+            [&](int32_t n) {
+                return std::vector{integer(n), bytes()};
+            },
+            false, "insert bytes"),
+        at(
+            end, tvInsertBin,
+            [&](int32_t n) {
+                return std::vector{integer(n), bytes()};
+            },
+            false, "insert bytes at the end"),
+        at(
+            4, tvWriteShort,
+            [&](int32_t n) {
+                return std::vector{integer(n), integer(258)};
+            },
+            true, "short"),
+        at(
+            end - 1, tvWriteULong,
+            [&](int32_t n) {
+                return std::vector{integer(n), number(4e9)};
+            },
+            true, "unsigned long past the end"),
+        at(
+            4, tvInsertShort,
+            [&](int32_t n) {
+                return std::vector{integer(n), integer(258)};
+            },
+            true, "insert short"),
+        at(
+            0, tvInsertLong,
+            [&](int32_t n) {
+                return std::vector{integer(n), integer(-1)};
+            },
+            true, "insert long at the start"),
+        at(
+            4, tvReadShort, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read short"),
+        at(
+            4, tvReadText,
+            [&](int32_t n) {
+                return std::vector{integer(n), integer(5)};
+            },
+            false, "read text"),
+        at(
+            4, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read line"),
+        at(
+            14, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; }, true, "read the last line"),
+        at(
+            0, tvReadChunk,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("LINE")};
+            },
+            true, "chunk"),
+        at(
+            0, tvSeekTo,
+            [&](int32_t n) {
+                return std::vector{integer(n), text("second")};
+            },
+            false, "search"),
+        at(
+            4, tvReadBin,
+            [&](int32_t n) {
+                return std::vector{integer(n), integer(-1)};
+            },
+            true, "read bytes"),
     };
     for (const Case& c : cases) sweep(c);
+    // A line longer than the first read, and a search that runs over blocks.
+    const Files longLine = {{"long.txt", std::string(3000, 'x') + "\nend" + std::string(70000, 'y') + "!"}};
+    sweep({"read a long line", longLine, "long.txt", 0, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; },
+           true});
+    sweep({"a chunk blocks away", longLine, "long.txt", 0, tvReadChunk,
+           [&](int32_t n) {
+               return std::vector{integer(n), text("!")};
+           },
+           true});
 }
 
 }  // namespace

@@ -63,18 +63,27 @@ bool copyBytes(FileHandle file, uint64_t from, uint64_t to, uint32_t length, cha
     return seekTo64(file, to) && platform::writeFile(file, buffer, length).ok;
 }
 
-// The block through which an insert moves the tail: host memory when there
-// is some, else a smaller one on the stack, so that an insert never fails
-// for want of memory.
+// The block through which an insert moves the tail: one on the stack for a
+// short tail, host memory of the tail's size up to insertBlockBytes for a
+// longer one, and the stack again when the host has none, so that an insert
+// never fails for want of memory.
 class MoveBuffer {
 public:
-    MoveBuffer() : block_(insertBlockBytes) {}
+    explicit MoveBuffer(uint64_t tail)
+        : block_(tail <= sizeof fallback_
+                     ? nullptr
+                     : static_cast<char*>(host::allocateMemory(tail < insertBlockBytes ? static_cast<uint32_t>(tail)
+                                                                                       : insertBlockBytes)),
+                 true),
+          size_(block_ ? (tail < insertBlockBytes ? static_cast<uint32_t>(tail) : insertBlockBytes)
+                       : static_cast<uint32_t>(sizeof fallback_)) {}
     char* get() { return block_ ? block_.get() : fallback_; }
-    uint32_t size() const { return block_ ? insertBlockBytes : static_cast<uint32_t>(sizeof fallback_); }
+    uint32_t size() const { return size_; }
 
 private:
-    host::HostBlock block_;
     char fallback_[16384];
+    host::HostBlock block_;
+    uint32_t size_;
 };
 
 }  // namespace
@@ -119,7 +128,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
         seekTo64(file, position);
         return InsertOutcome::writeFailed;
     }
-    MoveBuffer buffer;
+    MoveBuffer buffer(size - position);
     // The tail moves back by `count` a block at a time, from its end, so that
     // no block is written over bytes not yet moved. `moved` is the old offset
     // from which on the tail stands at its new place.

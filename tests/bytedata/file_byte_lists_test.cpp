@@ -233,7 +233,7 @@ TEST_F(ByteListsOnFiles, InsertBinWithoutMemoryGivesSixAndLeavesTheFile) {
 
 TEST_F(ByteListsOnFiles, InsertBinNeedsNoMemoryForTheTail) {
     open("abcdef", "w", 2);
-    host().failAllocation(2);  // the first is the byte block, the second the tail's block
+    host().failAllocation(2);  // the first is the byte block; a short tail needs none
     EXPECT_EQ(host().integerOf(call(tvInsertBin, {file(), byteList({1, 2})}).result), 1);
     EXPECT_EQ(closeAndRead(),
               "ab\x01\x02"

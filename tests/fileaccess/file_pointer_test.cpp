@@ -208,6 +208,13 @@ TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
     }
     EXPECT_GT(n, 6u) << "every block read and written is a fault point";
 
+    // Without host memory the tail moves through a smaller block of its own.
+    restore();
+    host().failAllocation(1, true);
+    EXPECT_TRUE(insertOnce());
+    host().failAllocation(0);
+    EXPECT_TRUE(testing::contentOf(f) == after);
+
     restore();
     platform::FaultPlan full;
     full.spaceBytes = 3;

@@ -1,14 +1,16 @@
 # Runs every script example of a Markdown document through the built `tarvex`
 # program and checks each commented value against what it prints.
 #
-# An example is a fenced block opened with ```lingo. It must stand alone: it
+# An example is a fenced block opened with ```lingo; a DOC that is a script
+# (NAME.ls) is one example as a whole. It must stand alone: it
 # runs in a fresh empty folder, which is the current folder and the script's
 # own folder (so "@/NAME" lands there); on the native build bare names land
 # in its appdata/ subfolder. Every line that starts with `put` carries the
 # value it prints as its comment:
 #     put tvReadFile("notes.txt")          -- "Hello"
 # The comment is the printed value exactly, optionally followed by ": words"
-# or " (words)". The script must run to its end and print nothing else.
+# or " (words)"; a put of a plain text, a heading, needs none. The script
+# must run to its end and print nothing else.
 #
 # The win32 build cannot redirect the application-data folder: bare names
 # land in the wine prefix's own, and every entry an example adds there is
@@ -36,6 +38,19 @@ string(REPLACE ";" "<tv:semi>" text "${text}")
 string(REPLACE "[" "<tv:open>" text "${text}")
 string(REPLACE "]" "<tv:close>" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
+set(in_block FALSE)
+if(DOC MATCHES "\\.ls$")
+  # The whole script is one example: it opens before its first line and
+  # closes after its last.
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  list(APPEND lines "```")
+  set(in_block TRUE)
+  set(block_start 1)
+  set(source "")
+  set(expected "")
+  set(expected_lines "")
+endif()
 
 function(restore out value)
   string(REPLACE "<tv:semi>" ";" value "${value}")
@@ -98,7 +113,6 @@ endfunction()
 
 set(failures "")
 set(examples 0)
-set(in_block FALSE)
 set(line_number 0)
 foreach(raw IN LISTS lines)
   math(EXPR line_number "${line_number} + 1")
@@ -117,7 +131,11 @@ foreach(raw IN LISTS lines)
     string(APPEND source "${line}\n")
     if(line MATCHES "^[ \t]*[pP][uU][tT][ \t]")
       comment_of(value "${raw}")
-      if(NOT value_present)
+      if(NOT value_present AND line MATCHES "^[ \t]*[pP][uU][tT][ \t]+(\"[^\"]*\")[ \t]*$")
+        # A heading: a plain text prints itself.
+        string(REGEX REPLACE "^[ \t]*[pP][uU][tT][ \t]+" "" value "${raw}")
+        string(STRIP "${value}" value)
+      elseif(NOT value_present)
         string(APPEND failures "${doc_name}:${line_number}: a put without its value as a comment\n")
       endif()
       list(APPEND expected "${value}")
@@ -185,8 +203,13 @@ foreach(raw IN LISTS lines)
       list(GET printed ${i} got)
       string(REGEX REPLACE "^-- " "" got "${got}")
       string(LENGTH "${got}" got_length)
-      string(SUBSTRING "${want}" 0 ${got_length} head)
-      string(SUBSTRING "${want}" ${got_length} -1 rest)
+      string(LENGTH "${want}" want_length)
+      set(head "")
+      set(rest "")
+      if(NOT got_length GREATER want_length)
+        string(SUBSTRING "${want}" 0 ${got_length} head)
+        string(SUBSTRING "${want}" ${got_length} -1 rest)
+      endif()
       if(NOT head STREQUAL got OR NOT (rest STREQUAL "" OR rest MATCHES "^(: | \\()"))
         restore(got "${got}")
         string(APPEND problem "${doc_name}:${at}: printed -- ${got}\n")

@@ -15,7 +15,8 @@
 #            some calls leave the code alone. A method that gives a code and
 #            stores must store the code it gives.
 # The table of result codes is checked too: a method named in `backticks` in
-# a code's row must have that code in its own row.
+# a code's row must have that code in its own row. And every link to a
+# heading of the document must lead to one.
 #
 # Called as: cmake -DTARVEX=PROGRAM -DXTRA=LIBRARY -DDOC=methods.md
 #   -DPROBE=results.ls -DMETHODS=method_table.txt -DWORK=FOLDER
@@ -162,6 +163,26 @@ foreach(code IN LISTS code_rows)
       fail("code ${code} names ${item}, whose row has no ${code}")
     endif()
   endforeach()
+endforeach()
+
+# Every link to a heading of the document leads to one (anchors as Markdown
+# viewers make them: lower case, spaces to hyphens, other marks dropped).
+set(anchors "")
+foreach(line IN LISTS doc_lines)
+  if(line MATCHES "^#+ (.*)$")
+    string(TOLOWER "${CMAKE_MATCH_1}" anchor)
+    string(REGEX REPLACE "<tv:[a-z]+>" "" anchor "${anchor}")
+    string(REGEX REPLACE "[^a-z0-9 _-]" "" anchor "${anchor}")
+    string(REPLACE " " "-" anchor "${anchor}")
+    list(APPEND anchors "${anchor}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "\\(#[^)]*\\)" links "${doc}")
+foreach(link IN LISTS links)
+  string(REGEX REPLACE "^\\(#(.*)\\)$" "\\1" anchor "${link}")
+  if(NOT anchor IN_LIST anchors)
+    fail("the link to #${anchor} leads to no heading")
+  endif()
 endforeach()
 
 # Run the cases.

@@ -40,11 +40,23 @@ ScriptValue mixedList(Session& session, InputReader& in, std::string& bytes) {
         ScriptValue item{};
         uint8_t written = 0;
         switch (kind % 5) {
-            case 0: item = host.makeInteger(number); written = static_cast<uint8_t>(number & 0xFF); break;
-            case 1: item = host.makeFloat(static_cast<double>(number % 100000)); written = static_cast<uint8_t>((number % 100000) & 0xFF); break;
-            case 2: item = host.makeString("12"); break;
-            case 3: item = host.makeList(); break;
-            default: item = host.makeVoid(); break;
+            case 0:
+                item = host.makeInteger(number);
+                written = static_cast<uint8_t>(number & 0xFF);
+                break;
+            case 1:
+                item = host.makeFloat(static_cast<double>(number % 100000));
+                written = static_cast<uint8_t>((number % 100000) & 0xFF);
+                break;
+            case 2:
+                item = host.makeString("12");
+                break;
+            case 3:
+                item = host.makeList();
+                break;
+            default:
+                item = host.makeVoid();
+                break;
         }
         host.append(list, item);
         host.release(item);
@@ -82,19 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = in.rest();
 
     // The whole file as a list and back.
-    Session::writeFile("./in.bin", bytes);
-    const ScriptValue list = session.call(readBinFileMethod, {session.text("./in.bin")}).value;
+    Session::writeFile("in.bin", bytes);
+    const ScriptValue list = session.call(readBinFileMethod, {session.text(fuzzing::scratchPath("in.bin"))}).value;
     check(session.lastResult() == 0, "an existing file reads with code 0");
     check(listBytes(session, list) == bytes, "the list holds the file's bytes in order");
-    const ScriptValue copy = session.text("./copy.bin");
+    const ScriptValue copy = session.text(fuzzing::scratchPath("copy.bin"));
     check(session.integerOf(session.call(writeBinFileMethod, {copy, list}).value) == 0, "tvWriteBinFile gives 0");
-    check(fileBytes("./copy.bin") == bytes, "the list writes back the same bytes");
+    check(fileBytes("copy.bin") == bytes, "the list writes back the same bytes");
     session.call(insertBinFileMethod, {copy, mixed});
     session.call(appendBinFileMethod, {copy, list});
-    check(fileBytes("./copy.bin") == mixedBytes + bytes + bytes, "insert and append place the bytes of any list");
+    check(fileBytes("copy.bin") == mixedBytes + bytes + bytes, "insert and append place the bytes of any list");
 
     // The same bytes through an open file.
-    const ScriptValue file = session.call(getFileMethod, {session.text("./open.bin"), session.text("w")}).value;
+    const ScriptValue file =
+        session.call(getFileMethod, {session.text(fuzzing::scratchPath("open.bin")), session.text("w")}).value;
     check(session.integerOf(file) != 0, "a new file opens for writing");
     check(session.integerOf(session.call(writeBinMethod, {file, list}).value) == 1, "tvWriteBin gives 1");
     session.call(movePointerMethod, {file, session.integer(0), session.text("start")});
@@ -108,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.call(movePointerMethod, {file, session.integer(place), session.text("start")});
     session.call(insertBinMethod, {file, mixed});
     session.call(closeFileMethod, {file});
-    const std::string expected = bytes.substr(0, static_cast<size_t>(place)) + mixedBytes + bytes.substr(static_cast<size_t>(place));
-    check(fileBytes("./open.bin") == expected, "an insert puts the bytes at the pointer and keeps the tail");
+    const std::string expected =
+        bytes.substr(0, static_cast<size_t>(place)) + mixedBytes + bytes.substr(static_cast<size_t>(place));
+    check(fileBytes("open.bin") == expected, "an insert puts the bytes at the pointer and keeps the tail");
     return 0;
 }

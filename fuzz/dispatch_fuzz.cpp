@@ -21,13 +21,13 @@ constexpr int maxCalls = 48;
 constexpr int maxDepth = 4;
 constexpr int maxItems = 12;
 
-const char* const kNames[] = {"a.txt",   "b.bin",     "d/e.txt", "d\\f.txt", "@/g.txt", "@/h/i.lst", "@\\j.txt",
-                              "d",       "",          "@",       "@/",       "x:y",     "./k.txt",   "d/e.txt/z",
-                              "m/n/o/p", "@/h/../q", "r.lst",   "./"};
-const char* const kWords[] = {"r",    "w",    "W",    "rw",  "s",       "start", "e",     "end", "c",  "current",
-                              "Unix", "Mac",  "Windows", "big", "little", "Motorola", "Intel", "\r\n", "\n", "ab"};
-const int32_t kIntegers[] = {0, 1, 2, 3, 4, 7, 8, 9, 255, 256, 1023, 1024, 65535, 65536, -1, -2, -256, 2147483647,
-                             -2147483647 - 1, 1 << 20};
+const char* const kNames[] = {"a.txt",    "b.bin",     "d/e.txt", "d\\f.txt", "@/g.txt", "@/h/i.lst",
+                              "@\\j.txt", "d",         "",        "@",        "@/",      "x:y",
+                              "./k.txt",  "d/e.txt/z", "m/n/o/p", "@/h/../q", "r.lst",   "./"};
+const char* const kWords[] = {"r",    "w",   "W",       "rw",  "s",      "start",    "e",     "end",  "c",  "current",
+                              "Unix", "Mac", "Windows", "big", "little", "Motorola", "Intel", "\r\n", "\n", "ab"};
+const int32_t kIntegers[] = {
+    0, 1, 2, 3, 4, 7, 8, 9, 255, 256, 1023, 1024, 65535, 65536, -1, -2, -256, 2147483647, -2147483647 - 1, 1 << 20};
 
 // A text from the input that can stand as a bare name at worst: no folder
 // separator and no drive colon.
@@ -43,18 +43,29 @@ ScriptValue makeValue(Session& session, InputReader& in, const std::vector<Scrip
     standalone::StandaloneHost& host = session.host();
     const uint8_t kind = in.byte();
     switch (kind % 11) {
-        case 0: return host.makeVoid();
-        case 1: return host.makeInteger(kIntegers[in.byte() % std::size(kIntegers)]);
-        case 2: return host.makeInteger(static_cast<int32_t>(in.byte()) - 64);
+        case 0:
+            return host.makeVoid();
+        case 1:
+            return host.makeInteger(kIntegers[in.byte() % std::size(kIntegers)]);
+        case 2:
+            return host.makeInteger(static_cast<int32_t>(in.byte()) - 64);
         case 3: {
-            const double floats[] = {0.0, 0.5, -0.5, 1.5, 255.5, 4294967295.0, 4294967296.0, -1e300, 1e300,
-                                     static_cast<double>(static_cast<int32_t>(in.word()))};
+            const double floats[] = {
+                0.0,          0.5,          -0.5,   1.5,   255.5,
+                4294967295.0, 4294967296.0, -1e300, 1e300, static_cast<double>(static_cast<int32_t>(in.word()))};
             return host.makeFloat(floats[in.byte() % std::size(floats)]);
         }
-        case 4: return host.makeString(kNames[in.byte() % std::size(kNames)]);
-        case 5: return host.makeString(kWords[in.byte() % std::size(kWords)]);
-        case 6: return host.makeString(contentText(in));
-        case 7: return host.makeSymbol(kWords[in.byte() % std::size(kWords)]);
+        case 4: {
+            const std::string name = kNames[in.byte() % std::size(kNames)];
+            // "@" names resolve in the movie folder; the others stand in the scratch folder.
+            return host.makeString(name.empty() || name[0] == '@' ? name : fuzzing::scratchPath(name));
+        }
+        case 5:
+            return host.makeString(kWords[in.byte() % std::size(kWords)]);
+        case 6:
+            return host.makeString(contentText(in));
+        case 7:
+            return host.makeSymbol(kWords[in.byte() % std::size(kWords)]);
         case 8:
         case 9: {
             const bool properties = kind % 11 == 9;
@@ -93,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Now and then the host reports another count than it passes.
         const int32_t count = shape & 0x80 ? shape % 4 : static_cast<int32_t>(arguments.size());
         const Session::Result result = session.call(number, arguments, count);
-        check(result.status == statusOk || result.status < 0,
-              "a call answers success or a host failure status");
+        check(result.status == statusOk || result.status < 0, "a call answers success or a host failure status");
         earlier.push_back(result.value);
         for (const ScriptValue& argument : arguments) session.host().release(argument);
     }

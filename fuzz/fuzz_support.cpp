@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "host/xtra_state.h"
@@ -29,11 +30,13 @@ constexpr size_t paddedArguments = 4;
 
 std::string makeScratch() {
     std::error_code error;
-    const fs::path base = fs::temp_directory_path(error) / ("tarvex-fuzz-" + std::to_string(std::rand()));
+    // Each process its own folder: targets run side by side.
+    std::random_device random;
+    const fs::path base =
+        fs::temp_directory_path(error) / ("tarvex-fuzz-" + std::to_string(random()) + "-" + std::to_string(random()));
     fs::create_directories(base / "appdata", error);
     fs::create_directories(base / "movie", error);
-    fs::current_path(base, error);
-    check(!error, "the scratch folder can be made and entered");
+    check(!error, "the scratch folder can be made");
 #if !defined(_WIN32)
     // A file may grow to 8 MiB before a write fails; SIGXFSZ is ignored, so
     // the write reports the failure.
@@ -109,8 +112,7 @@ Session::Result Session::call(int32_t methodNumber, const std::vector<ScriptValu
     return call(methodNumber, arguments, static_cast<int32_t>(arguments.size()));
 }
 
-Session::Result Session::call(int32_t methodNumber, const std::vector<ScriptValue>& arguments,
-                              int32_t argumentCount) {
+Session::Result Session::call(int32_t methodNumber, const std::vector<ScriptValue>& arguments, int32_t argumentCount) {
     std::vector<ScriptValue> slots(arguments);
     while (slots.size() < paddedArguments) slots.push_back(host_.makeVoid());
     CallRecord record{};
@@ -133,14 +135,16 @@ ScriptValue Session::keep(ScriptValue value) {
 
 int32_t Session::lastResult() const { return xtraState.lastResult; }
 
+std::string scratchPath(const std::string& name) { return scratchFolder() + "/" + name; }
+
 void Session::writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(fs::path(scratchFolder()) / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(scratchPath(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     check(static_cast<bool>(out), "the harness can write its own file");
 }
 
 bool Session::readFile(const std::string& name, std::string& bytes) {
-    std::ifstream in(fs::path(scratchFolder()) / name, std::ios::binary);
+    std::ifstream in(scratchPath(name), std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;

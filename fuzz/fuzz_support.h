@@ -36,11 +36,13 @@ private:
     size_t position_ = 0;
 };
 
-// The scratch folder, made once per process: the current folder, the
-// application-data folder bare names land in (native build), and the movie
-// folder "@/" names land in. Files a call can make never grow past a few MiB
+// The scratch folder, made once per process, with the application-data
+// folder bare names land in (native build) and the movie folder "@/" names
+// land in. Files a call can make never grow past a few MiB
 // (native build), so no input can fill the disk or take long.
 const std::string& scratchFolder();
+// The full name of a file of the scratch folder.
+std::string scratchPath(const std::string& name);
 
 // One input's run of the library: a fresh host and state, an empty scratch
 // folder. On the way out it closes every file number a call gave, releases
@@ -74,8 +76,8 @@ public:
     std::string textOf(ScriptValue value) const { return host_.textOf(value); }
     int32_t lastResult() const;
 
-    // A file of the scratch folder, named relative to it ("./data.bin", a name
-    // the library takes unchanged), written and read without the library.
+    // A file of the scratch folder, named relative to it, written and read
+    // without the library.
     static void writeFile(const std::string& name, const std::string& bytes);
     static bool readFile(const std::string& name, std::string& bytes);
 

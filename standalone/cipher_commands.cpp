@@ -62,8 +62,8 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
         return 1;
     }
     if (result != 0) {
-        errors << "tarvex decipher: cannot read " << path << ": " << codeText(result) << " (tvReadFile code "
-               << result << ")\n";
+        errors << "tarvex decipher: cannot read " << path << ": " << codeText(result) << " (tvReadFile code " << result
+               << ")\n";
         return 1;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -5,10 +5,8 @@
 #include "json_export.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 #include "data_commands.h"
@@ -19,9 +17,7 @@ namespace tarvex::standalone {
 
 int exportListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
     std::string bytes;
-    std::error_code error;
-    // A folder is no list file, even where it opens as a stream.
-    if (path == "-" || std::filesystem::is_directory(path, error) || !readAll(path, std::cin, bytes)) {
+    if (path == "-" || !readAll(path, std::cin, bytes)) {
         errors << "tarvex export: cannot open " << path << " (tvReadList code 2)\n";
         return 1;
     }

@@ -221,6 +221,40 @@ private:
     ExportFailure failure_;
 };
 
+// Lists and property lists with an entry a line; a pair [NAME, VALUE], a
+// symbol and every other value on the line where it begins.
+void printIndented(const Json& value, size_t depth, std::string& out) {
+    const auto newLine = [&out](size_t level) {
+        out += '\n';
+        out.append(2 * level, ' ');
+    };
+    const Json* pairs = value.is_object() && value.contains("propList") ? &value["propList"] : nullptr;
+    if ((value.is_array() || pairs) && !(pairs ? pairs->empty() : value.empty())) {
+        const Json& entries = pairs ? *pairs : value;
+        out += pairs ? "{\"propList\": [" : "[";
+        for (size_t i = 0; i < entries.size(); ++i) {
+            newLine(depth + 1);
+            if (pairs) {
+                out += '[';
+                printIndented(entries[i][0], depth + 1, out);
+                out += ", ";
+                printIndented(entries[i][1], depth + 1, out);
+                out += ']';
+            } else {
+                printIndented(entries[i], depth + 1, out);
+            }
+            if (i + 1 < entries.size()) out += ',';
+        }
+        newLine(depth);
+        out += pairs ? "]}" : "]";
+    } else if (value.is_object() && !value.empty()) {
+        // The one member of a symbol, a float that is no number, an unnamed kind.
+        out += '{' + Json(value.begin().key()).dump() + ": " + value.begin().value().dump() + '}';
+    } else {
+        out += value.dump();
+    }
+}
+
 // --- Import: JSON text read into a tree that knows where each value starts.
 
 struct JsonNode {
@@ -410,7 +444,8 @@ public:
     std::string failReason;
 
     bool topLevel(const JsonNode& node, ScriptValue& out) {
-        const bool propList = node.kind == JsonNode::Kind::object && node.keys.size() == 1 && node.keys[0] == "propList";
+        const bool propList =
+            node.kind == JsonNode::Kind::object && node.keys.size() == 1 && node.keys[0] == "propList";
         if (node.kind != JsonNode::Kind::array && !propList)
             return fail(node.offset,
                         "the top level is neither a list (a JSON array) nor a property list "
@@ -433,8 +468,8 @@ private:
                 return fail(node.offset, std::string(what) + " holds U+0000: a text ends at its first zero byte");
             char point[16];
             std::snprintf(point, sizeof point, "U+%04X", refused);
-            return fail(node.offset, std::string(what) + " holds " + point +
-                                         ": only U+0001 to U+00FF stand for a byte of a text");
+            return fail(node.offset,
+                        std::string(what) + " holds " + point + ": only U+0001 to U+00FF stand for a byte of a text");
         }
         if (out.size() > limit)
             return fail(node.offset, std::string(what) + " is " + std::to_string(out.size()) +
@@ -486,7 +521,8 @@ private:
         if (const JsonNode* special = member(node, "float")) {
             double number = 0;
             if (special->kind != JsonNode::Kind::text || !specialFloat(special->text, number))
-                return fail(special->offset, "a float is written \"inf\", \"-inf\", \"nan\" or \"0x\" and 16 hex digits");
+                return fail(special->offset,
+                            "a float is written \"inf\", \"-inf\", \"nan\" or \"0x\" and 16 hex digits");
             out = host_.makeFloat(number);
             return true;
         }
@@ -497,8 +533,8 @@ private:
 
     bool deeper(const JsonNode& node, int32_t level) {
         if (level + 1 <= maxListDepth) return true;
-        return fail(node.offset, "lists nest deeper than the " + std::to_string(maxListDepth) +
-                                     " levels a list file holds");
+        return fail(node.offset,
+                    "lists nest deeper than the " + std::to_string(maxListDepth) + " levels a list file holds");
     }
 
     bool list(const JsonNode& node, int32_t level, ScriptValue& out) {
@@ -566,11 +602,11 @@ private:
                 if (k == "propList") out = host_.makePropertyList();
                 if (k == "void" || k == "integer" || k == "float" || k == "list" || k == "propList") return true;
             }
-            return fail(kind->offset, "an unnamed property's kind is \"void\", \"integer\", \"float\", \"list\" or "
-                                      "\"propList\"");
+            return fail(kind->offset,
+                        "an unnamed property's kind is \"void\", \"integer\", \"float\", \"list\" or "
+                        "\"propList\"");
         }
-        return fail(node.offset,
-                    "a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}");
+        return fail(node.offset, "a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}");
     }
 
     StandaloneHost& host_;
@@ -595,7 +631,7 @@ JsonError errorAt(std::string_view text, size_t offset, std::string reason) {
 }  // namespace
 
 bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
-                     int indent) {
+                     bool oneLine) {
     std::unique_ptr<BlowfishContext> cipher;
     if (!key.empty()) {
         cipher = std::make_unique<BlowfishContext>();
@@ -610,7 +646,12 @@ bool listBytesToJson(std::string_view bytes, const std::string& key, std::string
         if (failure.reason.empty()) failure.reason = "out of memory";
         return false;
     }
-    json = builder.root().dump(indent) + "\n";
+    json.clear();
+    if (oneLine)
+        json = builder.root().dump();
+    else
+        printIndented(builder.root(), 0, json);
+    json += '\n';
     return true;
 }
 

@@ -35,11 +35,11 @@ struct ExportFailure {
 };
 
 // The JSON text, ending in a line end, of the list file in `bytes`, read with
-// `key` (empty: a plain file): indented by `indent` spaces a level, or all on
-// one line for -1. False with `failure` filled when the file does not read as
-// a list.
+// `key` (empty: a plain file): each entry of a list or property list on a line
+// of its own, indented by two spaces a level, or all on one line. False with
+// `failure` filled when the file does not read as a list.
 bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
-                     int indent = 2);
+                     bool oneLine = false);
 
 // Where and why JSON text gave no value; line and column count from 1, the
 // column in bytes.

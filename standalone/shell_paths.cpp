@@ -41,8 +41,8 @@ bool libraryName(const std::string& shellPath, std::string& name, std::string& m
     }
 #endif
     if (name.size() > libraryNameLimit) {
-        message = shellPath + " is too long: the library keeps names of at most " +
-                  std::to_string(libraryNameLimit) + " characters";
+        message = shellPath + " is too long: the library keeps names of at most " + std::to_string(libraryNameLimit) +
+                  " characters";
         return false;
     }
     return true;

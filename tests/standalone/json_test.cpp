@@ -101,10 +101,10 @@ protected:
         return status;
     }
 
-    std::string exported(const std::string& bytes, const std::string& key) {
+    std::string exported(const std::string& bytes, const std::string& key, bool oneLine = true) {
         std::string json;
         ExportFailure failure;
-        EXPECT_TRUE(standalone::listBytesToJson(bytes, key, json, failure, -1)) << failure.reason;
+        EXPECT_TRUE(standalone::listBytesToJson(bytes, key, json, failure, oneLine)) << failure.reason;
         return json;
     }
 
@@ -145,9 +145,15 @@ TEST_F(JsonTest, ExportMapsEveryKind) {
         std::function<ScriptValue()> value;
         const char* json;
     } cases[] = {
-        {"scalars", [&] { return listOf(h, {h.makeInteger(-2147483647 - 1), h.makeVoid(), h.makeSymbol("Sym")}); },
+        {"scalars",
+         [&] {
+             return listOf(h, {h.makeInteger(-2147483647 - 1), h.makeVoid(), h.makeSymbol("Sym")});
+         },
          R"([-2147483648,null,{"symbol":"Sym"}])"},
-        {"floats", [&] { return listOf(h, {h.makeFloat(2.5), h.makeFloat(-0.0), h.makeFloat(1.0), h.makeFloat(0.1)}); },
+        {"floats",
+         [&] {
+             return listOf(h, {h.makeFloat(2.5), h.makeFloat(-0.0), h.makeFloat(1.0), h.makeFloat(0.1)});
+         },
          R"([2.5,-0.0,1.0,0.1])"},
         {"floats that are no number",
          [&] {
@@ -155,9 +161,15 @@ TEST_F(JsonTest, ExportMapsEveryKind) {
                                h.makeFloat(fromBits(0x7FF8000000000000u)), h.makeFloat(fromBits(0xFFF8000000000001u))});
          },
          R"([{"float":"inf"},{"float":"-inf"},{"float":"nan"},{"float":"0xFFF8000000000001"}])"},
-        {"texts are Latin-1", [&] { return listOf(h, {h.makeString("a\"\\\x01\xE9\xFF"), h.makeString("")}); },
+        {"texts are Latin-1",
+         [&] {
+             return listOf(h, {h.makeString("a\"\\\x01\xE9\xFF"), h.makeString("")});
+         },
          "[\"a\\\"\\\\\\u0001\xC3\xA9\xC3\xBF\",\"\"]"},
-        {"nested", [&] { return listOf(h, {listOf(h, {listOf(h, {h.makeVoid()})}), h.makePropertyList()}); },
+        {"nested",
+         [&] {
+             return listOf(h, {listOf(h, {listOf(h, {h.makeVoid()})}), h.makePropertyList()});
+         },
          R"([[[null]],{"propList":[]}])"},
         {"property names of every kind, in file order, duplicates kept",
          [&] {
@@ -217,11 +229,12 @@ TEST_F(JsonTest, ImportWritesWhatTvWriteListWrites) {
         "[1, -0.0, 1e300, 2.5E-3, \"\xC3\xA9\", {\"symbol\": \"s\"}, null, {\"float\": \"nan\"},\n"
         " {\"propList\": [[\"n\", 1], [{\"symbol\": \"m\"}, [2]], [{\"unnamed\": \"integer\"}, 3]]}]";
     const auto expected = [&] {
-        return listOf(h, {h.makeInteger(1), h.makeFloat(-0.0), h.makeFloat(1e300), h.makeFloat(2.5e-3),
-                          h.makeString("\xE9"), h.makeSymbol("s"), h.makeVoid(), h.makeFloat(fromBits(0x7FF8000000000000u)),
-                          propsOf(h, {{h.makeString("n"), h.makeInteger(1)},
-                                      {h.makeSymbol("m"), listOf(h, {h.makeInteger(2)})},
-                                      {h.makeInteger(0), h.makeInteger(3)}})});
+        return listOf(
+            h, {h.makeInteger(1), h.makeFloat(-0.0), h.makeFloat(1e300), h.makeFloat(2.5e-3), h.makeString("\xE9"),
+                h.makeSymbol("s"), h.makeVoid(), h.makeFloat(fromBits(0x7FF8000000000000u)),
+                propsOf(h, {{h.makeString("n"), h.makeInteger(1)},
+                            {h.makeSymbol("m"), listOf(h, {h.makeInteger(2)})},
+                            {h.makeInteger(0), h.makeInteger(3)}})});
     };
     for (const std::string key : {"", "key"}) {
         std::string bytes, message;
@@ -238,6 +251,7 @@ TEST_F(JsonTest, ImportRefusesWithLineAndColumnAndLeavesTheFileAlone) {
         const char* reason;
     } cases[] = {
         {"not JSON", "[1,\n 2,,]", "2:4", "syntax error"},
+        {"not UTF-8", "[\"\xE9\"]", "1:4", "UTF-8"},
         {"trailing text", "[1] x", "1:5", "syntax error"},
         {"empty", "", "1:1", "syntax error"},
         {"top level scalar", "  5", "1:3", "top level"},
@@ -280,6 +294,9 @@ TEST_F(JsonTest, ImportKeepsTheDeepestListAFileHolds) {
     for (int i = 1; i < 1000; ++i) props = "{\"propList\":[[\"n\"," + props + "]]}";
     ASSERT_EQ(import(props, "deep.lst", "", bytes, message), 0) << message;
     EXPECT_EQ(exported(bytes, ""), props + "\n");
+    std::string again;
+    ASSERT_EQ(import(exported(bytes, "", false), "again.lst", "", again, message), 0) << message;
+    EXPECT_EQ(again, bytes);
 }
 
 // Random values of every kind the format holds, nested a few levels.
@@ -376,7 +393,8 @@ TEST_F(JsonTest, ImportOfExportGivesEveryGeneratedFileBack) {
         const std::string key = seed % 2 ? "" : "key " + std::to_string(seed);
         const std::string file = written(generator.container(1), key);
         std::string bytes, message;
-        ASSERT_EQ(import(exported(file, key), "again.lst", key, bytes, message), 0) << message;
+        // Both layouts of the JSON read back.
+        ASSERT_EQ(import(exported(file, key, seed % 4 < 2), "again.lst", key, bytes, message), 0) << message;
         ASSERT_EQ(bytes, file);
     }
 }
@@ -405,7 +423,7 @@ TEST_F(JsonTest, ImportOfExportGivesBackWhatTvWriteListWritesForEveryCorpusFile)
         const ScriptValue value = readList(path("corpus.lst"), key, code);
         std::string json;
         ExportFailure failure;
-        const bool exports = standalone::listBytesToJson(bytes, key, json, failure, -1);
+        const bool exports = standalone::listBytesToJson(bytes, key, json, failure, true);
         EXPECT_EQ(exports ? 0 : failure.code, code);
         if (!exports) {
             host_.release(value);

@@ -68,6 +68,10 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
+    if (!out) {
+        errors << "tarvex decipher: cannot write standard output\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -30,6 +30,10 @@ int exportListFile(const std::string& path, const std::string& key, std::ostream
     }
     out.write(json.data(), static_cast<std::streamsize>(json.size()));
     out.flush();
+    if (!out) {
+        errors << "tarvex export: cannot write standard output\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "list_view.h"
 #include "loader.h"
@@ -45,6 +46,14 @@ const char usageText[] =
     "  tarvex methods [--xtra PATH]  print the method table text the library registered, unchanged\n"
     "  tarvex inspect FILE [--key KEY]\n"
     "                                show a list file's records as an indented tree\n"
+    "  tarvex export LISTFILE [--key KEY]\n"
+    "                                print a list file's value as JSON (docs/json.md)\n"
+    "  tarvex import JSONFILE LISTFILE [--key KEY] [--xtra PATH]\n"
+    "                                write JSON (- for standard input) as that list file\n"
+    "  tarvex decipher FILE --key KEY [--xtra PATH]\n"
+    "                                print the text tvReadFile(FILE, KEY) gives\n"
+    "  tarvex encipher FILE --key KEY [--xtra PATH]\n"
+    "                                write standard input to FILE as tvWriteFile(FILE, text, KEY)\n"
     "  tarvex --help                 this text\n"
     "\n"
     "options:\n"
@@ -315,6 +324,10 @@ int runProgram(const Options& options, const char* argv0) {
 
 int main(int argc, char** argv) {
     environment::useBinaryStreams();
+    if (argc > 1 && tarvex::standalone::isDataCommand(argv[1]))
+        return tarvex::standalone::runDataCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                                  environment::defaultXtraPath(argv[0]), std::cin, std::cout,
+                                                  std::cerr);
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {

@@ -108,6 +108,8 @@ MethodInfo parseMethodLine(const std::string& line, int32_t number) {
     return method;
 }
 
+}  // namespace
+
 std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     std::vector<MethodInfo> methods;
     size_t start = 0;
@@ -121,6 +123,8 @@ std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     }
     return methods;
 }
+
+namespace {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;

@@ -95,7 +95,9 @@ TV_HANDLER(tvByteOrder) {
 TV_HANDLER(tvReadByte)     { (void)self; return readNumberMethod<1, Shown::signedInteger>(record); }
 TV_HANDLER(tvReadUByte)    { (void)self; return readNumberMethod<1, Shown::unsignedInteger>(record); }
 TV_HANDLER(tvWriteByte)    { (void)self; return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteUByte)   { (void)self; return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
 TV_HANDLER(tvInsertByte)   { (void)self; return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertUByte)  { (void)self; return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
 TV_HANDLER(tvReadShort)    { (void)self; return readNumberMethod<2, Shown::signedInteger>(record); }
 TV_HANDLER(tvReadUShort)   { (void)self; return readNumberMethod<2, Shown::unsignedInteger>(record); }
 TV_HANDLER(tvWriteShort)   { (void)self; return writeNumberMethod<2, writePlain, DataKind::integer>(record); }

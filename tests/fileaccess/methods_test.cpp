@@ -8,29 +8,11 @@
 
 #include "file_helpers.h"
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "test_host.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t {
-    tvGetFile = 12,
-    tvMovePointer,
-    tvGetPointer,
-    tvSeekTo,
-    tvSeekAfter,
-    tvClearFile,
-    tvEndFile,
-    tvCloseFile,
-    tvReadText,
-    tvWriteText,
-    tvInsertText,
-    tvReturnStyle,
-    tvReadLine,
-    tvWriteLine,
-    tvInsertLine,
-    tvReadChunk,
-};
 
 class Methods : public testing::HostFixture {
 protected:

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/xtra_state.h"
+#include "loader.h"
 #include "methods/dispatch.h"
 #include "methods/method_table.h"
 #include "script_interpreter.h"
@@ -65,18 +66,7 @@ private:
 class DispatchedMethods : public TableMethods {
 public:
     DispatchedMethods() {
-        std::istringstream lines(methodTableText);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.rfind("* ", 0) != 0) continue;
-            const std::string head = line.substr(2, line.find(" -- ") - 2);
-            const std::string name = head.substr(0, head.find(' '));
-            std::vector<std::string> types;
-            std::istringstream words(head.substr(name.size()));
-            for (std::string word; words >> word;)
-                if (word == "string" || word == "integer" || word == "float" || word == "list") types.push_back(word);
-            declare(name, std::move(types));
-        }
+        for (const MethodInfo& m : standalone::parseMethodTable(methodTableText)) declare(m.name, m.argumentTypes);
     }
     HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
         CallRecord record{};

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "host/xtra_state.h"
+#include "loader.h"
+#include "methods/method_list.h"
 #include "methods/method_table.h"
 #include "test_host.h"
 
@@ -27,21 +29,12 @@ TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {
     EXPECT_LT(methodTableLength + 1, 4000u);
 }
 
-TEST(MethodTable, DeclaresFortyNineMethodsInOrder) {
-    std::istringstream lines(methodTableText);
-    std::string line;
-    int number = 0;
-    std::string first, last;
-    while (std::getline(lines, line)) {
-        if (line.rfind("* ", 0) != 0) continue;
-        ++number;
-        const std::string name = line.substr(2, line.find_first_of(" ,", 2) - 2);
-        if (number == 1) first = name;
-        last = name;
-    }
-    EXPECT_EQ(number, 49);
-    EXPECT_EQ(first, "tvFileResult");
-    EXPECT_EQ(last, "tvInsertULong");
+// The host numbers the methods by the table's lines, as the loader does; the
+// library dispatches them by the method list.
+TEST(MethodTable, NumbersEveryMethodAsTheMethodListDoes) {
+    const std::vector<standalone::MethodInfo> methods = standalone::parseMethodTable(methodTableText);
+    ASSERT_EQ(methods.size(), static_cast<size_t>(methodCount));
+    for (const standalone::MethodInfo& m : methods) EXPECT_EQ(m.name, methodNames[m.number]) << m.number;
 }
 
 using Dispatch = testing::HostFixture;
@@ -58,11 +51,11 @@ TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
 }
 
 TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {
-    auto c = call(1, {});
+    auto c = call(tvFileResult, {});
     EXPECT_EQ(c.status, statusOk);
     EXPECT_EQ(show(c.result), "0");
     xtraState.lastResult = 5;
-    c = call(1, {});
+    c = call(tvFileResult, {});
     EXPECT_EQ(show(c.result), "5");
     EXPECT_EQ(xtraState.lastResult, 5);
 }
@@ -77,9 +70,9 @@ TEST_F(Dispatch, AFailedReleaseOfABorrowedTextIsTheCallsStatus) {
         std::vector<ScriptValue> arguments;
         HostStatus status;
     } cases[] = {
-        {"tvReturnStyle, no result", 23, {text("Unix")}, releaseRefused},
-        {"tvFileResult borrows nothing", 1, {}, statusOk},
-        {"a later conversion fails first", 4, {text("x.txt"), integer(1)}, standalone::statusWrongType},
+        {"tvReturnStyle, no result", tvReturnStyle, {text("Unix")}, releaseRefused},
+        {"tvFileResult borrows nothing", tvFileResult, {}, statusOk},
+        {"a later conversion fails first", tvAppendFile, {text("x.txt"), integer(1)}, standalone::statusWrongType},
     };
     host().failStringRelease(releaseRefused);
     for (const auto& c : cases) {
@@ -87,7 +80,7 @@ TEST_F(Dispatch, AFailedReleaseOfABorrowedTextIsTheCallsStatus) {
         EXPECT_EQ(call(c.method, c.arguments).status, c.status);
     }
     host().failStringRelease(statusOk);
-    EXPECT_EQ(call(23, {text("Unix")}).status, statusOk);
+    EXPECT_EQ(call(tvReturnStyle, {text("Unix")}).status, statusOk);
 }
 
 }  // namespace

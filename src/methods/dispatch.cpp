@@ -32,10 +32,7 @@ HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record) {
 
 namespace handlers {
 
-TV_HANDLER(tvFileResult) {
-    (void)self;
-    return host::integerResult(record, xtraState.lastResult);
-}
+TV_HANDLER(tvFileResult) { return host::integerResult(record, xtraState.lastResult); }
 
 }  // namespace handlers
 }  // namespace tarvex

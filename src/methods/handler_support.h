@@ -1,9 +1,10 @@
-// Pieces of the common handler pattern: converting arguments in order,
-// borrowing texts for the length of a call, and making the result.
+// Pieces of the common handler pattern: reading arguments, borrowing texts for
+// the length of a call, and making the result.
 #pragma once
 
 #include <cstdint>
 
+#include "fileaccess/open_file.h"
 #include "host/host_adapter.h"
 #include "host/host_api.h"
 
@@ -50,6 +51,59 @@ private:
     const ScriptValue* value_ = nullptr;
     const char* text_ = nullptr;
 };
+
+// --- Reading arguments. A required argument the call lacks gives
+// statusMissingArgument and is never read; otherwise the status is that of
+// the host's conversion.
+
+// The status of a call with fewer arguments than the method declares: the
+// host's own code for an invalid argument.
+constexpr HostStatus statusMissingArgument = static_cast<HostStatus>(0x80070057u);
+
+// The argument at `index`, or null when the call has fewer.
+inline const ScriptValue* argumentAt(const CallRecord* record, int32_t index) {
+    return index >= 0 && index < record->argumentCount ? &record->arguments[index] : nullptr;
+}
+
+inline HostStatus checkInteger(const CallRecord* record, int32_t index, int32_t& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? valueToInteger(*value, out) : statusMissingArgument;
+}
+
+inline HostStatus checkFloat(const CallRecord* record, int32_t index, double& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? valueToFloat(*value, out) : statusMissingArgument;
+}
+
+inline HostStatus checkText(const CallRecord* record, int32_t index, BorrowedText& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? out.borrow(*value) : statusMissingArgument;
+}
+
+// A list argument, not converted: the operation gets the value as the script
+// gave it.
+inline HostStatus checkList(const CallRecord* record, int32_t index, const ScriptValue*& out) {
+    out = argumentAt(record, index);
+    return out ? statusOk : statusMissingArgument;
+}
+
+// The file behind the script's file number at `index`: a number that
+// tvGetFile never handed out names no open file.
+inline HostStatus checkFile(const CallRecord* record, int32_t index, FileHandle& out) {
+    int32_t number = 0;
+    TV_TRY(checkInteger(record, index, number));
+    out = scriptFile(number);
+    return statusOk;
+}
+
+// An optional text: borrowed when the call has an argument at `index`, else
+// left unborrowed, which means no key.
+inline HostStatus optText(const CallRecord* record, int32_t index, BorrowedText& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? out.borrow(*value) : statusOk;
+}
+
+// --- Results.
 
 inline HostStatus integerResult(CallRecord* record, int32_t value) { return integerToValue(value, record->result); }
 inline HostStatus floatResult(CallRecord* record, double value) { return floatToValue(value, record->result); }

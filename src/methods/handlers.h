@@ -7,8 +7,8 @@
 #include "host/host_api.h"
 #include "methods/method_list.h"
 
-#define TV_HANDLER(name) \
-    ::tarvex::HostStatus TV_CALL name(::tarvex::ScriptingObject* self, ::tarvex::CallRecord* record)
+// A handler; the scripting object goes unnamed, as no handler needs it.
+#define TV_HANDLER(name) ::tarvex::HostStatus TV_CALL name(::tarvex::ScriptingObject*, ::tarvex::CallRecord* record)
 
 namespace tarvex::handlers {
 

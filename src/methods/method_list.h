@@ -9,55 +9,55 @@
 #include "host/host_api.h"
 
 // X(name) for each method; number 1 first.
-#define TV_METHODS(X) \
-    X(tvFileResult)   \
-    X(tvReadFile)     \
-    X(tvWriteFile)    \
-    X(tvAppendFile)   \
-    X(tvInsertFile)   \
-    X(tvReadBinFile)  \
-    X(tvWriteBinFile) \
+#define TV_METHODS(X)  \
+    X(tvFileResult)    \
+    X(tvReadFile)      \
+    X(tvWriteFile)     \
+    X(tvAppendFile)    \
+    X(tvInsertFile)    \
+    X(tvReadBinFile)   \
+    X(tvWriteBinFile)  \
     X(tvAppendBinFile) \
     X(tvInsertBinFile) \
-    X(tvReadList)     \
-    X(tvWriteList)    \
-    X(tvGetFile)      \
-    X(tvMovePointer)  \
-    X(tvGetPointer)   \
-    X(tvSeekTo)       \
-    X(tvSeekAfter)    \
-    X(tvClearFile)    \
-    X(tvEndFile)      \
-    X(tvCloseFile)    \
-    X(tvReadText)     \
-    X(tvWriteText)    \
-    X(tvInsertText)   \
-    X(tvReturnStyle)  \
-    X(tvReadLine)     \
-    X(tvWriteLine)    \
-    X(tvInsertLine)   \
-    X(tvReadChunk)    \
-    X(tvReadBin)      \
-    X(tvWriteBin)     \
-    X(tvInsertBin)    \
-    X(tvByteOrder)    \
-    X(tvReadByte)     \
-    X(tvReadUByte)    \
-    X(tvWriteByte)    \
-    X(tvWriteUByte)   \
-    X(tvInsertByte)   \
-    X(tvInsertUByte)  \
-    X(tvReadShort)    \
-    X(tvReadUShort)   \
-    X(tvWriteShort)   \
-    X(tvWriteUShort)  \
-    X(tvInsertShort)  \
-    X(tvInsertUShort) \
-    X(tvReadLong)     \
-    X(tvReadULong)    \
-    X(tvWriteLong)    \
-    X(tvWriteULong)   \
-    X(tvInsertLong)   \
+    X(tvReadList)      \
+    X(tvWriteList)     \
+    X(tvGetFile)       \
+    X(tvMovePointer)   \
+    X(tvGetPointer)    \
+    X(tvSeekTo)        \
+    X(tvSeekAfter)     \
+    X(tvClearFile)     \
+    X(tvEndFile)       \
+    X(tvCloseFile)     \
+    X(tvReadText)      \
+    X(tvWriteText)     \
+    X(tvInsertText)    \
+    X(tvReturnStyle)   \
+    X(tvReadLine)      \
+    X(tvWriteLine)     \
+    X(tvInsertLine)    \
+    X(tvReadChunk)     \
+    X(tvReadBin)       \
+    X(tvWriteBin)      \
+    X(tvInsertBin)     \
+    X(tvByteOrder)     \
+    X(tvReadByte)      \
+    X(tvReadUByte)     \
+    X(tvWriteByte)     \
+    X(tvWriteUByte)    \
+    X(tvInsertByte)    \
+    X(tvInsertUByte)   \
+    X(tvReadShort)     \
+    X(tvReadUShort)    \
+    X(tvWriteShort)    \
+    X(tvWriteUShort)   \
+    X(tvInsertShort)   \
+    X(tvInsertUShort)  \
+    X(tvReadLong)      \
+    X(tvReadULong)     \
+    X(tvWriteLong)     \
+    X(tvWriteULong)    \
+    X(tvInsertLong)    \
     X(tvInsertULong)
 
 namespace tarvex {
@@ -72,10 +72,9 @@ enum MethodNumber : int32_t {
 };
 
 // The names by number; index 0 is empty.
-inline constexpr const char* methodNames[] = {
-    "",
+inline constexpr const char* methodNames[] = {"",
 #define TV_METHOD_NAME(name) #name,
-    TV_METHODS(TV_METHOD_NAME)
+                                              TV_METHODS(TV_METHOD_NAME)
 #undef TV_METHOD_NAME
 };
 

@@ -7,6 +7,7 @@
 
 #include "host/xtra_state.h"
 #include "loader.h"
+#include "methods/handler_support.h"
 #include "methods/method_list.h"
 #include "methods/method_table.h"
 #include "test_host.h"
@@ -48,6 +49,24 @@ TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
         EXPECT_EQ(host().typeOf(c.result), typeVoid);
         EXPECT_EQ(xtraState.lastResult, 7);
     }
+}
+
+// A host may pass fewer arguments than the table declares: a missing required
+// argument is never read, the call answers the invalid-argument status and
+// runs no operation.
+TEST_F(Dispatch, AMissingRequiredArgumentIsAStatusNotARead) {
+    for (int32_t number = tvReadFile; number <= methodCount; ++number) {
+        SCOPED_TRACE(methodNames[number]);
+        xtraState.lastResult = 7;
+        const auto c = call(number, {});
+        EXPECT_EQ(c.status, host::statusMissingArgument);
+        EXPECT_EQ(host().typeOf(c.result), typeVoid);
+        EXPECT_EQ(xtraState.lastResult, 7);
+    }
+    // The second argument missing: the first was converted and is given back.
+    EXPECT_EQ(call(tvWriteFile, {text("x.txt")}).status, host::statusMissingArgument);
+    EXPECT_EQ(call(tvMovePointer, {integer(1), integer(0)}).status, host::statusMissingArgument);
+    EXPECT_EQ(xtraState.lastResult, 7);
 }
 
 TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "methods/handler_support.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -89,10 +90,10 @@ TEST_F(LoaderTest, CallsGoThroughTheScriptingInterface) {
     EXPECT_EQ(host_.typeOf(result), typeInteger);
     host_.release(result);
 
-    // Missing arguments arrive as void values, whose conversion fails with
-    // the host's status instead of reading past the arguments.
+    // Missing arguments are padded with void values but not counted: the
+    // library reads none past the count and answers the invalid-argument status.
     std::vector<ScriptValue> nameOnly = {host_.makeString("never-written.txt")};
-    EXPECT_EQ(xtra_->call(xtra_->find("tvWriteFile")->number, nameOnly, result), standalone::statusWrongType);
+    EXPECT_EQ(xtra_->call(xtra_->find("tvWriteFile")->number, nameOnly, result), host::statusMissingArgument);
     EXPECT_EQ(host_.typeOf(result), typeVoid);
     host_.release(nameOnly[0]);
 

@@ -248,7 +248,7 @@ uint32_t searchLength(const char* text, bool& searchable) {
 
 void parseReturnStyle(const char* word) {
     const char first = word ? word[0] : '\0';
-    int32_t style = returnWindows;
+    ReturnStyle style = returnWindows;
     if (first == 'M' || first == 'm') style = returnMac;
     if (first == 'U' || first == 'u') style = returnUnix;
     xtraState.returnStyle = style;
@@ -267,7 +267,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     if (!line) return false;
     std::memcpy(line.get(), text, length);
     uint32_t total = static_cast<uint32_t>(length);
-    const int32_t style = xtraState.returnStyle;
+    const ReturnStyle style = xtraState.returnStyle;
     if (style != returnUnix) line.get()[total++] = static_cast<char>(cr);
     if (style != returnMac) line.get()[total++] = static_cast<char>(lf);
     return writeBlock(file, line.get(), total, flags);

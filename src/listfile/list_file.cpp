@@ -25,7 +25,7 @@ const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
 
 }  // namespace
 
-int32_t writeListFile(const char* name, const ScriptValue& data, const char* key) {
+ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key) {
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
@@ -33,7 +33,7 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     if (openFile(path, openWrite | openReplace, file) != resultOk) return resultWriteFailed;
     const BlowfishContext* cipher = keyed(context, key);
     clearFile(file);
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     const int32_t kind = host::opValueType(data);
     if (kind == typeList || kind == typePropertyList) {
         FileSink sink(file);
@@ -45,14 +45,14 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     return code;
 }
 
-int32_t readListFile(const char* name, const char* key) {
+ResultCode readListFile(const char* name, const char* key) {
     CallRecord* call = xtraState.currentCall;
     if (!call) return resultReadFailed;
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    int32_t code = resultReadFailed;
+    ResultCode code = resultReadFailed;
     if (openFile(path, openRead, file) == resultOk) {
         const BlowfishContext* cipher = keyed(context, key);
         {

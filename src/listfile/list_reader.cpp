@@ -8,7 +8,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -183,11 +183,11 @@ private:
     uint32_t textCapacity_ = 0;
 };
 
-int32_t readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, int32_t count,
-                    const BlowfishContext* cipher) {
+ResultCode readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, int32_t count,
+                       const BlowfishContext* cipher) {
     if (count < 1) return resultOk;
     FileSource source(file);
-    int32_t code = resultOutOfMemory;
+    ResultCode code = resultOutOfMemory;
     {
         HostListBuilder builder(container, typeCode);
         code = walkEntries(source, builder, typeCode, count, 1, cipher);
@@ -198,8 +198,8 @@ int32_t readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, i
 
 }  // namespace
 
-int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher) {
-    int32_t code = resultOk;
+ResultCode readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher) {
+    ResultCode code = resultOk;
     bool made = false;
     {
         HostListBuilder builder(result);
@@ -215,12 +215,12 @@ int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishCo
     return code;
 }
 
-int32_t readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher) {
+ResultCode readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher) {
     return readEntries(file, list, typeList, count, cipher);
 }
 
-int32_t readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
-                                 const BlowfishContext* cipher) {
+ResultCode readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
+                                    const BlowfishContext* cipher) {
     return readEntries(file, propertyList, typePropertyList, count, cipher);
 }
 

@@ -9,7 +9,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 #include "listfile/list_record.h"
 
 namespace tarvex {
@@ -177,8 +177,8 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
 
 }  // namespace
 
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
     const std::unique_ptr<Frame[]> frames(new (std::nothrow) Frame[maxListDepth]);
     if (!frames) return resultWriteFailed;
     BufferedWriter writer(sink, bufferBytes);
@@ -242,14 +242,14 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
     return ok && written ? resultOk : resultWriteFailed;
 }
 
-int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                  const BlowfishContext* cipher) {
+ResultCode writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                     const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, list, typeList, name, nameType, cipher);
 }
 
-int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                          const BlowfishContext* cipher) {
+ResultCode writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
+                             const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher);
 }

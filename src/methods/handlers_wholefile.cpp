@@ -22,7 +22,7 @@ HostStatus addTextMethod(CallRecord* record, WholeFileMode mode) {
 }
 
 // The binary writes: FileName, and Data passed on as the script gave it.
-HostStatus binaryWriteMethod(CallRecord* record, int32_t (*operation)(const char*, const ScriptValue&)) {
+HostStatus binaryWriteMethod(CallRecord* record, ResultCode (*operation)(const char*, const ScriptValue&)) {
     host::BorrowedText name;
     const ScriptValue* data = nullptr;
     TV_TRY(host::checkText(record, 0, name));

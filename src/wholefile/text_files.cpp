@@ -28,7 +28,7 @@ uint32_t cipherBlockSize(uint32_t length) {
 
 }  // namespace
 
-int32_t writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
+ResultCode writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     if (!hasKey(key)) return writeWholeFile(path, text, length, wholeWrite);
@@ -52,7 +52,7 @@ int32_t writeTextFile(const char* name, const char* text, uint32_t length, const
     return writeWholeFile(path, block.get(), rounded, wholeWrite);
 }
 
-int32_t addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode) {
+ResultCode addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     return writeWholeFile(path, text, length, mode);

@@ -406,7 +406,7 @@ TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
 TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
     DispatchedMethods dispatched;
     methods = &dispatched;
-    xtraState.lastResult = 3;
+    xtraState.lastResult = resultOpenFailed;
     const Outcome o = run("put tvFileResult()\nr = tvfileresult\nput r + 1\n");
     EXPECT_EQ(o.errors, "");
     EXPECT_EQ(o.out, "-- 3\n-- 4\n");

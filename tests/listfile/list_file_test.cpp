@@ -114,7 +114,7 @@ TEST_F(ListFile, AFileHeldOpenCannotBeWrittenOrRead) {
     const std::string file = path("held.lst");
     const Call opened = call(tvGetFile, {text(file), text("rw")});
     ASSERT_NE(host().integerOf(opened.result), 0);
-    storeResult(8);
+    storeResult(resultNothingRead);
     EXPECT_EQ(writeList(file, list({integer(1)})), 4);
     EXPECT_EQ(lastResult(), 8);
     EXPECT_EQ(show(readList(file)), "[]");
@@ -162,7 +162,7 @@ TEST_F(ListFile, FiftyOneBadReadsStopReading) {
         EXPECT_EQ(lastResult(), 7);
     }
     EXPECT_EQ(xtraState.listFailureCount, 51);
-    storeResult(3);
+    storeResult(resultOpenFailed);
     EXPECT_EQ(show(readList(good, "k")), "[]");
     EXPECT_EQ(lastResult(), 3);  // untouched: the file was not read
     // Codes other than 7 do not count.
@@ -179,7 +179,7 @@ TEST_F(ListFile, ExtraArgumentsAreIgnored) {
 }
 
 TEST_F(ListFile, FailedConversionsReturnTheHostStatus) {
-    storeResult(5);
+    storeResult(resultFolderFailed);
     EXPECT_NE(call(tvReadList, {integer(3)}).status, statusOk);
     EXPECT_NE(call(tvWriteList, {text(path("x.lst")), list(), integer(3)}).status, statusOk);
     EXPECT_EQ(lastResult(), 5);

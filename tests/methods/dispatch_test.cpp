@@ -43,7 +43,7 @@ using Dispatch = testing::HostFixture;
 TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
     for (int32_t number : {0, 50, -1, 1000}) {
         SCOPED_TRACE(number);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         const auto c = call(number, {});
         EXPECT_EQ(c.status, statusOk);
         EXPECT_EQ(host().typeOf(c.result), typeVoid);
@@ -57,7 +57,7 @@ TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
 TEST_F(Dispatch, AMissingRequiredArgumentIsAStatusNotARead) {
     for (int32_t number = tvReadFile; number <= methodCount; ++number) {
         SCOPED_TRACE(methodNames[number]);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         const auto c = call(number, {});
         EXPECT_EQ(c.status, host::statusMissingArgument);
         EXPECT_EQ(host().typeOf(c.result), typeVoid);
@@ -73,7 +73,7 @@ TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {
     auto c = call(tvFileResult, {});
     EXPECT_EQ(c.status, statusOk);
     EXPECT_EQ(show(c.result), "0");
-    xtraState.lastResult = 5;
+    xtraState.lastResult = resultFolderFailed;
     c = call(tvFileResult, {});
     EXPECT_EQ(show(c.result), "5");
     EXPECT_EQ(xtraState.lastResult, 5);

@@ -7,9 +7,17 @@
 
 namespace tarvex {
 
-// The count if it is a multiple of 8, else the next multiple of 8. Counts that
-// would not fit in 32 bits give 0; callers check sizes before this.
+// The cipher's block.
+constexpr uint32_t blowfishBlockBytes = 8;
+
+// The count if it is a multiple of the block, else the next multiple. Counts
+// that would not fit in 32 bits give 0; callers check sizes before this.
 uint32_t roundUpToBlock(uint32_t count);
+
+// The room a text of `length` bytes needs to be deciphered in place and still
+// end in a zero byte: its whole blocks and one block more, zero-filled by the
+// caller. 0 when that does not fit in 32 bits.
+uint32_t textRoomBytes(uint32_t length);
 
 class BlowfishContext {
 public:

@@ -56,18 +56,18 @@ const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecor
         return nullptr;
     }
     // Whole cipher blocks plus room for the terminator.
-    const uint64_t size = (static_cast<uint64_t>(length) + 7) / 8 * 8 + 8;
-    if (size > UINT32_MAX) {
+    const uint32_t size = textRoomBytes(length);
+    if (size == 0) {
         visitor.bad(BadRecord::textTooLong, &record, offset, depth);
         code = resultBadRecord;
         return nullptr;
     }
-    char* buffer = visitor.textBuffer(static_cast<uint32_t>(size));
+    char* buffer = visitor.textBuffer(size);
     if (!buffer) {
         code = resultOutOfMemory;
         return nullptr;
     }
-    std::memset(buffer + length, 0, static_cast<size_t>(size) - length);
+    std::memset(buffer + length, 0, size - length);
     if (!source.take(buffer, length)) {
         visitor.bad(BadRecord::truncated, &record, offset, depth);
         code = resultBadRecord;
@@ -111,7 +111,7 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
         }
         EntryName name;
         const EntryName* entryName = nullptr;
-        if (level.typeCode == 10) {
+        if (level.typeCode == typePropertyList) {
             name = entryNameOf(record);
             entryName = &name;
         }
@@ -126,7 +126,7 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
             continue;
         }
         const char* text = nullptr;
-        if (record.typeCode == 2 || record.typeCode == 3) {
+        if (record.typeCode == typeSymbol || record.typeCode == typeString) {
             ResultCode code = resultOk;
             text = readText(source, visitor, record, offset, entryDepth, cipher, code);
             if (!text) return code;

@@ -56,15 +56,12 @@ public:
             return;
         }
         while (length > 0) {
-            if (capacity_ - used_ < 8) flush();
-            const uint32_t room = (capacity_ - used_) & ~7u;
+            if (capacity_ - used_ < blowfishBlockBytes) flush();
+            const uint32_t room = (capacity_ - used_) & ~(blowfishBlockBytes - 1);
             const uint32_t chunk = roundUpToBlock(length) <= room ? length : room;
             uint8_t* at = buffer_ + used_;
             std::memcpy(at, text, chunk);
-            const uint32_t whole = roundUpToBlock(chunk);
-            std::memset(at + chunk, 0, whole - chunk);
-            cipher->encryptBuffer(at, at, chunk);
-            used_ += whole;
+            used_ += cipher->encryptBuffer(at, at, chunk);
             text += chunk;
             length -= chunk;
         }

@@ -19,13 +19,6 @@ void keyContext(BlowfishContext& context, const char* key) {
     context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
 }
 
-// The room for `length` bytes rounded up to whole blocks, with a block to
-// spare; 0 when that does not fit in 32 bits.
-uint32_t cipherBlockSize(uint32_t length) {
-    if (length > 0xFFFFFFFFu - 16u) return 0;
-    return roundUpToBlock(length) + 8;
-}
-
 }  // namespace
 
 ResultCode writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
@@ -36,7 +29,7 @@ ResultCode writeTextFile(const char* name, const char* text, uint32_t length, co
     BlowfishContext context;
     keyContext(context, key);
     const uint32_t rounded = roundUpToBlock(length);
-    const uint32_t room = cipherBlockSize(length);
+    const uint32_t room = textRoomBytes(length);
     host::HostBlock block(room);
     if (room == 0 || !block) {
         storeResult(resultOutOfMemory);
@@ -67,7 +60,7 @@ char* readTextFile(const char* name, const char* key) {
 
     BlowfishContext context;
     keyContext(context, key);
-    const uint32_t room = cipherBlockSize(size);
+    const uint32_t room = textRoomBytes(size);
     host::HostBlock text(room);
     if (room == 0 || !text) {
         storeResult(resultOutOfMemory);

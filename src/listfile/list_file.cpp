@@ -34,7 +34,7 @@ ResultCode writeListFile(const char* name, const ScriptValue& data, const char* 
     const BlowfishContext* cipher = keyed(context, key);
     clearFile(file);
     ResultCode code = resultOk;
-    const int32_t kind = host::opValueType(data);
+    const int32_t kind = host::valueType(data);
     if (kind == typeList || kind == typePropertyList) {
         FileSink sink(file);
         code = writeContainer(sink, data, kind, nullptr, 0, cipher);

@@ -109,13 +109,13 @@ public:
                 host::voidValue(value);
                 break;
             case typeInteger:
-                host::opIntegerToValue(record.intValue, value);
+                host::integerToValue(record.intValue, value);
                 break;
             case typeFloat:
-                host::opFloatToValue(record.floatValue, value);
+                host::floatToValue(record.floatValue, value);
                 break;
             case typeString:
-                host::opStringToValue(text, value);
+                host::stringToValue(text, value);
                 break;
             case typeSymbol:
                 makeSymbol(text, value);
@@ -168,7 +168,7 @@ private:
         ScriptValue key{};
         const char* text = name ? name->text : "";
         if (name && name->nameType == typeString)
-            host::opStringToValue(text, key);
+            host::stringToValue(text, key);
         else
             makeSymbol(text, key);
         host::propertyListAppend(parent.value, key, value);

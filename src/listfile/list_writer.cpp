@@ -110,7 +110,7 @@ ListRecord headerRecord(const ScriptValue& container, int32_t typeCode) {
 // The entry's property name into the record: a symbol's name or a string's
 // text, cut to fit; for a name of any other kind only its type code.
 void putName(ListRecord& record, ScriptValue& key) {
-    const int32_t kind = host::opValueType(key);
+    const int32_t kind = host::valueType(key);
     record.nameType = kind;
     if (kind == typeSymbol) {
         Symbol symbol = 0;
@@ -141,18 +141,18 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
     switch (kind) {
         case typeInteger:
             record.typeCode = typeInteger;
-            host::opValueToInteger(element, record.intValue);
+            host::valueToInteger(element, record.intValue);
             break;
         case typeFloat:
             record.typeCode = typeFloat;
-            host::opValueToFloat(element, record.floatValue);
+            host::valueToFloat(element, record.floatValue);
             break;
         case typeString: {
             record.typeCode = typeString;
             const char* text = nullptr;
-            host::opValueToStringPtr(element, text);
+            host::valueToStringPtr(element, text);
             const bool ok = putTextElement(writer, record, text ? text : "", text ? std::strlen(text) : 0, cipher);
-            if (text) host::opReleaseStringPtr(element);
+            if (text) host::releaseStringPtr(element);
             return ok;
         }
         case typeSymbol: {
@@ -212,7 +212,7 @@ ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_
         // occurs twice still gives each entry its own value.
         ScriptValue element{};
         host::listGetAt(frame.container, position, element);
-        const int32_t kind = host::opValueType(element);
+        const int32_t kind = host::valueType(element);
         if (kind == typeList || kind == typePropertyList) {
             bool cyclic = false;
             for (size_t i = 0; i <= top && !cyclic; ++i) cyclic = sameValue(frames[i].container, element);
@@ -239,14 +239,14 @@ ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_
     return ok && written ? resultOk : resultWriteFailed;
 }
 
-ResultCode writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                     const BlowfishContext* cipher) {
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, list, typeList, name, nameType, cipher);
 }
 
-ResultCode writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                             const BlowfishContext* cipher) {
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher);
 }

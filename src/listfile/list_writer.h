@@ -54,9 +54,9 @@ ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_
 
 // The same at the file pointer of an open file, which is left after the last
 // byte written.
-ResultCode writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                     const BlowfishContext* cipher);
-ResultCode writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                             const BlowfishContext* cipher);
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher);
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher);
 
 }  // namespace tarvex

@@ -28,7 +28,7 @@ public:
     BorrowedText() = default;
     ~BorrowedText() {
         if (!value_) return;
-        const HostStatus status = releaseStringPtr(*value_);
+        const HostStatus status = call::releaseStringPtr(*value_);
         if (releaseFailure == statusOk) releaseFailure = status;
     }
     BorrowedText(const BorrowedText&) = delete;
@@ -36,7 +36,7 @@ public:
 
     HostStatus borrow(const ScriptValue& value) {
         const char* text = nullptr;
-        const HostStatus status = valueToStringPtr(value, text);
+        const HostStatus status = call::valueToStringPtr(value, text);
         if (status != statusOk) return status;
         value_ = &value;
         text_ = text ? text : "";
@@ -67,12 +67,12 @@ inline const ScriptValue* argumentAt(const CallRecord* record, int32_t index) {
 
 inline HostStatus checkInteger(const CallRecord* record, int32_t index, int32_t& out) {
     const ScriptValue* value = argumentAt(record, index);
-    return value ? valueToInteger(*value, out) : statusMissingArgument;
+    return value ? call::valueToInteger(*value, out) : statusMissingArgument;
 }
 
 inline HostStatus checkFloat(const CallRecord* record, int32_t index, double& out) {
     const ScriptValue* value = argumentAt(record, index);
-    return value ? valueToFloat(*value, out) : statusMissingArgument;
+    return value ? call::valueToFloat(*value, out) : statusMissingArgument;
 }
 
 inline HostStatus checkText(const CallRecord* record, int32_t index, BorrowedText& out) {
@@ -105,12 +105,14 @@ inline HostStatus optText(const CallRecord* record, int32_t index, BorrowedText&
 
 // --- Results.
 
-inline HostStatus integerResult(CallRecord* record, int32_t value) { return integerToValue(value, record->result); }
-inline HostStatus floatResult(CallRecord* record, double value) { return floatToValue(value, record->result); }
+inline HostStatus integerResult(CallRecord* record, int32_t value) {
+    return call::integerToValue(value, record->result);
+}
+inline HostStatus floatResult(CallRecord* record, double value) { return call::floatToValue(value, record->result); }
 // Makes a text result from a block of host memory (null gives the empty text)
 // and frees the block.
 inline HostStatus textResult(CallRecord* record, char* block) {
-    const HostStatus status = stringToValue(block ? block : "", record->result);
+    const HostStatus status = call::stringToValue(block ? block : "", record->result);
     freeMemory(block);
     return status;
 }

@@ -40,7 +40,9 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
     return code;
 }
 
-ResultCode writeList(const char* name, const ScriptValue& list, WholeFileMode mode) {
+// The list's byte values as the file named `name`, written, appended or
+// inserted.
+ResultCode writeByteListFile(const char* name, const ScriptValue& list, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t count = 0;
@@ -96,8 +98,14 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     return code;
 }
 
-ResultCode writeBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeWrite); }
-ResultCode appendBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeAppend); }
-ResultCode insertBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeInsert); }
+ResultCode writeBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeWrite);
+}
+ResultCode appendBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeAppend);
+}
+ResultCode insertBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeInsert);
+}
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -30,8 +31,7 @@ bool pairs(unsigned char end, unsigned char next) { return isLineEnd(next) && ne
 // ASCII letters folded to lower case, every other byte as it is.
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    for (unsigned i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(lowerAscii(static_cast<char>(i)));
     return table;
 }
 constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "host/ascii_case.h"
 #include "host/xtra_state.h"
 #include "loader.h"
 #include "methods/dispatch.h"
@@ -21,14 +22,8 @@ using standalone::MethodInfo;
 class TableMethods : public ScriptMethods {
 public:
     const MethodInfo* find(const std::string& name) const override {
-        for (const MethodInfo& m : infos_) {
-            const bool same =
-                m.name.size() == name.size() &&
-                std::equal(m.name.begin(), m.name.end(), name.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                });
-            if (same) return &m;
-        }
+        for (const MethodInfo& m : infos_)
+            if (equalIgnoringAsciiCase(m.name, name)) return &m;
         return nullptr;
     }
 

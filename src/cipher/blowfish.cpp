@@ -274,6 +274,12 @@ BlowfishContext::~BlowfishContext() {
     wipe(sBoxes_, sizeof sBoxes_);
 }
 
+bool BlowfishContext::setTextKey(std::string_view text) {
+    if (text.empty()) return false;
+    setKey(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    return true;
+}
+
 void BlowfishContext::setKey(const uint8_t* key, uint32_t length) {
     std::memcpy(pArray_, initialPArray, sizeof pArray_);
     std::memcpy(sBoxes_, initialSBoxes, sizeof sBoxes_);

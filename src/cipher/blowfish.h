@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tarvex {
 
@@ -31,6 +32,9 @@ public:
     // Keys the context from the initial tables; `length` is at least 1, and
     // bytes after the 72nd never reach the schedule.
     void setKey(const uint8_t* key, uint32_t length);
+    // Keys the context from the bytes of a script's key text. The empty text
+    // is no key: false, and the context stays unkeyed.
+    bool setTextKey(std::string_view text);
 
     void encryptBlock(uint32_t& left, uint32_t& right) const;
     void decryptBlock(uint32_t& left, uint32_t& right) const;

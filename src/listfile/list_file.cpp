@@ -18,9 +18,7 @@ namespace {
 
 // Keys the context when a key is given and not empty; the cipher to use, or null.
 const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
-    if (!key || !key[0]) return nullptr;
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-    return &context;
+    return key && context.setTextKey(key) ? &context : nullptr;
 }
 
 }  // namespace

@@ -15,10 +15,6 @@ namespace {
 
 bool hasKey(const char* key) { return key && key[0]; }
 
-void keyContext(BlowfishContext& context, const char* key) {
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-}
-
 }  // namespace
 
 ResultCode writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
@@ -27,7 +23,7 @@ ResultCode writeTextFile(const char* name, const char* text, uint32_t length, co
     if (!hasKey(key)) return writeWholeFile(path, text, length, wholeWrite);
 
     BlowfishContext context;
-    keyContext(context, key);
+    context.setTextKey(key);
     const uint32_t rounded = roundUpToBlock(length);
     const uint32_t room = textRoomBytes(length);
     host::HostBlock block(room);
@@ -59,7 +55,7 @@ char* readTextFile(const char* name, const char* key) {
     if (!hasKey(key)) return content.release();
 
     BlowfishContext context;
-    keyContext(context, key);
+    context.setTextKey(key);
     const uint32_t room = textRoomBytes(size);
     host::HostBlock text(room);
     if (room == 0 || !text) {

@@ -23,7 +23,7 @@ using TextFiles = WholeFiles;
 // enciphered.
 std::string enciphered(const std::string& text, const std::string& key) {
     BlowfishContext context;
-    context.setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+    context.setTextKey(key);
     std::string out(roundUpToBlock(static_cast<uint32_t>(text.size())), '\0');
     context.encryptBuffer(text.data(), out.data(), static_cast<uint32_t>(text.size()));
     return out;
@@ -31,7 +31,7 @@ std::string enciphered(const std::string& text, const std::string& key) {
 
 std::string deciphered(std::string bytes, const std::string& key) {
     BlowfishContext context;
-    context.setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+    context.setTextKey(key);
     bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
     context.decryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;

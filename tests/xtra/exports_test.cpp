@@ -310,10 +310,9 @@ TEST(InstanceTest, ANewInstanceKeepsLastResult) {
     std::vector<ScriptValue> arguments = {host.makeString(missing)};
     ScriptValue result{};
     ASSERT_EQ(first->call(readFile->number, arguments, result), statusOk);
-    const bool built = host.typeOf(result) != typeVoid;
+    EXPECT_EQ(host.literal(result), "\"\"");
     host.release(result);
     host.release(arguments[0]);
-    if (!built) GTEST_SKIP() << "tvReadFile is not in this build yet";
 
     std::vector<ScriptValue> none;
     ASSERT_EQ(first->call(tvFileResult, none, result), statusOk);

@@ -41,7 +41,7 @@ TEST(MethodTable, NumbersEveryMethodAsTheMethodListDoes) {
 using Dispatch = testing::HostFixture;
 
 TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
-    for (int32_t number : {0, 50, -1, 1000}) {
+    for (int32_t number : {0, methodCount + 1, -1, 1000}) {
         SCOPED_TRACE(number);
         xtraState.lastResult = resultBadRecord;
         const auto c = call(number, {});

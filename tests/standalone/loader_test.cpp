@@ -94,7 +94,7 @@ TEST_F(LoaderTest, CallsGoThroughTheScriptingInterface) {
     host_.release(nameOnly[0]);
 
     // Numbers without a method return at once and leave the result void.
-    for (int32_t number : {0, 50, -1}) {
+    for (int32_t number : {0, methodCount + 1, -1}) {
         EXPECT_EQ(xtra_->call(number, none, result), statusOk);
         EXPECT_EQ(host_.typeOf(result), typeVoid);
     }

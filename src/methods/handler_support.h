@@ -21,8 +21,8 @@ namespace tarvex::host {
 // being dispatched; the dispatcher answers it when the handler succeeded.
 extern HostStatus releaseFailure;
 
-// A string argument's text, borrowed with valueToStringPtr and given back when
-// the handler returns, on every way out.
+// A string argument's text, borrowed with call::valueToStringPtr and given back
+// when the handler returns, on every way out.
 class BorrowedText {
 public:
     BorrowedText() = default;
@@ -57,7 +57,7 @@ private:
 // the host's conversion.
 
 // The status of a call with fewer arguments than the method declares: the
-// host's own code for an invalid argument.
+// COM status for an invalid argument.
 constexpr HostStatus statusMissingArgument = static_cast<HostStatus>(0x80070057u);
 
 // The argument at `index`, or null when the call has fewer.

@@ -85,8 +85,8 @@ constexpr uint32_t methodTableLength = sizeof(methodTableText) - 1;
 namespace {
 
 // True when the "* " lines of the text name the methods of the method list,
-// each once, in number order: a line without a handler, or a handler without
-// a line, fails to compile.
+// each once, in number order: a line for a method the list lacks, or a listed
+// method without its line, fails to compile.
 constexpr bool tableMatchesList() {
     int number = 0;
     bool lineStart = true;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BlowfishContext context;
     const BlowfishContext* cipher = nullptr;
     if (keyed) {
-        context.setKey(reinterpret_cast<const uint8_t*>(fuzzKey), sizeof fuzzKey - 1);
+        context.setTextKey(fuzzKey);
         cipher = &context;
         bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
         if (!bytes.empty()) context.encryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));

@@ -48,7 +48,7 @@ platform::Disposition dispositionOf(uint32_t flags) {
 
 }  // namespace
 
-int32_t openFile(const char* path, uint32_t flags, FileHandle& file) {
+ResultCode openFile(const char* path, uint32_t flags, FileHandle& file) {
     file = noFile;
     if (!isFile(path)) {
         if ((flags & openRead) && !(flags & openWrite)) return resultReadFailed;
@@ -76,7 +76,7 @@ int32_t openScriptFile(const char* name, const char* mode) {
         if (*m == 'w' || *m == 'W') flags |= openWrite;
     flags |= openReplace | openOrCreate;
     FileHandle file = noFile;
-    int32_t code = openFile(path, flags, file);
+    ResultCode code = openFile(path, flags, file);
     if (code == resultOk && !remember(file)) {
         closeFile(file);
         file = noFile;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -30,22 +31,10 @@ bool pairs(unsigned char end, unsigned char next) { return isLineEnd(next) && ne
 // ASCII letters folded to lower case, every other byte as it is.
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    for (unsigned i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(lowerAscii(static_cast<char>(i)));
     return table;
 }
 constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
-
-// Moves the pointer by `distance` from where it stands.
-bool moveBy(FileHandle file, int64_t distance) {
-    uint64_t position = 0;
-    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
-}
-
-bool seekAt(FileHandle file, uint64_t position) {
-    uint64_t at = 0;
-    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
-}
 
 // A new zero-terminated text of `length` bytes copied from `bytes`; null
 // without memory.
@@ -76,7 +65,7 @@ char* finish(char* text) {
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    seekAt(file, start);
+    seekToPosition(file, start);
     uint32_t got = 0;
     char* line = length ? textFromFile(file, length, got) : nullptr;
     seekFrom(file, 0, "e");
@@ -86,12 +75,12 @@ char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    seekAt(file, start);
+    seekToPosition(file, start);
     uint32_t got = 0;
     char* line = textFromFile(file, count, got);
-    seekAt(file, start + count + 1);
+    seekToPosition(file, start + count + 1);
     unsigned char next = 0;
-    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekAt(file, start + count + 1);
+    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekToPosition(file, start + count + 1);
     return finish(line);
 }
 
@@ -111,7 +100,7 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
-                seekAt(file, start + count);
+                seekToPosition(file, start + count);
                 return finish(nullptr);
             }
         }
@@ -248,7 +237,7 @@ uint32_t searchLength(const char* text, bool& searchable) {
 
 void parseReturnStyle(const char* word) {
     const char first = word ? word[0] : '\0';
-    int32_t style = returnWindows;
+    ReturnStyle style = returnWindows;
     if (first == 'M' || first == 'm') style = returnMac;
     if (first == 'U' || first == 'u') style = returnUnix;
     xtraState.returnStyle = style;
@@ -267,7 +256,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     if (!line) return false;
     std::memcpy(line.get(), text, length);
     uint32_t total = static_cast<uint32_t>(length);
-    const int32_t style = xtraState.returnStyle;
+    const ReturnStyle style = xtraState.returnStyle;
     if (style != returnUnix) line.get()[total++] = static_cast<char>(cr);
     if (style != returnMac) line.get()[total++] = static_cast<char>(lf);
     return writeBlock(file, line.get(), total, flags);
@@ -297,7 +286,7 @@ char* readLine(FileHandle file) {
             }
         }
         char* line = newText(buffer, count);
-        moveBy(file, behind - consumed);
+        seekBy(file, behind - consumed);
         return finish(line);
     }
     if (got == lineProbe) return readLongLine(file, buffer, got);
@@ -319,7 +308,7 @@ char* readChunk(FileHandle file, const char* chunk) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     if (!search.found) {
-        moveBy(file, -static_cast<int64_t>(search.pointer));
+        seekBy(file, -static_cast<int64_t>(search.pointer));
         return finish(nullptr);
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
@@ -327,14 +316,14 @@ char* readChunk(FileHandle file, const char* chunk) {
     if (search.start) {
         text = newText(search.start, search.at);
     } else {
-        moveBy(file, -pointer);
+        seekBy(file, -pointer);
         uint32_t got = 0;
         text = textFromFile(file, search.at, got);
         pointer = got;
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.
-    moveBy(file, (text ? behind : 0) - pointer);
+    seekBy(file, (text ? behind : 0) - pointer);
     return finish(text);
 }
 
@@ -347,7 +336,7 @@ bool seekText(FileHandle file, const char* text, bool after) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    moveBy(file, target - static_cast<int64_t>(search.pointer));
+    seekBy(file, target - static_cast<int64_t>(search.pointer));
     return search.found;
 }
 

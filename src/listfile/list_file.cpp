@@ -18,14 +18,12 @@ namespace {
 
 // Keys the context when a key is given and not empty; the cipher to use, or null.
 const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
-    if (!key || !key[0]) return nullptr;
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-    return &context;
+    return key && context.setTextKey(key) ? &context : nullptr;
 }
 
 }  // namespace
 
-int32_t writeListFile(const char* name, const ScriptValue& data, const char* key) {
+ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key) {
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
@@ -33,8 +31,8 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     if (openFile(path, openWrite | openReplace, file) != resultOk) return resultWriteFailed;
     const BlowfishContext* cipher = keyed(context, key);
     clearFile(file);
-    int32_t code = resultOk;
-    const int32_t kind = host::opValueType(data);
+    ResultCode code = resultOk;
+    const int32_t kind = host::valueType(data);
     if (kind == typeList || kind == typePropertyList) {
         FileSink sink(file);
         code = writeContainer(sink, data, kind, nullptr, 0, cipher);
@@ -45,14 +43,14 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     return code;
 }
 
-int32_t readListFile(const char* name, const char* key) {
+ResultCode readListFile(const char* name, const char* key) {
     CallRecord* call = xtraState.currentCall;
     if (!call) return resultReadFailed;
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    int32_t code = resultReadFailed;
+    ResultCode code = resultReadFailed;
     if (openFile(path, openRead, file) == resultOk) {
         const BlowfishContext* cipher = keyed(context, key);
         {

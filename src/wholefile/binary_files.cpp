@@ -22,7 +22,7 @@ constexpr uint32_t readChunkBytes = 16384;
 // Writes the list's bytes one system write at a time, for want of memory:
 // replacing the content or at the end. A byte that fails does not stop the
 // rest.
-int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
+ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
     FileHandle file = noFile;
     if (openFile(path, openRead | openWrite | openOrCreate, file) != resultOk) return resultOutOfMemory;
     uint32_t flags = writePlain;
@@ -32,7 +32,7 @@ int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode
     } else {
         clearFile(file);
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     // The count is asked again before each element, as the list is the host's.
     for (int32_t i = 1; i <= host::listCount(list); ++i)
         if (!writeOneByte(file, integerAt(list, i), flags)) code = resultWriteFailed;
@@ -40,12 +40,14 @@ int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode
     return code;
 }
 
-int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode) {
+// The list's byte values as the file named `name`, written, appended or
+// inserted.
+ResultCode writeByteListFile(const char* name, const ScriptValue& list, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t count = 0;
     const host::HostBlock block(bytesFromList(list, count), true);
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     if (block)
         code = writeWholeFile(path, block.get(), count, mode);
     else if (mode == wholeInsert)
@@ -58,7 +60,7 @@ int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode)
 
 }  // namespace
 
-int32_t readBinaryFile(const char* name, ScriptValue& list) {
+ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
@@ -68,7 +70,7 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
         storeResult(resultReadFailed);
         return resultReadFailed;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     uint8_t chunk[readChunkBytes];
     uint32_t wanted = readChunkBytes;
     uint64_t listed = 0;
@@ -96,8 +98,14 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     return code;
 }
 
-int32_t writeBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeWrite); }
-int32_t appendBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeAppend); }
-int32_t insertBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeInsert); }
+ResultCode writeBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeWrite);
+}
+ResultCode appendBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeAppend);
+}
+ResultCode insertBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeInsert);
+}
 
 }  // namespace tarvex

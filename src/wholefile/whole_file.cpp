@@ -52,12 +52,12 @@ char* readWholeFile(const char* path, uint32_t& size) {
         return nullptr;
     }
     FileHandle file = noFile;
-    const int32_t opened = openFile(path, openRead, file);
+    const ResultCode opened = openFile(path, openRead, file);
     if (opened != resultOk) {
         storeResult(opened);
         return nullptr;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     char* content = nullptr;
     uint64_t fileBytes = 0;
     if (!platform::fileSize(file, fileBytes).ok) {
@@ -95,7 +95,7 @@ char* readWholeFile(const char* path, uint32_t& size) {
     return content;
 }
 
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
     const char* data = static_cast<const char*>(bytes);
     uint32_t oldSize = 0;
     char* oldContent = nullptr;
@@ -113,7 +113,7 @@ int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, Who
     }
 
     FileHandle file = noFile;
-    int32_t code = openFile(path, openFlagsOf(mode), file);
+    ResultCode code = openFile(path, openFlagsOf(mode), file);
     if (code != resultOk) {
         storeResult(code);
         return code;

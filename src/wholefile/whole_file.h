@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
+
 namespace tarvex {
 
 enum WholeFileMode : uint32_t {
@@ -25,6 +27,6 @@ char* readWholeFile(const char* path, uint32_t& size);
 // file cannot be opened or created, 4 when writing fails, 5 when a folder
 // cannot be created; an insert also gives the old content's read failure (2,
 // 3 or 6) and then leaves the file alone.
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
 
 }  // namespace tarvex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "methods/method_list.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ using namespace tarvex;
 using tarvex::fuzzing::check;
 using tarvex::fuzzing::InputReader;
 using tarvex::fuzzing::Session;
-
-constexpr int32_t readBinFileMethod = 6;
-constexpr int32_t writeBinFileMethod = 7;
-constexpr int32_t appendBinFileMethod = 8;
-constexpr int32_t insertBinFileMethod = 9;
-constexpr int32_t getFileMethod = 12;
-constexpr int32_t movePointerMethod = 13;
-constexpr int32_t closeFileMethod = 19;
-constexpr int32_t readBinMethod = 28;
-constexpr int32_t writeBinMethod = 29;
-constexpr int32_t insertBinMethod = 30;
 
 // A list of values of several kinds and the bytes it must write: an
 // integer's low 8 bits, a whole float as that integer, 0 for anything else.
@@ -95,32 +85,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The whole file as a list and back.
     Session::writeFile("in.bin", bytes);
-    const ScriptValue list = session.call(readBinFileMethod, {session.text(fuzzing::scratchPath("in.bin"))}).value;
+    const ScriptValue list = session.call(tvReadBinFile, {session.text(fuzzing::scratchPath("in.bin"))}).value;
     check(session.lastResult() == 0, "an existing file reads with code 0");
     check(listBytes(session, list) == bytes, "the list holds the file's bytes in order");
     const ScriptValue copy = session.text(fuzzing::scratchPath("copy.bin"));
-    check(session.integerOf(session.call(writeBinFileMethod, {copy, list}).value) == 0, "tvWriteBinFile gives 0");
+    check(session.integerOf(session.call(tvWriteBinFile, {copy, list}).value) == 0, "tvWriteBinFile gives 0");
     check(fileBytes("copy.bin") == bytes, "the list writes back the same bytes");
-    session.call(insertBinFileMethod, {copy, mixed});
-    session.call(appendBinFileMethod, {copy, list});
+    session.call(tvInsertBinFile, {copy, mixed});
+    session.call(tvAppendBinFile, {copy, list});
     check(fileBytes("copy.bin") == mixedBytes + bytes + bytes, "insert and append place the bytes of any list");
 
     // The same bytes through an open file.
     const ScriptValue file =
-        session.call(getFileMethod, {session.text(fuzzing::scratchPath("open.bin")), session.text("w")}).value;
+        session.call(tvGetFile, {session.text(fuzzing::scratchPath("open.bin")), session.text("w")}).value;
     check(session.integerOf(file) != 0, "a new file opens for writing");
-    check(session.integerOf(session.call(writeBinMethod, {file, list}).value) == 1, "tvWriteBin gives 1");
-    session.call(movePointerMethod, {file, session.integer(0), session.text("start")});
+    check(session.integerOf(session.call(tvWriteBin, {file, list}).value) == 1, "tvWriteBin gives 1");
+    session.call(tvMovePointer, {file, session.integer(0), session.text("start")});
     std::string read;
     for (const int32_t count : readSizes) {
-        const ScriptValue part = session.call(readBinMethod, {file, session.integer(count)}).value;
+        const ScriptValue part = session.call(tvReadBin, {file, session.integer(count)}).value;
         read += listBytes(session, part);
     }
     check(bytes.compare(0, read.size(), read) == 0, "reads of any size give the file's bytes in order");
     const int32_t place = bytes.empty() ? 0 : static_cast<int32_t>(insertAt % (bytes.size() + 1));
-    session.call(movePointerMethod, {file, session.integer(place), session.text("start")});
-    session.call(insertBinMethod, {file, mixed});
-    session.call(closeFileMethod, {file});
+    session.call(tvMovePointer, {file, session.integer(place), session.text("start")});
+    session.call(tvInsertBin, {file, mixed});
+    session.call(tvCloseFile, {file});
     const std::string expected =
         bytes.substr(0, static_cast<size_t>(place)) + mixedBytes + bytes.substr(static_cast<size_t>(place));
     check(fileBytes("open.bin") == expected, "an insert puts the bytes at the pointer and keeps the tail");

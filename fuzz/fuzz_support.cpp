@@ -11,6 +11,7 @@
 
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
+#include "methods/method_list.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Method 19 closes a file number; closing one that is not open does nothing.
-constexpr int32_t closeFileMethod = 19;
 // The declared arguments of the method with the most: the host pads up to it.
 constexpr size_t paddedArguments = 4;
 
@@ -98,7 +97,7 @@ Session::Session() {
 Session::~Session() {
     for (const int32_t number : fileNumbers_) {
         ScriptValue argument = host_.makeInteger(number);
-        call(closeFileMethod, {argument});
+        call(tvCloseFile, {argument});
         host_.release(argument);
     }
     for (const ScriptValue& value : kept_) host_.release(value);

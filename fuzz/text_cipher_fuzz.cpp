@@ -7,6 +7,7 @@
 
 #include "cipher/blowfish.h"
 #include "fuzz_support.h"
+#include "methods/method_list.h"
 
 namespace {
 
@@ -14,9 +15,6 @@ using namespace tarvex;
 using tarvex::fuzzing::check;
 using tarvex::fuzzing::InputReader;
 using tarvex::fuzzing::Session;
-
-constexpr int32_t readFileMethod = 2;
-constexpr int32_t writeFileMethod = 3;
 
 // A text as a script holds it: up to its first zero byte.
 std::string asText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
@@ -43,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Arbitrary bytes read under the key.
     Session::writeFile("in.bin", bytes);
-    const Session::Result read = session.call(readFileMethod, {session.text(fuzzing::scratchPath("in.bin")), keyValue});
+    const Session::Result read = session.call(tvReadFile, {session.text(fuzzing::scratchPath("in.bin")), keyValue});
     check(read.status == statusOk, "tvReadFile answers success");
     check(session.lastResult() == 0, "an existing file reads with code 0");
     const std::string expected = key.empty() ? asText(bytes) : decipheredText(bytes, key);
@@ -52,14 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A text written under the key reads back exactly, in a file of whole blocks.
     const std::string text = asText(bytes);
     const Session::Result written =
-        session.call(writeFileMethod, {session.text(fuzzing::scratchPath("out.txt")), session.text(text), keyValue});
+        session.call(tvWriteFile, {session.text(fuzzing::scratchPath("out.txt")), session.text(text), keyValue});
     check(written.status == statusOk && session.integerOf(written.value) == 0, "tvWriteFile gives 0");
     std::string stored;
     check(Session::readFile("out.txt", stored), "the written file exists");
     const size_t expectedSize = key.empty() ? text.size() : roundUpToBlock(static_cast<uint32_t>(text.size()));
     check(stored.size() == expectedSize, "the file holds the text rounded up to whole blocks");
-    const Session::Result back =
-        session.call(readFileMethod, {session.text(fuzzing::scratchPath("out.txt")), keyValue});
+    const Session::Result back = session.call(tvReadFile, {session.text(fuzzing::scratchPath("out.txt")), keyValue});
     check(session.textOf(back.value) == text, "the text written reads back the same");
     return 0;
 }

@@ -62,9 +62,9 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
-                            platform::Sharing::shared, file)
-             .ok) {
+    if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
+                                             platform::Sharing::shared, file)
+                              .ok) {
         storeResult(resultReadFailed);
         return resultReadFailed;
     }

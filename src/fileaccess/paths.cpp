@@ -78,7 +78,8 @@ bool resolveInto(const char* name, char* out, uint32_t capacity) {
         }
     }
     if (!copy(out, capacity, name)) return false;
-    // Where the backslash separates nothing, it still does in a script's name.
+    // Where the system's separator is the slash, a script's backslash
+    // separates levels all the same, as on Windows.
     if (separator != '\\')
         for (char* c = out; *c; ++c)
             if (*c == '\\') *c = separator;

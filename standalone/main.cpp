@@ -59,6 +59,7 @@ const char usageText[] =
     "options:\n"
     "  --appdata DIR      the folder that bare file names (no \\, / or :) resolve to; otherwise the\n"
     "                     per-user application-data folder ($XDG_DATA_HOME, else $HOME/.local/share).\n"
+    "                     A DIR that is not there yet is made on the first write, as for a new user.\n"
     "                     POSIX builds only: the Windows build's library asks the Windows shell for\n"
     "                     that folder, which a program cannot redirect for itself, so there the\n"
     "                     option is refused; name files \"@/NAME\" and use --movie-path instead.\n"
@@ -133,8 +134,10 @@ bool setAppDataFolder(const std::string& folder, std::string& message) {
         "application-data folder; name files \"@/NAME\" and use --movie-path instead";
     return false;
 #else
+    // A folder that is not there yet is made by the library on the first
+    // write, as for a new user; only something else of that name is refused.
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
         message = "--appdata: " + folder + " is not a folder";
         return false;
     }

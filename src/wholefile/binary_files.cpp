@@ -64,9 +64,11 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
-                            platform::Sharing::shared, file)
-             .ok) {
+    // Asked first, as the open routine does: a path on a drive names no file
+    // where there are no drives, whatever the system would open.
+    if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
+                                             platform::Sharing::shared, file)
+                              .ok) {
         storeResult(resultReadFailed);
         return resultReadFailed;
     }

@@ -47,7 +47,8 @@ bool insertBeforeOldContent(FileHandle file, const char* bytes, uint32_t length,
 
 char* readWholeFile(const char* path, uint32_t& size) {
     size = 0;
-    if (!isFile(path)) {
+    // An empty path (a name that gives none) goes on to the open, which refuses it.
+    if (path && path[0] && !isFile(path)) {
         storeResult(resultFileNotFound);
         return nullptr;
     }

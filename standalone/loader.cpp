@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "host/ascii_case.h"
+
 #if defined(_WIN32)
 // Lean: the full header declares COM entry points under the same names as
 // the library's exports.
@@ -108,6 +110,8 @@ MethodInfo parseMethodLine(const std::string& line, int32_t number) {
     return method;
 }
 
+}  // namespace
+
 std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     std::vector<MethodInfo> methods;
     size_t start = 0;
@@ -121,17 +125,6 @@ std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     }
     return methods;
 }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 // The library's switch for its fault seam: operations mask, ordinal, error.
 using SetFaultsFn = void(TV_CALL*)(uint32_t operations, uint32_t failAt, uint32_t error);
@@ -321,7 +314,7 @@ const std::vector<MethodInfo>& LoadedXtra::methods() const { return impl_->metho
 
 const MethodInfo* LoadedXtra::find(const std::string& name) const {
     for (const MethodInfo& method : impl_->methods)
-        if (sameIgnoringCase(method.name, name)) return &method;
+        if (equalIgnoringAsciiCase(method.name, name)) return &method;
     return nullptr;
 }
 

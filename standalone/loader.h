@@ -22,6 +22,10 @@ struct MethodInfo {
     bool moreOptional = false;  // a lone "*" closes the argument list
 };
 
+// The methods of a method table text, numbered from 1 in the order of its
+// "* " lines.
+std::vector<MethodInfo> parseMethodTable(const std::string& text);
+
 // The five exports of a loaded library.
 struct XtraExports {
     DllGetClassFormFn getClassForm = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "list_view.h"
 #include "loader.h"
@@ -46,11 +47,20 @@ const char usageText[] =
     "  tarvex methods [--xtra PATH]  print the method table text the library registered, unchanged\n"
     "  tarvex inspect FILE [--key KEY]\n"
     "                                show a list file's records as an indented tree\n"
+    "  tarvex export LISTFILE [--key KEY]\n"
+    "                                print a list file's value as JSON (docs/json.md)\n"
+    "  tarvex import JSONFILE LISTFILE [--key KEY] [--xtra PATH]\n"
+    "                                write JSON (- for standard input) as that list file\n"
+    "  tarvex decipher FILE --key KEY [--xtra PATH]\n"
+    "                                print the text tvReadFile(FILE, KEY) gives\n"
+    "  tarvex encipher FILE --key KEY [--xtra PATH]\n"
+    "                                write standard input to FILE as tvWriteFile(FILE, text, KEY)\n"
     "  tarvex --help                 this text\n"
     "\n"
     "options:\n"
     "  --appdata DIR      the folder that bare file names (no \\, / or :) resolve to; otherwise the\n"
     "                     per-user application-data folder ($XDG_DATA_HOME, else $HOME/.local/share).\n"
+    "                     A DIR that is not there yet is made on the first write, as for a new user.\n"
     "                     POSIX builds only: the Windows build's library asks the Windows shell for\n"
     "                     that folder, which a program cannot redirect for itself, so there the\n"
     "                     option is refused; name files \"@/NAME\" and use --movie-path instead.\n"
@@ -139,8 +149,10 @@ bool setAppDataFolder(const std::string& folder, std::string& message) {
         "application-data folder; name files \"@/NAME\" and use --movie-path instead";
     return false;
 #else
+    // A folder that is not there yet is made by the library on the first
+    // write, as for a new user; only something else of that name is refused.
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
         message = "--appdata: " + folder + " is not a folder";
         return false;
     }
@@ -350,6 +362,10 @@ int runProgram(const Options& options, const char* argv0) {
 int main(int argc, char** argv) {
     environment::useBinaryStreams();
     environment::ignoreFileSizeSignal();
+    if (argc > 1 && tarvex::standalone::isDataCommand(argv[1]))
+        return tarvex::standalone::runDataCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                                  environment::defaultXtraPath(argv[0]), std::cin, std::cout,
+                                                  std::cerr);
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {

@@ -172,9 +172,14 @@ bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
     return platform::seekFile(file, distance, originOf(originWord), position).ok;
 }
 
-bool seekToPosition(FileHandle file, uint32_t position) {
+bool seekToPosition(FileHandle file, uint64_t position) {
     uint64_t at = 0;
-    return platform::seekFile(file, int64_t{position}, platform::Origin::start, at).ok;
+    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+}
+
+bool seekBy(FileHandle file, int64_t distance) {
+    uint64_t position = 0;
+    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
 }
 
 uint32_t currentPosition(FileHandle file) {

@@ -23,8 +23,10 @@ constexpr uint32_t noPosition = 0xFFFFFFFFu;
 // S, s: start; E, e: end; anything else: current) plus `distance`. False when
 // the system refused, for instance a target before the start.
 bool seekFrom(FileHandle file, int32_t distance, const char* originWord);
-// Moves the pointer to an absolute position, the whole unsigned range.
-bool seekToPosition(FileHandle file, uint32_t position);
+// Moves the pointer to an absolute position.
+bool seekToPosition(FileHandle file, uint64_t position);
+// Moves the pointer by `distance` from where it stands.
+bool seekBy(FileHandle file, int64_t distance);
 // The pointer, or noPosition when the system cannot tell.
 uint32_t currentPosition(FileHandle file);
 // Bytes from the pointer to the end; 0 at or past the end. The pointer stays.

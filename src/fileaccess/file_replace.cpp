@@ -26,7 +26,7 @@ bool besideName(const char* path, char* out, size_t capacity) {
 
 // No file could be made beside it: the content goes in place, the size
 // reserved first so that a full disk fails before the old content is touched.
-int32_t writeInPlace(FileHandle file, ContentWriter& writer, uint64_t sizeHint) {
+ResultCode writeInPlace(FileHandle file, ContentWriter& writer, uint64_t sizeHint) {
     if (sizeHint > 0 && !platform::reserveSize(file, sizeHint).ok) {
         uint64_t ignored = 0;
         if (platform::fileSize(file, ignored).ok) platform::setFileLength(file, ignored);
@@ -39,9 +39,9 @@ int32_t writeInPlace(FileHandle file, ContentWriter& writer, uint64_t sizeHint) 
 
 }  // namespace
 
-int32_t replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHint) {
+ResultCode replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHint) {
     FileHandle target = noFile;
-    const int32_t opened = openFile(path, openWrite | openOrCreate, target);
+    const ResultCode opened = openFile(path, openWrite | openOrCreate, target);
     if (opened != resultOk) return opened;
 
     char beside[pathCapacity + sizeof besideSuffix + 1] = {};
@@ -50,7 +50,7 @@ int32_t replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHin
         !platform::openFile(beside, platform::Access::readWrite, platform::Disposition::createAlways,
                             platform::Sharing::exclusive, fresh)
              .ok) {
-        const int32_t code = writeInPlace(target, writer, sizeHint);
+        const ResultCode code = writeInPlace(target, writer, sizeHint);
         closeFile(target);
         return code;
     }

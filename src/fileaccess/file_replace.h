@@ -25,6 +25,6 @@ public:
 // removes it and gives 4, with the old file as it was (a new one empty).
 // Where no file can be made beside it, the content is written in place,
 // the size reserved first. Gives 0 when the file holds the new content.
-int32_t replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHint);
+ResultCode replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHint);
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -30,22 +31,10 @@ bool pairs(unsigned char end, unsigned char next) { return isLineEnd(next) && ne
 // ASCII letters folded to lower case, every other byte as it is.
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    for (unsigned i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(lowerAscii(static_cast<char>(i)));
     return table;
 }
 constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
-
-// Moves the pointer by `distance` from where it stands.
-bool moveBy(FileHandle file, int64_t distance) {
-    uint64_t position = 0;
-    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
-}
-
-bool seekAt(FileHandle file, uint64_t position) {
-    uint64_t at = 0;
-    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
-}
 
 // A new zero-terminated text of `length` bytes copied from `bytes`; null
 // without memory.
@@ -80,7 +69,7 @@ char* finish(char* text) {
 // the code is 6, so that a loop reading until 8 does not take it for the end
 // of the file and can try again.
 char* outOfMemory(FileHandle file, uint64_t start) {
-    seekAt(file, start);
+    seekToPosition(file, start);
     storeResult(resultOutOfMemory);
     return nullptr;
 }
@@ -90,7 +79,7 @@ char* outOfMemory(FileHandle file, uint64_t start) {
 // that failed, rather than a text with the pointer somewhere else.
 char* misplaced(FileHandle file, char* text, uint64_t start) {
     host::freeMemory(text);
-    seekAt(file, start);
+    seekToPosition(file, start);
     storeResult(resultNothingRead);
     return nullptr;
 }
@@ -98,7 +87,7 @@ char* misplaced(FileHandle file, char* text, uint64_t start) {
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
+    if (!seekToPosition(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
@@ -111,15 +100,15 @@ char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
+    if (!seekToPosition(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
     bool noMemory = false;
     char* line = textFromFile(file, count, got, noMemory);
     if (noMemory) return outOfMemory(file, start);
     if (!line) return misplaced(file, nullptr, start);
-    if (!seekAt(file, start + count + 1)) return misplaced(file, line, start);
+    if (!seekToPosition(file, start + count + 1)) return misplaced(file, line, start);
     unsigned char next = 0;
-    if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekAt(file, start + count + 1))
+    if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekToPosition(file, start + count + 1))
         return misplaced(file, line, start);
     return finish(line);
 }
@@ -132,7 +121,7 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
     uint64_t size = 0;
     if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position < probed ||
         !platform::fileSize(file, size).ok) {
-        moveBy(file, -static_cast<int64_t>(probed));
+        seekBy(file, -static_cast<int64_t>(probed));
         return finish(nullptr);
     }
     const uint64_t start = position - probed;
@@ -143,13 +132,13 @@ char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
         uint32_t got = 0;
         // A failed read is no end of the file: 8, the pointer at the line's start.
         if (!readBytes(file, buffer, lineBlock, got)) {
-            seekAt(file, start);
+            seekToPosition(file, start);
             return finish(nullptr);
         }
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
-                seekAt(file, start + count);
+                seekToPosition(file, start + count);
                 return finish(nullptr);
             }
         }
@@ -286,7 +275,7 @@ uint32_t searchLength(const char* text, bool& searchable) {
 
 void parseReturnStyle(const char* word) {
     const char first = word ? word[0] : '\0';
-    int32_t style = returnWindows;
+    ReturnStyle style = returnWindows;
     if (first == 'M' || first == 'm') style = returnMac;
     if (first == 'U' || first == 'u') style = returnUnix;
     xtraState.returnStyle = style;
@@ -305,7 +294,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     if (!line) return false;
     std::memcpy(line.get(), text, length);
     uint32_t total = static_cast<uint32_t>(length);
-    const int32_t style = xtraState.returnStyle;
+    const ReturnStyle style = xtraState.returnStyle;
     if (style != returnUnix) line.get()[total++] = static_cast<char>(cr);
     if (style != returnMac) line.get()[total++] = static_cast<char>(lf);
     return writeBlock(file, line.get(), total, flags);
@@ -335,13 +324,13 @@ char* readLine(FileHandle file) {
         }
         char* line = newText(buffer, count);
         if (!line) {
-            moveBy(file, -static_cast<int64_t>(consumed));
+            seekBy(file, -static_cast<int64_t>(consumed));
             storeResult(resultOutOfMemory);
             return nullptr;
         }
-        if (!moveBy(file, behind - consumed)) {
+        if (!seekBy(file, behind - consumed)) {
             host::freeMemory(line);
-            moveBy(file, -static_cast<int64_t>(consumed));
+            seekBy(file, -static_cast<int64_t>(consumed));
             return finish(nullptr);
         }
         return finish(line);
@@ -355,7 +344,7 @@ char* readLine(FileHandle file) {
     }
     char* line = newText(buffer, got);
     if (!line) {
-        moveBy(file, -static_cast<int64_t>(got));
+        seekBy(file, -static_cast<int64_t>(got));
         storeResult(resultOutOfMemory);
         return nullptr;
     }
@@ -375,7 +364,7 @@ char* readChunk(FileHandle file, const char* chunk) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     if (!search.found) {
-        moveBy(file, -static_cast<int64_t>(search.pointer));
+        seekBy(file, -static_cast<int64_t>(search.pointer));
         return finish(nullptr);
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
@@ -386,8 +375,8 @@ char* readChunk(FileHandle file, const char* chunk) {
         noMemory = !text;
     } else {
         // A pointer that cannot go back to the start: once more, then nothing found.
-        if (!moveBy(file, -pointer)) {
-            moveBy(file, -pointer);
+        if (!seekBy(file, -pointer)) {
+            seekBy(file, -pointer);
             return finish(nullptr);
         }
         uint32_t got = 0;
@@ -396,15 +385,15 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     // No memory for the text is no "not found": code 6, the pointer back.
     if (noMemory) {
-        moveBy(file, -pointer);
+        seekBy(file, -pointer);
         storeResult(resultOutOfMemory);
         return nullptr;
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.
-    if (!moveBy(file, (text ? behind : 0) - pointer) && text) {
+    if (!seekBy(file, (text ? behind : 0) - pointer) && text) {
         host::freeMemory(text);
-        moveBy(file, -pointer);
+        seekBy(file, -pointer);
         return finish(nullptr);
     }
     return finish(text);
@@ -419,9 +408,9 @@ bool seekText(FileHandle file, const char* text, bool after) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    if (moveBy(file, target - static_cast<int64_t>(search.pointer))) return search.found;
+    if (seekBy(file, target - static_cast<int64_t>(search.pointer))) return search.found;
     // The pointer could not be placed: back to where the search began.
-    moveBy(file, -static_cast<int64_t>(search.pointer));
+    seekBy(file, -static_cast<int64_t>(search.pointer));
     return false;
 }
 

@@ -19,14 +19,12 @@ namespace {
 
 // Keys the context when a key is given and not empty; the cipher to use, or null.
 const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
-    if (!key || !key[0]) return nullptr;
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-    return &context;
+    return key && context.setTextKey(key) ? &context : nullptr;
 }
 
 }  // namespace
 
-int32_t writeListFile(const char* name, const ScriptValue& data, const char* key) {
+ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key) {
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
@@ -41,7 +39,7 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
         ListContent(const ScriptValue& data, const BlowfishContext* cipher, ListWriteArea& area)
             : data_(data), cipher_(cipher), area_(area) {}
         bool write(FileHandle file) override {
-            const int32_t kind = host::opValueType(data_);
+            const int32_t kind = host::valueType(data_);
             if (kind != typeList && kind != typePropertyList) return true;
             FileSink sink(file);
             return writeContainer(sink, data_, kind, nullptr, 0, cipher_, area_) == resultOk;
@@ -55,14 +53,14 @@ int32_t writeListFile(const char* name, const ScriptValue& data, const char* key
     return replaceContent(path, content, 0) == resultOk ? resultOk : resultWriteFailed;
 }
 
-int32_t readListFile(const char* name, const char* key) {
+ResultCode readListFile(const char* name, const char* key) {
     CallRecord* call = xtraState.currentCall;
     if (!call) return resultReadFailed;
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    int32_t code = resultReadFailed;
+    ResultCode code = resultReadFailed;
     if (openFile(path, openRead, file) == resultOk) {
         const BlowfishContext* cipher = keyed(context, key);
         {

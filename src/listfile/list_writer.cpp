@@ -9,7 +9,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 #include "listfile/list_record.h"
 
 namespace tarvex {
@@ -53,15 +53,12 @@ public:
             return;
         }
         while (length > 0) {
-            if (capacity_ - used_ < 8) flush();
-            const uint32_t room = (capacity_ - used_) & ~7u;
+            if (capacity_ - used_ < blowfishBlockBytes) flush();
+            const uint32_t room = (capacity_ - used_) & ~(blowfishBlockBytes - 1);
             const uint32_t chunk = roundUpToBlock(length) <= room ? length : room;
             uint8_t* at = buffer_ + used_;
             std::memcpy(at, text, chunk);
-            const uint32_t whole = roundUpToBlock(chunk);
-            std::memset(at + chunk, 0, whole - chunk);
-            cipher->encryptBuffer(at, at, chunk);
-            used_ += whole;
+            used_ += cipher->encryptBuffer(at, at, chunk);
             text += chunk;
             length -= chunk;
         }
@@ -100,7 +97,7 @@ ListRecord headerRecord(const ScriptValue& container, int32_t typeCode) {
 // The entry's property name into the record: a symbol's name or a string's
 // text, cut to fit; for a name of any other kind only its type code.
 void putName(ListRecord& record, ScriptValue& key) {
-    const int32_t kind = host::opValueType(key);
+    const int32_t kind = host::valueType(key);
     record.nameType = kind;
     if (kind == typeSymbol) {
         Symbol symbol = 0;
@@ -131,18 +128,18 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
     switch (kind) {
         case typeInteger:
             record.typeCode = typeInteger;
-            host::opValueToInteger(element, record.intValue);
+            host::valueToInteger(element, record.intValue);
             break;
         case typeFloat:
             record.typeCode = typeFloat;
-            host::opValueToFloat(element, record.floatValue);
+            host::valueToFloat(element, record.floatValue);
             break;
         case typeString: {
             record.typeCode = typeString;
             const char* text = nullptr;
-            host::opValueToStringPtr(element, text);
+            host::valueToStringPtr(element, text);
             const bool ok = putTextElement(writer, record, text ? text : "", text ? std::strlen(text) : 0, cipher);
-            if (text) host::opReleaseStringPtr(element);
+            if (text) host::releaseStringPtr(element);
             return ok;
         }
         case typeSymbol: {
@@ -176,14 +173,14 @@ ListWriteArea::~ListWriteArea() {
     host::freeMemory(buffer_);
 }
 
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
     ListWriteArea area(bufferBytes);
     return writeContainer(sink, container, typeCode, name, nameType, cipher, area);
 }
 
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area) {
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area) {
     if (!area.ready()) return resultWriteFailed;
     ListWriteArea::Frame* const frames = area.frames_;
     BufferedWriter writer(sink, area.buffer_, area.bufferBytes_);
@@ -220,7 +217,7 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
         // occurs twice still gives each entry its own value.
         ScriptValue element{};
         host::listGetAt(frame.container, position, element);
-        const int32_t kind = host::opValueType(element);
+        const int32_t kind = host::valueType(element);
         if (kind == typeList || kind == typePropertyList) {
             bool cyclic = false;
             for (size_t i = 0; i <= top && !cyclic; ++i) cyclic = sameValue(frames[i].container, element);
@@ -247,14 +244,14 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
     return ok && written ? resultOk : resultWriteFailed;
 }
 
-int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                  const BlowfishContext* cipher) {
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, list, typeList, name, nameType, cipher);
 }
 
-int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                          const BlowfishContext* cipher) {
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher);
 }

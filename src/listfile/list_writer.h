@@ -8,6 +8,7 @@
 #include "cipher/blowfish.h"
 #include "fileaccess/open_file.h"
 #include "host/host_api.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -65,8 +66,8 @@ public:
     };
 
 private:
-    friend int32_t writeContainer(RecordSink&, const ScriptValue&, int32_t, const char*, int32_t,
-                                  const BlowfishContext*, ListWriteArea&);
+    friend ResultCode writeContainer(RecordSink&, const ScriptValue&, int32_t, const char*, int32_t,
+                                     const BlowfishContext*, ListWriteArea&);
     Frame* frames_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint32_t bufferBytes_ = 0;
@@ -77,17 +78,17 @@ private:
 // entry of a property list. Gives 0; or 4 when a write failed, when the
 // container nests deeper than maxListDepth or holds itself, or when no memory
 // could be had for the walk.
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes = listWriteBufferBytes);
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes = listWriteBufferBytes);
 // The same in an area taken beforehand; 4 when the area is not ready.
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area);
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area);
 
 // The same at the file pointer of an open file, which is left after the last
 // byte written.
-int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                  const BlowfishContext* cipher);
-int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                          const BlowfishContext* cipher);
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher);
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher);
 
 }  // namespace tarvex

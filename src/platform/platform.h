@@ -99,18 +99,25 @@ PlatformResult replaceFile(const char* from, const char* to);
 bool removeFile(const char* path);
 // Creates one folder; false when it could not be created (it may exist).
 bool makeFolder(const char* path);
+// Removes one empty folder; false when it could not be removed.
+bool removeFolder(const char* path);
 // The per-user application-data folder, NUL-terminated within `capacity`,
 // without a guaranteed trailing separator; false when it cannot be had.
 bool appDataFolder(char* out, uint32_t capacity);
 
-// The level separator of paths on this system, and the length of the root
-// that a folder scan never takes as a level of its own ("C:\\" or "/").
+// The level separator of paths on this system, the other character the
+// system takes as one too (Windows takes the slash as well), and whether a
+// path may begin with a drive ("C:").
 #if defined(_WIN32)
 constexpr char separator = '\\';
-constexpr uint32_t rootLength = 3;
+constexpr char otherSeparator = '/';
+constexpr bool hasDrives = true;
 #else
 constexpr char separator = '/';
-constexpr uint32_t rootLength = 1;
+constexpr char otherSeparator = '/';
+constexpr bool hasDrives = false;
 #endif
+
+constexpr bool isSeparator(char c) { return c == separator || c == otherSeparator; }
 
 }  // namespace tarvex::platform

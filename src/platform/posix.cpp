@@ -253,6 +253,8 @@ bool makeFolder(const char* path) {
     return ::mkdir(path, 0777) == 0;
 }
 
+bool removeFolder(const char* path) { return path && ::rmdir(path) == 0; }
+
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 bool appDataFolder(char* out, uint32_t capacity) {
     const char* base = std::getenv("XDG_DATA_HOME");

@@ -254,6 +254,8 @@ bool makeFolder(const char* path) {
     return CreateDirectoryA(path, nullptr) != 0;
 }
 
+bool removeFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
+
 // The shell's per-user application-data folder (CSIDL_APPDATA).
 bool appDataFolder(char* out, uint32_t capacity) {
     char folder[MAX_PATH + 1] = {};

@@ -42,12 +42,12 @@ private:
 // takes its place, or the bytes go at the end behind the space reserved for
 // them; a failure leaves the file as it was. A file that cannot be opened
 // gives 6, as there was no memory for the block either.
-int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
+ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
     const int32_t elements = host::listCount(list);
     const uint32_t count = elements > 0 ? static_cast<uint32_t>(elements) : 0;
     if (mode != wholeAppend) {
         ByteByByteWriter writer(list, writePlain);
-        const int32_t code = replaceContent(path, writer, count);
+        const ResultCode code = replaceContent(path, writer, count);
         return code == resultOpenFailed || code == resultFolderFailed ? resultOutOfMemory : code;
     }
     FileHandle file = noFile;
@@ -57,7 +57,7 @@ int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode
         closeFile(file);
         return resultWriteFailed;
     }
-    int32_t code = resultWriteFailed;
+    ResultCode code = resultWriteFailed;
     if (platform::reserveSize(file, size + count).ok) {
         uint64_t at = 0;
         ByteByByteWriter writer(list, writePlain);
@@ -72,12 +72,14 @@ int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode
     return code;
 }
 
-int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode) {
+// The list's byte values as the file named `name`, written, appended or
+// inserted.
+ResultCode writeByteListFile(const char* name, const ScriptValue& list, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t count = 0;
     const host::HostBlock block(bytesFromList(list, count), true);
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     if (block)
         code = writeWholeFile(path, block.get(), count, mode);
     else if (mode == wholeInsert)
@@ -90,17 +92,19 @@ int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode)
 
 }  // namespace
 
-int32_t readBinaryFile(const char* name, ScriptValue& list) {
+ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
-                            platform::Sharing::shared, file)
-             .ok) {
+    // Asked first, as the open routine does: a path on a drive names no file
+    // where there are no drives, whatever the system would open.
+    if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
+                                             platform::Sharing::shared, file)
+                              .ok) {
         storeResult(resultReadFailed);
         return resultReadFailed;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     uint8_t chunk[readChunkBytes];
     uint32_t wanted = readChunkBytes;
     uint64_t listed = 0;
@@ -128,8 +132,14 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     return code;
 }
 
-int32_t writeBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeWrite); }
-int32_t appendBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeAppend); }
-int32_t insertBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeInsert); }
+ResultCode writeBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeWrite);
+}
+ResultCode appendBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeAppend);
+}
+ResultCode insertBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeInsert);
+}
 
 }  // namespace tarvex

@@ -28,12 +28,12 @@ private:
 
 // Appends or inserts at the start, in place: the final size is reserved
 // first, and a failure leaves the old content as it was.
-int32_t addInPlace(const char* path, const char* data, uint32_t length, WholeFileMode mode) {
+ResultCode addInPlace(const char* path, const char* data, uint32_t length, WholeFileMode mode) {
     FileHandle file = noFile;
     const uint32_t flags = mode == wholeAppend ? openWrite | openOrCreate : openRead | openWrite | openOrCreate;
-    const int32_t opened = openFile(path, flags, file);
+    const ResultCode opened = openFile(path, flags, file);
     if (opened != resultOk) return opened;
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     uint64_t size = 0;
     if (!platform::fileSize(file, size).ok) {
         code = mode == wholeAppend ? resultWriteFailed : resultReadFailed;
@@ -57,17 +57,18 @@ int32_t addInPlace(const char* path, const char* data, uint32_t length, WholeFil
 
 char* readWholeFile(const char* path, uint32_t& size) {
     size = 0;
-    if (!isFile(path)) {
+    // An empty path (a name that gives none) goes on to the open, which refuses it.
+    if (path && path[0] && !isFile(path)) {
         storeResult(resultFileNotFound);
         return nullptr;
     }
     FileHandle file = noFile;
-    const int32_t opened = openFile(path, openRead, file);
+    const ResultCode opened = openFile(path, openRead, file);
     if (opened != resultOk) {
         storeResult(opened);
         return nullptr;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     char* content = nullptr;
     uint64_t fileBytes = 0;
     if (!platform::fileSize(file, fileBytes).ok) {
@@ -105,9 +106,9 @@ char* readWholeFile(const char* path, uint32_t& size) {
     return content;
 }
 
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
     const char* data = static_cast<const char*>(bytes);
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     if (mode == wholeWrite) {
         BytesWriter writer(data, length);
         code = replaceContent(path, writer, length);

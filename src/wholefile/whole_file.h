@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
+
 namespace tarvex {
 
 enum WholeFileMode : uint32_t {
@@ -28,6 +30,6 @@ char* readWholeFile(const char* path, uint32_t& size);
 // existing file as it was and a new one empty: a replaced file is written
 // beside and put in its place, appends and inserts reserve the final size
 // first and put back what they moved.
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
 
 }  // namespace tarvex

@@ -9,12 +9,11 @@
 #endif
 
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "open_file_fixture.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t { tvReadBin = 28, tvWriteBin = 29, tvInsertBin = 30 };
 
 // Bytes 0, 1, 2, ... 255, 0, 1, ...: a file longer than one read of the
 // reader, whose every position shows in its byte.

@@ -6,33 +6,11 @@
 #include <string>
 
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "open_file_fixture.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t {
-    tvFileResult = 1,
-    tvByteOrder = 31,
-    tvReadByte,
-    tvReadUByte,
-    tvWriteByte,
-    tvWriteUByte,
-    tvInsertByte,
-    tvInsertUByte,
-    tvReadShort,
-    tvReadUShort,
-    tvWriteShort,
-    tvWriteUShort,
-    tvInsertShort,
-    tvInsertUShort,
-    tvReadLong,
-    tvReadULong,
-    tvWriteLong,
-    tvWriteULong,
-    tvInsertLong,
-    tvInsertULong,
-};
 
 uint32_t widthOf(int32_t method) { return method <= tvInsertUByte ? 1u : method <= tvInsertUShort ? 2u : 4u; }
 

@@ -94,7 +94,7 @@ protected:
         bool found[2] = {false, false};
         for (int side = 0; side < 2; ++side) {
             const FileHandle file = side == 0 ? fast : plain;
-            xtraState.lastResult = 7;
+            xtraState.lastResult = resultBadRecord;
             if (starve) host().failAllocation(1);
             char* result = nullptr;
             switch (op) {
@@ -197,9 +197,9 @@ TEST_F(Differential, EdgesOfTheBlocks) {
 TEST_F(Differential, NoFile) {
     for (const char* text : {"", "a", "abc"}) {
         SCOPED_TRACE(text);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         const Outcome mine = outcome(noFile, readChunk(noFile, text));
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(mine, outcome(noFile, plain::readChunk(noFile, text)));
         EXPECT_EQ(seekText(noFile, text, true), plain::seekText(noFile, text, true));
     }

@@ -99,7 +99,7 @@ TEST_F(FilePointer, ReadBlockReadsWhatRemainsAndRecordsItsCode) {
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.name);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         ASSERT_TRUE(seekToPosition(f, r.from));
         EXPECT_EQ(block(f, r.count, given), r.text);
         EXPECT_EQ(given, r.given);
@@ -119,13 +119,13 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     ScopedFile f(make("0123456789"));
     // In the middle: the tail moves behind the new bytes, the pointer goes to the end.
     seekToPosition(f, 4);
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
     EXPECT_EQ(testing::contentOf(f), "0123abc456789");
     EXPECT_EQ(currentPosition(f), 13u);
     EXPECT_EQ(lastResult(), 0);
     // At the end an insert is a plain write and records nothing.
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_TRUE(writeBlock(f, "Z", 1, writeInsert));
     EXPECT_EQ(testing::contentOf(f), "0123abc456789Z");
     EXPECT_EQ(lastResult(), 7);
@@ -156,7 +156,7 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
 TEST_F(FilePointer, AnInsertNeedsNoMemoryForTheTail) {
     ScopedFile f(make("0123456789"));
     seekToPosition(f, 4);
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     host().failAllocation(1, true);
     EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
     EXPECT_EQ(currentPosition(f), 13u);
@@ -232,7 +232,7 @@ TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
     {
         ScopedFile f(openForTest(path("wo.bin"), openWrite | openOrCreate));
         seekToPosition(f, 4);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_EQ(currentPosition(f), 4u);
@@ -254,7 +254,7 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
     for (const uint32_t at : {0u, 4u}) {
         SCOPED_TRACE(at);
         seekToPosition(f, at);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
@@ -291,7 +291,7 @@ TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
 }
 
 TEST_F(FilePointer, NoFileFailsEverywhere) {
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_FALSE(seekFrom(noFile, 0, "s"));
     EXPECT_EQ(currentPosition(noFile), noPosition);
     EXPECT_EQ(remainingLength(noFile), 0u);

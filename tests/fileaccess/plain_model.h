@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -65,8 +66,7 @@ inline char* readLine(FileHandle file) {
 // ASCII letters in either case.
 inline bool sameText(const char* candidate, const char* text) {
     for (;; ++candidate, ++text) {
-        const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-        if (fold(*candidate) != fold(*text)) return false;
+        if (lowerAscii(*candidate) != lowerAscii(*text)) return false;
         if (!*candidate) return true;
     }
 }

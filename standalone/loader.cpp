@@ -126,6 +126,9 @@ std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     return methods;
 }
 
+// The library's switch for its fault seam: operations mask, ordinal, error.
+using SetFaultsFn = void(TV_CALL*)(uint32_t operations, uint32_t failAt, uint32_t error);
+
 struct LoadedXtra::Impl {
     explicit Impl(StandaloneHost& h) : host(h) {}
     ~Impl() { shutDown(); }
@@ -297,6 +300,13 @@ std::unique_ptr<LoadedXtra> LoadedXtra::load(const std::string& libraryPath, Sta
 }
 
 HostStatus LoadedXtra::close() { return impl_->shutDown(); }
+
+bool LoadedXtra::failIo(uint32_t nth) {
+    SetFaultsFn setFaults = nullptr;
+    if (!impl_->library || !lookUp(impl_->library, "TarvexSetFaults", setFaults)) return false;
+    setFaults(0xFFFFFFFFu, nth, 0);
+    return true;
+}
 
 const std::string& LoadedXtra::methodTable() const { return impl_->methodTable; }
 

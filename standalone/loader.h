@@ -58,6 +58,10 @@ public:
     // the arguments it is given.
     HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
 
+    // Arms the library's fault seam: the nth OS operation from now fails
+    // (0 switches it off). False when the library has no such switch.
+    bool failIo(uint32_t nth);
+
     // --- The library as the host sees it, for tests of the exports.
     const XtraExports& exports() const;
     // The class identifier taken from the class record.

@@ -46,11 +46,14 @@ char* newText(const unsigned char* bytes, uint64_t length) {
 }
 
 // A new text of the next `length` bytes at the pointer; null without memory
-// or when the read fails. `got` says how far the pointer moved.
-char* textFromFile(FileHandle file, uint64_t length, uint32_t& got) {
+// (`noMemory` then says so, and the pointer has not moved) or when the read
+// fails. `got` says how far the pointer moved.
+char* textFromFile(FileHandle file, uint64_t length, uint32_t& got, bool& noMemory) {
     got = 0;
+    noMemory = false;
     if (length >= noPosition) return nullptr;
     host::HostBlock block(static_cast<uint32_t>(length) + 1);
+    noMemory = !block;
     if (!block) return nullptr;
     if (length && !readBytes(file, block.get(), static_cast<uint32_t>(length), got)) return nullptr;
     return block.release();
@@ -62,25 +65,51 @@ char* finish(char* text) {
     return text;
 }
 
+// No memory for the text: the pointer goes back to where the read began and
+// the code is 6, so that a loop reading until 8 does not take it for the end
+// of the file and can try again.
+char* outOfMemory(FileHandle file, uint64_t start) {
+    seekToPosition(file, start);
+    storeResult(resultOutOfMemory);
+    return nullptr;
+}
+
+// The pointer could not be placed behind what was read: the text is given
+// back, the pointer goes back to `start` and the code is 8, as for a read
+// that failed, rather than a text with the pointer somewhere else.
+char* misplaced(FileHandle file, char* text, uint64_t start) {
+    host::freeMemory(text);
+    seekToPosition(file, start);
+    storeResult(resultNothingRead);
+    return nullptr;
+}
+
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    seekToPosition(file, start);
+    if (!seekToPosition(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
-    char* line = length ? textFromFile(file, length, got) : nullptr;
-    seekFrom(file, 0, "e");
+    bool noMemory = false;
+    char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
+    if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
+    if (line && !seekFrom(file, 0, "e")) return misplaced(file, line, start);
     return finish(line);
 }
 
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    seekToPosition(file, start);
+    if (!seekToPosition(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
-    char* line = textFromFile(file, count, got);
-    seekToPosition(file, start + count + 1);
+    bool noMemory = false;
+    char* line = textFromFile(file, count, got, noMemory);
+    if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
+    if (!seekToPosition(file, start + count + 1)) return misplaced(file, line, start);
     unsigned char next = 0;
-    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekToPosition(file, start + count + 1);
+    if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekToPosition(file, start + count + 1))
+        return misplaced(file, line, start);
     return finish(line);
 }
 
@@ -88,15 +117,24 @@ char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned ch
 // where it started and how much remained then. The bound on the scan is met
 // only when the file grows meanwhile.
 char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
-    const uint32_t position = currentPosition(file);
-    if (position == noPosition || position < probed) return finish(nullptr);
+    uint64_t position = 0;
+    uint64_t size = 0;
+    if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position < probed ||
+        !platform::fileSize(file, size).ok) {
+        seekBy(file, -static_cast<int64_t>(probed));
+        return finish(nullptr);
+    }
     const uint64_t start = position - probed;
-    const uint64_t remaining = uint64_t{remainingLength(file)} + probed;
+    const uint64_t remaining = size > start ? size - start : 0;
     const uint64_t limit = remaining + 10;
     uint64_t count = probed;
     for (;;) {
         uint32_t got = 0;
-        if (!readBytes(file, buffer, lineBlock, got)) got = 0;
+        // A failed read is no end of the file: 8, the pointer at the line's start.
+        if (!readBytes(file, buffer, lineBlock, got)) {
+            seekToPosition(file, start);
+            return finish(nullptr);
+        }
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
@@ -265,10 +303,9 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
 char* readLine(FileHandle file) {
     unsigned char buffer[lineBlock];
     uint32_t got = 0;
-    if (!readBytes(file, buffer, lineProbe, got)) {
-        const uint32_t start = currentPosition(file);
-        return lineToTheEnd(file, start, remainingLength(file));
-    }
+    // A read that fails is no end of the file and no line: code 8, the
+    // pointer where it stood.
+    if (!readBytes(file, buffer, lineProbe, got)) return finish(nullptr);
     uint32_t count = 0;
     while (count < got && !isLineEnd(buffer[count])) ++count;
     if (count < got) {
@@ -286,7 +323,16 @@ char* readLine(FileHandle file) {
             }
         }
         char* line = newText(buffer, count);
-        seekBy(file, behind - consumed);
+        if (!line) {
+            seekBy(file, -static_cast<int64_t>(consumed));
+            storeResult(resultOutOfMemory);
+            return nullptr;
+        }
+        if (!seekBy(file, behind - consumed)) {
+            host::freeMemory(line);
+            seekBy(file, -static_cast<int64_t>(consumed));
+            return finish(nullptr);
+        }
         return finish(line);
     }
     if (got == lineProbe) return readLongLine(file, buffer, got);
@@ -296,14 +342,24 @@ char* readLine(FileHandle file) {
         seekFrom(file, 0, "e");
         return finish(nullptr);
     }
-    return finish(newText(buffer, got));
+    char* line = newText(buffer, got);
+    if (!line) {
+        seekBy(file, -static_cast<int64_t>(got));
+        storeResult(resultOutOfMemory);
+        return nullptr;
+    }
+    return finish(line);
 }
 
 char* readChunk(FileHandle file, const char* chunk) {
     bool searchable = false;
     const uint32_t length = searchLength(chunk, searchable);
     if (!searchable) return finish(nullptr);
-    if (length == 0) return finish(newText(nullptr, 0));
+    if (length == 0) {
+        char* empty = newText(nullptr, 0);
+        if (!empty) storeResult(resultOutOfMemory);
+        return empty ? finish(empty) : nullptr;
+    }
     const Needle needle(chunk, length);
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
@@ -313,17 +369,33 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
     char* text = nullptr;
+    bool noMemory = false;
     if (search.start) {
         text = newText(search.start, search.at);
+        noMemory = !text;
     } else {
-        seekBy(file, -pointer);
+        // A pointer that cannot go back to the start: once more, then nothing found.
+        if (!seekBy(file, -pointer)) {
+            seekBy(file, -pointer);
+            return finish(nullptr);
+        }
         uint32_t got = 0;
-        text = textFromFile(file, search.at, got);
+        text = textFromFile(file, search.at, got, noMemory);
         pointer = got;
+    }
+    // No memory for the text is no "not found": code 6, the pointer back.
+    if (noMemory) {
+        seekBy(file, -pointer);
+        storeResult(resultOutOfMemory);
+        return nullptr;
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.
-    seekBy(file, (text ? behind : 0) - pointer);
+    if (!seekBy(file, (text ? behind : 0) - pointer) && text) {
+        host::freeMemory(text);
+        seekBy(file, -pointer);
+        return finish(nullptr);
+    }
     return finish(text);
 }
 
@@ -336,8 +408,10 @@ bool seekText(FileHandle file, const char* text, bool after) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    seekBy(file, target - static_cast<int64_t>(search.pointer));
-    return search.found;
+    if (seekBy(file, target - static_cast<int64_t>(search.pointer))) return search.found;
+    // The pointer could not be placed: back to where the search began.
+    seekBy(file, -static_cast<int64_t>(search.pointer));
+    return false;
 }
 
 }  // namespace tarvex

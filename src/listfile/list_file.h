@@ -14,7 +14,7 @@ namespace tarvex {
 // that is no list or property list leaves the file empty. A null or empty key
 // writes a plain file. Gives 0, or 4 when the file could not be opened or
 // created, a write failed, or the list nests deeper than maxListDepth or holds
-// itself; after a failure the file is left empty.
+// itself; after a failure the file is as it was (a new one empty).
 ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key);
 
 // Reads the named list file into currentCall's result. Gives 0; 2 when the

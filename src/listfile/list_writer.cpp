@@ -22,14 +22,11 @@ namespace {
 // failed write is remembered, and nothing more is handed on after it.
 class BufferedWriter {
 public:
-    BufferedWriter(RecordSink& sink, uint32_t capacity) : sink_(sink) {
-        if (capacity < listRecordBytes) capacity = listRecordBytes;
-        block_ = static_cast<uint8_t*>(host::allocateMemory(capacity));
-        // Without memory for the buffer the writer still works, a little at a time.
-        buffer_ = block_ ? block_ : fallback_;
-        capacity_ = block_ ? capacity : static_cast<uint32_t>(sizeof(fallback_));
+    // Without a buffer of the area's the writer still works, a little at a time.
+    BufferedWriter(RecordSink& sink, uint8_t* block, uint32_t capacity) : sink_(sink) {
+        buffer_ = block ? block : fallback_;
+        capacity_ = block ? capacity : static_cast<uint32_t>(sizeof(fallback_));
     }
-    ~BufferedWriter() { host::freeMemory(block_); }
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -78,21 +75,11 @@ public:
 
 private:
     RecordSink& sink_;
-    uint8_t* block_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint32_t capacity_ = 0;
     uint32_t used_ = 0;
     bool failed_ = false;
     alignas(8) uint8_t fallback_[2 * listRecordBytes];
-};
-
-// A container being written: its value, type, entry count and the position
-// of its next entry, from 1.
-struct Frame {
-    ScriptValue container;
-    int32_t typeCode;
-    int32_t count;
-    int32_t next;
 };
 
 bool sameValue(const ScriptValue& a, const ScriptValue& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -174,25 +161,43 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
 
 }  // namespace
 
+ListWriteArea::ListWriteArea(uint32_t bufferBytes) {
+    frames_ = new (std::nothrow) Frame[maxListDepth];
+    if (bufferBytes < listRecordBytes) bufferBytes = listRecordBytes;
+    buffer_ = static_cast<uint8_t*>(host::allocateMemory(bufferBytes));
+    bufferBytes_ = buffer_ ? bufferBytes : 0;
+}
+
+ListWriteArea::~ListWriteArea() {
+    delete[] frames_;
+    host::freeMemory(buffer_);
+}
+
 ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
                           int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
-    const std::unique_ptr<Frame[]> frames(new (std::nothrow) Frame[maxListDepth]);
-    if (!frames) return resultWriteFailed;
-    BufferedWriter writer(sink, bufferBytes);
+    ListWriteArea area(bufferBytes);
+    return writeContainer(sink, container, typeCode, name, nameType, cipher, area);
+}
+
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area) {
+    if (!area.ready()) return resultWriteFailed;
+    ListWriteArea::Frame* const frames = area.frames_;
+    BufferedWriter writer(sink, area.buffer_, area.bufferBytes_);
 
     ListRecord header = headerRecord(container, typeCode);
     if (name) {
         std::strncpy(header.name, name, listNameCapacity - 1);
         header.nameType = nameType;
     }
-    frames[0] = Frame{container, typeCode, header.count, 1};
+    frames[0] = ListWriteArea::Frame{container, typeCode, header.count, 1};
     writer.putRecord(header, cipher);
 
     size_t top = 0;
     bool ok = true;
     // A failed write ends the walk: nothing more would reach the file.
     while (ok && !writer.failed()) {
-        Frame& frame = frames[top];
+        ListWriteArea::Frame& frame = frames[top];
         if (frame.next > frame.count) {
             if (top == 0) break;
             host::releaseValue(frame.container);
@@ -228,7 +233,7 @@ ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_
             record.count = nested.count;
             writer.putRecord(record, cipher);  // enciphers the record in place
             // The frame holds the element's reference until the container is done.
-            frames[++top] = Frame{element, kind, nested.count, 1};
+            frames[++top] = ListWriteArea::Frame{element, kind, nested.count, 1};
             continue;
         }
         ok = putElement(writer, record, element, kind, cipher);

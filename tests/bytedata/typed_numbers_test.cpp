@@ -264,12 +264,14 @@ TEST_F(TypedNumbers, WritesAndInsertsThatTheSystemRefusesGiveAndStoreFour) {
     }
 }
 
-TEST_F(TypedNumbers, AnInsertWithoutMemoryForTheTailGivesFourAndLosesNothing) {
+TEST_F(TypedNumbers, AnInsertNeedsNoMemoryForTheTail) {
     open("abcdef", "w", 2);
     host().failAllocation(1);
-    EXPECT_EQ(host().integerOf(call(tvInsertLong, {file(), integer(1)}).result), resultWriteFailed);
-    EXPECT_EQ(lastResult(), resultWriteFailed);
-    EXPECT_EQ(closeAndRead(), "abcdef");
+    EXPECT_EQ(host().integerOf(call(tvInsertLong, {file(), integer(1)}).result), resultOk);
+    EXPECT_EQ(lastResult(), resultOk);
+    EXPECT_EQ(closeAndRead(), std::string("ab\x01\x00\x00\x00"
+                                          "cdef",
+                                          10));
 }
 
 TEST_F(TypedNumbers, TheOrderHoldsAcrossCallsAndFilesUntilChanged) {

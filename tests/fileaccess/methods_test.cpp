@@ -101,6 +101,43 @@ TEST_F(Methods, ReadLineTakesEveryLineEndPair) {
     EXPECT_EQ(pointer(file), 3);
 }
 
+// Without memory for the text, a line or chunk read gives an empty text and
+// code 6, never the 8 of the end of the file, and leaves the pointer where
+// the read began, so the same call succeeds once memory is back.
+TEST_F(Methods, LinesAndChunksWithoutMemoryGiveSixAndKeepThePointer) {
+    const std::string longLine(5000, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t method;
+        const char* chunk;
+        std::string expected;
+    } kCases[] = {
+        {"short line", "ab\ncd", tvReadLine, nullptr, "ab"},
+        {"last line", "ab\ncd", tvReadLine, nullptr, "cd"},
+        {"long line", longLine + "\n", tvReadLine, nullptr, longLine},
+        {"long last line", longLine, tvReadLine, nullptr, longLine},
+        {"chunk", "name=value", tvReadChunk, "=", "name"},
+        {"far chunk", longLine + std::string(70000, 'y') + "=", tvReadChunk, "=", longLine + std::string(70000, 'y')},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int32_t file = open(c.bytes);
+        if (std::string(c.name) == "last line") moveTo(file, 3);
+        const int32_t start = pointer(file);
+        const auto read = [&] {
+            return c.chunk ? textOf(c.method, {integer(file), text(c.chunk)}) : textOf(c.method, {integer(file)});
+        };
+        host().failAllocation(1);
+        EXPECT_EQ(read(), "");
+        host().failAllocation(0);
+        EXPECT_EQ(lastResult(), resultOutOfMemory);
+        EXPECT_EQ(pointer(file), start);
+        EXPECT_EQ(read(), c.expected);
+        EXPECT_EQ(lastResult(), resultOk);
+    }
+}
+
 TEST_F(Methods, WriteAndInsertLinesInEachStyle) {
     const struct {
         const char* word;

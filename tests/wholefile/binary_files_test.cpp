@@ -188,10 +188,10 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
     EXPECT_EQ(readBytes(file).size(), 7u);
-    // The block is there, the old content is not.
+    // With the block, the old content needs no memory to move.
     host().failAllocation(2);
-    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
-    EXPECT_EQ(readBytes(file).size(), 7u);
+    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOk);
+    EXPECT_EQ(readBytes(file), std::string("\x09\x41\x00\xFF\x2C\x42\x01\x02", 8));
 
     // No block and no file to write to byte by byte.
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
@@ -201,7 +201,7 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
         EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOutOfMemory) << method;
     }
     closeScriptFile(fileNum);
-    EXPECT_EQ(readBytes(file).size(), 7u);
+    EXPECT_EQ(readBytes(file).size(), 8u);
     host().failAllocation(0);
 }
 
@@ -234,11 +234,12 @@ TEST_F(BinaryFiles, FailedWritesGiveCodeFourAndAFailedInsertKeepsTheOldContent) 
     EXPECT_EQ(run(tvInsertBinFile, 70, 0), resultWriteFailed);
     EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(run(tvWriteBinFile, 5, 0), resultWriteFailed);
-    // Byte by byte: every byte is tried; those past the limit fail.
+    EXPECT_EQ(readBytes(file), old);
+    // Byte by byte: a failed write changes nothing either.
     EXPECT_EQ(run(tvWriteBinFile, 5, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), std::string(5, '\x22'));
-    EXPECT_EQ(run(tvAppendBinFile, 8, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), std::string(8, '\x22'));
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(run(tvAppendBinFile, 70, 1), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), old);
 }
 #endif
 

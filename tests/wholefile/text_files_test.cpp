@@ -201,7 +201,6 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
         {"read with a key: the content", 1, tvReadFile, true},
         {"read with a key: the deciphered text", 2, tvReadFile, true},
         {"write with a key: the enciphered copy", 1, tvWriteFile, true},
-        {"insert: the old content", 1, tvInsertFile, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +218,11 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
         host().failAllocation(0);
         EXPECT_EQ(content("kept.txt"), "old content");
     }
+    // An insert moves the old content through a fixed block: no memory needed.
+    host().failAllocation(1, true);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(file), text("new")})), resultOk);
+    host().failAllocation(0);
+    EXPECT_EQ(content("kept.txt"), "newold content");
 }
 
 TEST_F(TextFiles, AFileTooLargeToHoldGivesCodeSix) {

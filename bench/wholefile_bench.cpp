@@ -8,16 +8,16 @@
 
 #include "host_services.h"
 #include "method_bench.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
 
 namespace {
 
 using tarvex::ScriptValue;
-
-constexpr int32_t methodReadFile = 2;
-constexpr int32_t methodWriteFile = 3;
-constexpr int32_t methodReadBinFile = 6;
-constexpr int32_t methodWriteBinFile = 7;
+using tarvex::tvReadBinFile;
+using tarvex::tvReadFile;
+using tarvex::tvWriteBinFile;
+using tarvex::tvWriteFile;
 
 // Random bytes without a zero byte, so that the file reads back whole as a text.
 class Setting : public tarvex::bench::MethodBench {
@@ -45,7 +45,7 @@ void BM_RawRead(benchmark::State& state) {
 void BM_ReadFile(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        setting.call(methodReadFile, {setting.host().makeString(setting.file())});
+        setting.call(tvReadFile, {setting.host().makeString(setting.file())});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -53,8 +53,7 @@ void BM_ReadFile(benchmark::State& state) {
 void BM_ReadFileWithKey(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        setting.call(methodReadFile,
-                     {setting.host().makeString(setting.file()), setting.host().makeString("bench key")});
+        setting.call(tvReadFile, {setting.host().makeString(setting.file()), setting.host().makeString("bench key")});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -64,7 +63,7 @@ void BM_ReadFileWithKey(benchmark::State& state) {
 void BM_ReadBinFile(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        setting.call(methodReadBinFile, {setting.host().makeString(setting.file())});
+        setting.call(tvReadBinFile, {setting.host().makeString(setting.file())});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -88,8 +87,7 @@ void BM_WriteFile(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     const std::string target = setting.file() + ".out";
     for (auto _ : state) {
-        setting.call(methodWriteFile,
-                     {setting.host().makeString(target), setting.host().makeString(setting.content())});
+        setting.call(tvWriteFile, {setting.host().makeString(target), setting.host().makeString(setting.content())});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -98,8 +96,7 @@ void BM_WriteBinFile(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     const std::string target = setting.file() + ".out";
     const ScriptValue list = setting.contentList();
-    for (auto _ : state)
-        setting.call(methodWriteBinFile, {setting.host().makeString(target), setting.host().retain(list)});
+    for (auto _ : state) setting.call(tvWriteBinFile, {setting.host().makeString(target), setting.host().retain(list)});
     setting.host().release(list);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

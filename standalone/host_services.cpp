@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/ascii_case.h"
+
 namespace tarvex::standalone {
 
 struct StandaloneHost::Node {
@@ -565,13 +567,7 @@ std::string StandaloneHost::symbolName(Symbol symbol) const {
 
 Symbol StandaloneHost::intern(const std::string& name) {
     // Symbols ignore letter case; the first spelling is kept.
-    auto same = [&](const std::string& s) {
-        if (s.size() != name.size()) return false;
-        for (size_t i = 0; i < s.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-                return false;
-        return true;
-    };
+    auto same = [&](const std::string& s) { return equalIgnoringAsciiCase(s, name); };
     for (size_t i = 0; i < symbols_.size(); ++i)
         if (same(symbols_[i])) return static_cast<Symbol>(i);
     symbols_.push_back(name);
@@ -645,12 +641,6 @@ bool StandaloneHost::equal(ScriptValue a, ScriptValue b) const {
     }
 }
 
-bool isDirector(const std::string& productName) {
-    static const char director[] = "director";
-    if (productName.size() != sizeof(director) - 1) return false;
-    for (size_t i = 0; i < productName.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(productName[i])) != director[i]) return false;
-    return true;
-}
+bool isDirector(const std::string& productName) { return equalIgnoringAsciiCase(productName, "director"); }
 
 }  // namespace tarvex::standalone

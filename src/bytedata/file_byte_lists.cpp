@@ -13,14 +13,14 @@ namespace {
 // still wants, so the pointer never passes the last byte appended.
 constexpr uint32_t readChunkBytes = 4096;
 
-int32_t finish(int32_t code) {
+ResultCode finish(ResultCode code) {
     storeResult(code);
     return code;
 }
 
 }  // namespace
 
-int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list) {
+ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
     if (count == 0) return finish(resultReadFailed);
     const bool toEnd = count < 0;
     uint32_t wanted = toEnd ? 0 : static_cast<uint32_t>(count);

@@ -58,22 +58,28 @@ platform::Disposition dispositionOf(uint32_t flags) {
 
 }  // namespace
 
-int32_t openFile(const char* path, uint32_t flags, FileHandle& file) {
+ResultCode openFile(const char* path, uint32_t flags, FileHandle& file) {
     file = noFile;
+    // An empty path is a name that gives no path (one too long, say).
+    if (!path || !path[0]) return resultOpenFailed;
+    char folder[pathCapacity + 1] = {};
+    uint32_t madeFrom = 0;
     // The file may be one that a script holds (the open is then refused).
     settleAll();
     if (!isFile(path)) {
         if ((flags & openRead) && !(flags & openWrite)) return resultReadFailed;
         if ((flags & openWrite) && (flags & (openReplace | openOrCreate))) {
-            char folder[pathCapacity + 1] = {};
             folderOfPath(path, folder, pathCapacity);
             // A name without a folder part lies in the current folder, which exists.
-            if (folder[0] && !createFolders(folder)) return resultFolderFailed;
+            if (folder[0] && !createFolders(folder, &madeFrom)) return resultFolderFailed;
         }
     }
     FileHandle opened = noFile;
-    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok)
+    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok) {
+        // The folders made for the file go again with it.
+        removeMadeFolders(folder, madeFrom);
         return resultOpenFailed;
+    }
     file = opened;
     return resultOk;
 }
@@ -88,7 +94,7 @@ int32_t openScriptFile(const char* name, const char* mode) {
         if (*m == 'w' || *m == 'W') flags |= openWrite;
     flags |= openReplace | openOrCreate;
     FileHandle file = noFile;
-    int32_t code = openFile(path, flags, file);
+    ResultCode code = openFile(path, flags, file);
     if (code == resultOk && !remember(file)) {
         closeFile(file);
         file = noFile;

@@ -67,15 +67,21 @@ ReadAhead* heldReadAhead(FileHandle file) {
     return ahead && ahead->held ? ahead : nullptr;
 }
 
-void settle(FileHandle file, ReadAhead& ahead) {
-    if (!ahead.held) return;
-    ahead.held = false;
+bool settle(FileHandle file, ReadAhead& ahead) {
+    if (!ahead.held) return true;
     const uint32_t unread = ahead.length - ahead.cursor;
-    if (unread) systemMove(file, -static_cast<int64_t>(unread));
+    if (unread && !systemMove(file, -static_cast<int64_t>(unread))) return false;
+    ahead.held = false;
+    return true;
 }
 
-void settle(FileHandle file) {
-    if (ReadAhead* ahead = readAheadOf(file)) settle(file, *ahead);
+bool settle(FileHandle file) {
+    ReadAhead* ahead = readAheadOf(file);
+    return !ahead || settle(file, *ahead);
+}
+
+void forgetReadAhead(FileHandle file) {
+    if (ReadAhead* ahead = readAheadOf(file)) ahead->held = false;
 }
 
 void settleAll() {
@@ -122,13 +128,15 @@ void dropFront(ReadAhead& ahead, uint32_t from) {
     ahead.cursor = ahead.cursor > from ? ahead.cursor - from : 0;
 }
 
-void placeAt(ReadAhead& ahead, FileHandle file, int64_t index) {
+bool placeAt(ReadAhead& ahead, FileHandle file, int64_t index) {
     if (index >= 0 && index <= ahead.length) {
         ahead.cursor = static_cast<uint32_t>(index);
-        return;
+        return true;
     }
+    const int64_t distance = index - ahead.length;
+    if (!systemMove(file, distance) && !systemMove(file, distance)) return false;
     ahead.held = false;
-    systemMove(file, index - ahead.length);
+    return true;
 }
 
 bool readThrough(ReadAhead& ahead, FileHandle file, void* to, uint32_t count, uint32_t& got) {

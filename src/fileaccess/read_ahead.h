@@ -37,9 +37,14 @@ ReadAhead* readAhead(FileHandle file);
 // The buffer of a handed-out file while it is held, else null. Takes nothing up.
 ReadAhead* heldReadAhead(FileHandle file);
 // Puts the system's pointer where the script's stands and drops the bytes;
-// nothing when the file holds none.
-void settle(FileHandle file);
-void settle(FileHandle file, ReadAhead& ahead);
+// nothing when the file holds none. False when the system refused the move:
+// the bytes are then still held and both pointers stand as they stood, so
+// the caller must not act on the file as if it had settled.
+bool settle(FileHandle file);
+bool settle(FileHandle file, ReadAhead& ahead);
+// Drops the bytes without moving the system's pointer, for an operation that
+// places the pointer itself.
+void forgetReadAhead(FileHandle file);
 // Settles every handed-out file.
 void settleAll();
 // Settles the file and gives its memory back (the file is being closed).
@@ -60,8 +65,9 @@ bool fillAhead(ReadAhead& ahead, FileHandle file, uint32_t need);
 void dropFront(ReadAhead& ahead, uint32_t from);
 // Puts the script's pointer at `index` from the front of the buffer, which
 // may lie before the front or behind the held bytes (then the file settles
-// there and the buffer is dropped).
-void placeAt(ReadAhead& ahead, FileHandle file, int64_t index);
+// there and the buffer is dropped). A move the system refuses is tried once
+// more; false when it was refused again (the buffer then stays as it was).
+bool placeAt(ReadAhead& ahead, FileHandle file, int64_t index);
 // The script's pointer; false when the system cannot tell.
 bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position);
 // The file's size; false when the system cannot tell.

@@ -10,6 +10,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/read_ahead.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -32,8 +33,7 @@ bool pairs(unsigned char end, unsigned char next) { return isLineEnd(next) && ne
 // ASCII letters folded to lower case, every other byte as it is.
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    for (unsigned i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(lowerAscii(static_cast<char>(i)));
     return table;
 }
 constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
@@ -61,11 +61,14 @@ char* newText(const unsigned char* bytes, uint64_t length) {
 }
 
 // A new text of the next `length` bytes at the pointer; null without memory
-// or when the read fails. `got` says how far the pointer moved.
-char* textFromFile(FileHandle file, uint64_t length, uint32_t& got) {
+// (`noMemory` then says so, and the pointer has not moved) or when the read
+// fails. `got` says how far the pointer moved.
+char* textFromFile(FileHandle file, uint64_t length, uint32_t& got, bool& noMemory) {
     got = 0;
+    noMemory = false;
     if (length >= noPosition) return nullptr;
     host::HostBlock block(static_cast<uint32_t>(length) + 1);
+    noMemory = !block;
     if (!block) return nullptr;
     if (length && !readBytes(file, block.get(), static_cast<uint32_t>(length), got)) return nullptr;
     return block.release();
@@ -77,25 +80,51 @@ char* finish(char* text) {
     return text;
 }
 
+// No memory for the text: the pointer goes back to where the read began and
+// the code is 6, so that a loop reading until 8 does not take it for the end
+// of the file and can try again.
+char* outOfMemory(FileHandle file, uint64_t start) {
+    seekAt(file, start);
+    storeResult(resultOutOfMemory);
+    return nullptr;
+}
+
+// The pointer could not be placed behind what was read: the text is given
+// back, the pointer goes back to `start` and the code is 8, as for a read
+// that failed, rather than a text with the pointer somewhere else.
+char* misplaced(FileHandle file, char* text, uint64_t start) {
+    host::freeMemory(text);
+    seekAt(file, start);
+    storeResult(resultNothingRead);
+    return nullptr;
+}
+
 // The end of the file came before any line end, `start` being where the line
 // began: the rest of the file is the line, and the pointer goes to the end.
 char* lineToTheEnd(FileHandle file, uint64_t start, uint64_t length) {
-    seekAt(file, start);
+    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
-    char* line = length ? textFromFile(file, length, got) : nullptr;
-    seekFrom(file, 0, "e");
+    bool noMemory = false;
+    char* line = length ? textFromFile(file, length, got, noMemory) : nullptr;
+    if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
+    if (line && !seekFrom(file, 0, "e")) return misplaced(file, line, start);
     return finish(line);
 }
 
 // A line end at `start` + `count`: the line is what stands before it, and the
 // pointer goes behind the line end, with its partner byte when one follows.
 char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned char end) {
-    seekAt(file, start);
+    if (!seekAt(file, start)) return misplaced(file, nullptr, start);
     uint32_t got = 0;
-    char* line = textFromFile(file, count, got);
-    seekAt(file, start + count + 1);
+    bool noMemory = false;
+    char* line = textFromFile(file, count, got, noMemory);
+    if (noMemory) return outOfMemory(file, start);
+    if (!line) return misplaced(file, nullptr, start);
+    if (!seekAt(file, start + count + 1)) return misplaced(file, line, start);
     unsigned char next = 0;
-    if (!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) seekAt(file, start + count + 1);
+    if ((!readBytes(file, &next, 1, got) || got != 1 || !pairs(end, next)) && !seekAt(file, start + count + 1))
+        return misplaced(file, line, start);
     return finish(line);
 }
 
@@ -103,15 +132,24 @@ char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned ch
 // where it started and how much remained then. The bound on the scan is met
 // only when the file grows meanwhile.
 char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
-    const uint32_t position = currentPosition(file);
-    if (position == noPosition || position < probed) return finish(nullptr);
+    uint64_t position = 0;
+    uint64_t size = 0;
+    if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position < probed ||
+        !platform::fileSize(file, size).ok) {
+        moveBy(file, -static_cast<int64_t>(probed));
+        return finish(nullptr);
+    }
     const uint64_t start = position - probed;
-    const uint64_t remaining = uint64_t{remainingLength(file)} + probed;
+    const uint64_t remaining = size > start ? size - start : 0;
     const uint64_t limit = remaining + 10;
     uint64_t count = probed;
     for (;;) {
         uint32_t got = 0;
-        if (!readBytes(file, buffer, lineBlock, got)) got = 0;
+        // A failed read is no end of the file: 8, the pointer at the line's start.
+        if (!readBytes(file, buffer, lineBlock, got)) {
+            seekAt(file, start);
+            return finish(nullptr);
+        }
         for (uint32_t i = 0; i < got; ++i) {
             if (isLineEnd(buffer[i])) return lineBeforeEnd(file, start, count, buffer[i]);
             if (++count > limit) {
@@ -335,7 +373,7 @@ uint32_t searchLength(const char* text, bool& searchable) {
 
 void parseReturnStyle(const char* word) {
     const char first = word ? word[0] : '\0';
-    int32_t style = returnWindows;
+    ReturnStyle style = returnWindows;
     if (first == 'M' || first == 'm') style = returnMac;
     if (first == 'U' || first == 'u') style = returnUnix;
     xtraState.returnStyle = style;
@@ -354,7 +392,7 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     if (!line) return false;
     std::memcpy(line.get(), text, length);
     uint32_t total = static_cast<uint32_t>(length);
-    const int32_t style = xtraState.returnStyle;
+    const ReturnStyle style = xtraState.returnStyle;
     if (style != returnUnix) line.get()[total++] = static_cast<char>(cr);
     if (style != returnMac) line.get()[total++] = static_cast<char>(lf);
     return writeBlock(file, line.get(), total, flags);
@@ -366,10 +404,9 @@ namespace {
 char* readLineDirect(FileHandle file) {
     unsigned char buffer[lineBlock];
     uint32_t got = 0;
-    if (!readBytes(file, buffer, lineProbe, got)) {
-        const uint32_t start = currentPosition(file);
-        return lineToTheEnd(file, start, remainingLength(file));
-    }
+    // A read that fails is no end of the file and no line: code 8, the
+    // pointer where it stood.
+    if (!readBytes(file, buffer, lineProbe, got)) return finish(nullptr);
     uint32_t count = 0;
     while (count < got && !isLineEnd(buffer[count])) ++count;
     if (count < got) {
@@ -387,7 +424,16 @@ char* readLineDirect(FileHandle file) {
             }
         }
         char* line = newText(buffer, count);
-        moveBy(file, behind - consumed);
+        if (!line) {
+            moveBy(file, -static_cast<int64_t>(consumed));
+            storeResult(resultOutOfMemory);
+            return nullptr;
+        }
+        if (!moveBy(file, behind - consumed)) {
+            host::freeMemory(line);
+            moveBy(file, -static_cast<int64_t>(consumed));
+            return finish(nullptr);
+        }
         return finish(line);
     }
     if (got == lineProbe) return readLongLine(file, buffer, got);
@@ -397,7 +443,13 @@ char* readLineDirect(FileHandle file) {
         seekFrom(file, 0, "e");
         return finish(nullptr);
     }
-    return finish(newText(buffer, got));
+    char* line = newText(buffer, got);
+    if (!line) {
+        moveBy(file, -static_cast<int64_t>(got));
+        storeResult(resultOutOfMemory);
+        return nullptr;
+    }
+    return finish(line);
 }
 
 char* readChunkDirect(FileHandle file, const Needle& needle) {
@@ -410,17 +462,33 @@ char* readChunkDirect(FileHandle file, const Needle& needle) {
     }
     int64_t pointer = static_cast<int64_t>(search.pointer);
     char* text = nullptr;
+    bool noMemory = false;
     if (search.start) {
         text = newText(search.start, search.at);
+        noMemory = !text;
     } else {
-        moveBy(file, -pointer);
+        // A pointer that cannot go back to the start: once more, then nothing found.
+        if (!moveBy(file, -pointer)) {
+            moveBy(file, -pointer);
+            return finish(nullptr);
+        }
         uint32_t got = 0;
-        text = textFromFile(file, search.at, got);
+        text = textFromFile(file, search.at, got, noMemory);
         pointer = got;
+    }
+    // No memory for the text is no "not found": code 6, the pointer back.
+    if (noMemory) {
+        moveBy(file, -pointer);
+        storeResult(resultOutOfMemory);
+        return nullptr;
     }
     const int64_t behind = static_cast<int64_t>(search.at + length);
     // Without the text the chunk counts as not found: back to the start.
-    moveBy(file, (text ? behind : 0) - pointer);
+    if (!moveBy(file, (text ? behind : 0) - pointer) && text) {
+        host::freeMemory(text);
+        moveBy(file, -pointer);
+        return finish(nullptr);
+    }
     return finish(text);
 }
 
@@ -429,8 +497,10 @@ bool seekTextDirect(FileHandle file, const Needle& needle, bool after) {
     SearchBuffer buffer;
     const Search search = searchFromPointer(file, needle, buffer);
     const int64_t target = search.found ? static_cast<int64_t>(search.at + (after ? length : 0)) : 0;
-    moveBy(file, target - static_cast<int64_t>(search.pointer));
-    return search.found;
+    if (moveBy(file, target - static_cast<int64_t>(search.pointer))) return search.found;
+    // The pointer could not be placed: back to where the search began.
+    moveBy(file, -static_cast<int64_t>(search.pointer));
+    return false;
 }
 
 // The first line end in bytes[from, to), or `to`: two words at a time. In
@@ -467,6 +537,13 @@ uint32_t findLineEnd(const unsigned char* bytes, uint32_t from, uint32_t to) {
     return from;
 }
 
+// No memory for a text read from the buffer: code 6, and the script's
+// pointer stays where the read began (the cursor has not moved).
+char* outOfMemoryAhead() {
+    storeResult(resultOutOfMemory);
+    return nullptr;
+}
+
 // A line from the read-ahead buffer. The line and the byte behind its end
 // must be held (or the end of the file known); the bytes before the line go
 // to make room for more. A line that fills the buffer is read directly.
@@ -479,12 +556,15 @@ char* readLineAhead(ReadAhead& ahead, FileHandle file) {
             uint32_t behind = end + 1;
             if (behind < ahead.length && pairs(bytes[end], bytes[behind])) ++behind;
             char* line = newText(bytes + ahead.cursor, end - ahead.cursor);
+            // No memory for the line: 6, and the line is still there to read.
+            if (!line) return outOfMemoryAhead();
             ahead.cursor = behind;
             return finish(line);
         }
         if (end == ahead.length && ahead.atEnd) {
             if (ahead.cursor < ahead.length) {
                 char* line = newText(bytes + ahead.cursor, ahead.length - ahead.cursor);
+                if (!line) return outOfMemoryAhead();
                 ahead.cursor = ahead.length;
                 return finish(line);
             }
@@ -499,11 +579,12 @@ char* readLineAhead(ReadAhead& ahead, FileHandle file) {
             from -= ahead.cursor;
             dropFront(ahead, ahead.cursor);
         } else if (ahead.length == ahead.capacity) {
-            settle(file, ahead);
+            // A pointer that cannot be placed reads nothing: 8, the pointer kept.
+            if (!settle(file, ahead)) return finish(nullptr);
             return readLineDirect(file);
         }
         if (!fillAhead(ahead, file, lineProbe)) {
-            settle(file, ahead);
+            if (!settle(file, ahead)) return finish(nullptr);
             return readLineDirect(file);
         }
     }
@@ -557,11 +638,15 @@ char* readChunk(FileHandle file, const char* chunk) {
     bool searchable = false;
     const uint32_t length = searchLength(chunk, searchable);
     if (!searchable) return finish(nullptr);
-    if (length == 0) return finish(newText(nullptr, 0));
+    if (length == 0) {
+        char* empty = newText(nullptr, 0);
+        if (!empty) storeResult(resultOutOfMemory);
+        return empty ? finish(empty) : nullptr;
+    }
     const Needle needle(chunk, length);
     ReadAhead* ahead = readAhead(file);
     if (!ahead || ahead->capacity < 2 * length) {
-        if (ahead) settle(file, *ahead);
+        if (ahead && !settle(file, *ahead)) return finish(nullptr);
         return readChunkDirect(file, needle);
     }
     const AheadSearch search = searchAhead(*ahead, file, needle, true);
@@ -571,16 +656,32 @@ char* readChunk(FileHandle file, const char* chunk) {
     }
     if (search.start >= 0) {
         char* text = newText(ahead->bytes + search.start, static_cast<uint64_t>(search.at - search.start));
-        // Without the text the chunk counts as not found: back to the start.
-        placeAt(*ahead, file, text ? search.at + length : search.start);
+        // No memory for the text is no "not found": code 6, the pointer back.
+        if (!text) {
+            placeAt(*ahead, file, search.start);
+            storeResult(resultOutOfMemory);
+            return nullptr;
+        }
+        placeAt(*ahead, file, search.at + length);
         return finish(text);
     }
     // The bytes from the start were let go: read the text again.
-    placeAt(*ahead, file, search.start);
+    if (!placeAt(*ahead, file, search.start)) return finish(nullptr);
     uint32_t got = 0;
+    bool noMemory = false;
     const uint64_t before = static_cast<uint64_t>(search.at - search.start);
-    char* text = textFromFile(file, before, got);
-    moveBy(file, (text ? static_cast<int64_t>(before + length) : 0) - got);
+    char* text = textFromFile(file, before, got, noMemory);
+    if (noMemory) {
+        storeResult(resultOutOfMemory);
+        return nullptr;
+    }
+    // A read that fails, or a pointer that cannot go behind the chunk: 8,
+    // the pointer back at the start.
+    if (!text || !moveBy(file, static_cast<int64_t>(before + length) - got)) {
+        host::freeMemory(text);
+        moveBy(file, -static_cast<int64_t>(got));
+        return finish(nullptr);
+    }
     return finish(text);
 }
 
@@ -592,12 +693,11 @@ bool seekText(FileHandle file, const char* text, bool after) {
     const Needle needle(text, length);
     ReadAhead* ahead = readAhead(file);
     if (!ahead || ahead->capacity < 2 * length) {
-        if (ahead) settle(file, *ahead);
+        if (ahead && !settle(file, *ahead)) return false;
         return seekTextDirect(file, needle, after);
     }
     const AheadSearch search = searchAhead(*ahead, file, needle, false);
-    placeAt(*ahead, file, search.found ? search.at + (after ? length : 0) : search.start);
-    return search.found;
+    return placeAt(*ahead, file, search.found ? search.at + (after ? length : 0) : search.start) && search.found;
 }
 
 }  // namespace tarvex

@@ -133,7 +133,7 @@ protected:
         bool found[2] = {false, false};
         for (int side = 0; side < 2; ++side) {
             const FileHandle file = side == 0 ? fast : plain;
-            xtraState.lastResult = 7;
+            xtraState.lastResult = resultBadRecord;
             if (starve) host().failAllocation(1, true);
             char* result = nullptr;
             switch (op) {
@@ -409,7 +409,7 @@ protected:
             const bool noBuffer = fault == 1 && bufferFirst && ahead && !ahead->bytes;
             Seen seen[2];
             for (int side = 0; side < 2; ++side) {
-                xtraState.lastResult = 7;
+                xtraState.lastResult = resultBadRecord;
                 if (fault == 0) host().failAllocation(1, true);
                 if (noBuffer && side == 0) host().failAllocation(1);
                 const std::string value = side == 0 ? run(call, fast.handle(), true, fastPaths[pair])
@@ -532,9 +532,9 @@ TEST_F(Differential, LinesCostFewSystemCalls) {
 TEST_F(Differential, NoFile) {
     for (const char* text : {"", "a", "abc"}) {
         SCOPED_TRACE(text);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         const Outcome mine = outcome(noFile, readChunk(noFile, text));
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(mine, outcome(noFile, plain::readChunk(noFile, text)));
         EXPECT_EQ(seekText(noFile, text, true), plain::seekText(noFile, text, true));
     }

@@ -30,7 +30,7 @@ ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
         uint32_t bytesRead = 0;
         // A read that fails part way has still consumed the bytes that came:
         // they go into the list before the failure is reported.
-        const bool readOk = readBytes(file, chunk, ask, bytesRead);
+        const bool readOk = readAtPointer(file, chunk, ask, bytesRead);
         for (uint32_t i = 0; i < bytesRead && i < ask; ++i) appendByteToList(list, chunk[i]);
         if (!readOk) return finish(resultReadFailed);
         if (bytesRead < ask) return finish(resultOk);  // the end of the file

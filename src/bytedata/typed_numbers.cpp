@@ -10,7 +10,7 @@ uint32_t readNumber(FileHandle file, uint32_t width) {
     storeResult(resultOk);
     uint8_t bytes[4] = {};
     uint32_t bytesRead = 0;
-    if (!readBytes(file, bytes, width, bytesRead) || bytesRead < width) {
+    if (!readAtPointer(file, bytes, width, bytesRead) || bytesRead < width) {
         storeResult(resultReadFailed);
         return 0;
     }

@@ -1,9 +1,11 @@
-// The pointer, tail and insertion primitives. Every call goes straight to the
-// system; nothing is buffered between calls. A write that fails changes
+// The pointer, tail and insertion primitives. Reads at the script's pointer
+// go through the file's read-ahead buffer; every other operation settles the
+// file first and then goes straight to the system. A write that fails changes
 // nothing: the space is reserved before the first byte goes out, and an
 // insert that fails part of the way puts back what it moved.
 #include "fileaccess/file_pointer.h"
 
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -27,13 +29,14 @@ platform::Origin originOf(const char* word) {
 }
 
 // Reads `count` bytes at the pointer into a new zero-terminated block of
-// count + 1 bytes. Stores 0 after a read, 2 after a failed one.
-char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
+// count + 1 bytes, with `read`. Stores 0 after a read, 2 after a failed one.
+template <typename Read>
+char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead, Read read) {
     bytesRead = 0;
     if (count == noPosition) return nullptr;  // no room for the terminator
     host::HostBlock block(count + 1);
     if (!block) return nullptr;
-    if (!readBytes(file, block.get(), count, bytesRead)) {
+    if (!read(file, block.get(), count, bytesRead)) {
         bytesRead = 0;
         storeResult(resultReadFailed);
         return nullptr;
@@ -168,22 +171,33 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
 }
 
 bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
+    if (!settle(file)) return false;
     uint64_t position = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, distance, originOf(originWord), position).ok;
 }
 
 bool seekToPosition(FileHandle file, uint64_t position) {
+    if (!settle(file)) return false;
     uint64_t at = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
 
 bool seekBy(FileHandle file, int64_t distance) {
+    if (!settle(file)) return false;
     uint64_t position = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, distance, platform::Origin::current, position).ok;
 }
 
 uint32_t currentPosition(FileHandle file) {
     uint64_t position = 0;
+    if (ReadAhead* ahead = heldReadAhead(file)) {
+        if (!aheadPosition(*ahead, file, position) || position >= noPosition) return noPosition;
+        return static_cast<uint32_t>(position);
+    }
+    ++readSideSystemCalls;
     if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position >= noPosition)
         return noPosition;
     return static_cast<uint32_t>(position);
@@ -199,13 +213,30 @@ uint32_t remainingLength(FileHandle file) {
 bool fileSize(FileHandle file, uint32_t& size) {
     uint64_t bytes = 0;
     size = 0;
-    if (!platform::fileSize(file, bytes).ok || bytes >= noPosition) return false;
+    ReadAhead* ahead = heldReadAhead(file);
+    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::fileSize(file, bytes).ok))
+        return false;
+    if (bytes >= noPosition) return false;
     size = static_cast<uint32_t>(bytes);
     return true;
 }
 
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    ++readSideSystemCalls;
     return platform::readFile(file, buffer, count, bytesRead).ok;
+}
+
+bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    ReadAhead* ahead = readAhead(file);
+    if (!ahead) return readBytes(file, buffer, count, bytesRead);
+    if (count > ahead->length - ahead->cursor) return readThrough(*ahead, file, buffer, count, bytesRead);
+    // The usual case of a number read: the bytes are held.
+    const unsigned char* from = ahead->bytes + ahead->cursor;
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    ahead->cursor += count;
+    bytesRead = count;
+    return true;
 }
 
 char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
@@ -217,10 +248,11 @@ char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
     uint32_t wanted = remaining;
     if (count > 0 && static_cast<uint32_t>(count) < remaining) wanted = static_cast<uint32_t>(count);
     if (count < 0 && wanted == 0) return nullptr;
-    return readNewBlock(file, wanted, bytesRead);
+    return readNewBlock(file, wanted, bytesRead, readAtPointer);
 }
 
 bool writeBlock(FileHandle file, const void* bytes, uint32_t count, uint32_t flags) {
+    if (!settle(file)) return false;
     if (flags & writeInsert) return insertAt(file, bytes, count) == InsertOutcome::done;
     return overwriteAt(file, bytes, count);
 }
@@ -232,10 +264,16 @@ bool writeOneByte(FileHandle file, int32_t value, uint32_t flags) {
 }
 
 void clearFile(FileHandle file) {
+    // Everything goes, wherever the pointer stood.
+    forgetReadAhead(file);
     seekFrom(file, 0, "s");
     platform::truncateAtPointer(file);
 }
 
-void endFile(FileHandle file) { platform::truncateAtPointer(file); }
+void endFile(FileHandle file) {
+    // A pointer that cannot be placed cuts nothing.
+    if (!settle(file)) return;
+    platform::truncateAtPointer(file);
+}
 
 }  // namespace tarvex

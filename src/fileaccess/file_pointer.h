@@ -33,8 +33,13 @@ uint32_t currentPosition(FileHandle file);
 uint32_t remainingLength(FileHandle file);
 // The file's size; false and 0 when the system cannot tell.
 bool fileSize(FileHandle file, uint32_t& size);
-// Reads up to `count` bytes at the pointer; the pointer advances by `bytesRead`.
+// Reads up to `count` bytes at the system's pointer; it advances by
+// `bytesRead`. For a file that may hold read-ahead bytes, only after settle.
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead);
+// Reads up to `count` bytes at the script's pointer, through the file's
+// read-ahead buffer when it has one; the pointer advances by `bytesRead`.
+// False when a read failed (the bytes before it are consumed all the same).
+bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead);
 // Reads up to `count` bytes (negative: the rest of the file) into a new
 // zero-terminated block of host memory, count + 1 bytes, owned by the caller.
 // Stores lastResult 0 after a read and 2 after a failed one; gives null (and

@@ -35,4 +35,11 @@ FileHandle scriptFile(int32_t fileNum);
 // tvCloseFile: closes a handed-out number; any other number is ignored.
 void closeScriptFile(int32_t fileNum);
 
+struct ReadAhead;
+// The read-ahead state of a handed-out file; null for any other handle.
+ReadAhead* readAheadOf(FileHandle file);
+// The handed-out files, by index below scriptFileCount(), with their state.
+uint32_t scriptFileCount();
+FileHandle scriptFileAt(uint32_t index, ReadAhead*& ahead);
+
 }  // namespace tarvex

@@ -1,7 +1,7 @@
 // Text, lines and searching at the file pointer of an open file. Each
-// operation reads in blocks within the call and then places the pointer
-// exactly where a byte-by-byte scan would leave it; nothing is kept between
-// calls.
+// operation reads in blocks (through the file's read-ahead buffer when it has
+// one) and places the pointer exactly where a byte-by-byte scan would leave
+// it.
 #pragma once
 
 #include <cstdint>

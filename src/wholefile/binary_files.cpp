@@ -8,6 +8,7 @@
 #include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "platform/platform.h"
@@ -96,6 +97,7 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
+    settleAll();  // the file may be one that a script holds
     // Asked first, as the open routine does: a path on a drive names no file
     // where there are no drives, whatever the system would open.
     if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,

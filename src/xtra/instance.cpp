@@ -1,6 +1,7 @@
 // Instance creation and destruction.
 #include "xtra/instance.h"
 
+#include "fileaccess/read_ahead.h"
 #include "host/ascii_case.h"
 #include "host/xtra_state.h"
 
@@ -71,6 +72,8 @@ HostStatus TV_CALL createInstance(XtraInstance* instance) {
 
 void TV_CALL destroyInstance(XtraInstance* instance) {
     const HostServices& held = instance->services;
+    // Read-ahead buffers go back to the memory service that gave them while it is still held.
+    releaseReadAheads(held.memory);
     releaseHandle(held.firstValue);
     releaseHandle(held.secondValue);
     releaseHandle(held.third);

@@ -17,6 +17,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
+#include "fileaccess/read_ahead.h"
 #include "host/xtra_state.h"
 #include "platform/platform.h"
 #include "test_host.h"
@@ -48,6 +49,7 @@ enum Method : int32_t {
     tvReadBin,
     tvWriteBin,
     tvInsertBin,
+    tvReadByte = 32,
     tvReadShort = 38,
     tvWriteShort = 40,
     tvInsertShort = 42,
@@ -69,6 +71,8 @@ struct Outcome {
 
 class FaultSweep : public testing::HostFixture {
 protected:
+    bool readAheadHeld_ = false;
+
     struct Case {
         const char* name;
         Files files;       // the folder before the call; nullopt: absent
@@ -98,16 +102,27 @@ protected:
                 fs::create_directories(fs::path(path(name)).parent_path());
                 writeBytes(path(name), *bytes);
             }
+        // Counted before the open: closing the file gives its buffer back.
+        const uint32_t blocks = host().liveBlockCount();
         int32_t fileNum = 0;
         if (c.open) {
             fileNum = openScriptFile(path(c.open).c_str(), "w");
             EXPECT_NE(fileNum, 0);
             seekToPosition(scriptFile(fileNum), c.pointer);
+            if (readAheadHeld_ && c.pointer >= 2) {
+                // Two bytes read just before the pointer leave the file's
+                // read-ahead buffer holding bytes behind it (the first read
+                // after a drop takes only what it needs), so the call meets
+                // a buffer to settle.
+                seekToPosition(scriptFile(fileNum), c.pointer - 2);
+                call(tvReadByte, {integer(fileNum)});
+                call(tvReadByte, {integer(fileNum)});
+                EXPECT_TRUE(heldReadAhead(scriptFile(fileNum)) != nullptr);
+            }
         }
         const std::vector<ScriptValue> arguments = c.arguments(fileNum);
         xtraState.listFailureCount = 0;
         storeResult(resultOk);
-        const uint32_t blocks = host().liveBlockCount();
         arm();
         const Call call = this->call(c.method, arguments);
         triggered = met();
@@ -174,7 +189,8 @@ protected:
             if (!triggered) break;
             check(o, "OS operation " + std::to_string(n));
         }
-        EXPECT_GT(n, 1u) << "the call reached the OS";
+        // A read the held buffer serves needs no OS operation at all.
+        EXPECT_TRUE(n > 1 || readAheadHeld_) << "the call reached the OS";
         // A disk that fills after so many bytes of growth.
         for (const uint64_t room : {0, 1, 3, 8, 20, 64, 300, 2000}) {
             const Outcome o = run(
@@ -386,6 +402,15 @@ TEST_F(FaultSweep, OpenFiles) {
             true, "read bytes"),
     };
     for (const Case& c : cases) sweep(c);
+    // The same calls on a file whose read-ahead buffer is held: every
+    // operation first puts the system's pointer back, and a failure there
+    // must leave the file and the pointer as they were.
+    readAheadHeld_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("read-ahead held");
+        if (c.pointer >= 2) sweep(c);
+    }
+    readAheadHeld_ = false;
     // A line longer than the first read, and a search that runs over blocks.
     const Files longLine = {{"long.txt", std::string(3000, 'x') + "\nend" + std::string(70000, 'y') + "!"}};
     sweep({"read a long line", longLine, "long.txt", 0, tvReadLine, [&](int32_t n) { return std::vector{integer(n)}; },

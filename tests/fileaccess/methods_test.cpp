@@ -128,7 +128,8 @@ TEST_F(Methods, LinesAndChunksWithoutMemoryGiveSixAndKeepThePointer) {
         const auto read = [&] {
             return c.chunk ? textOf(c.method, {integer(file), text(c.chunk)}) : textOf(c.method, {integer(file)});
         };
-        host().failAllocation(1);
+        // Every allocation fails, the read-ahead buffer's included.
+        host().failAllocation(1, true);
         EXPECT_EQ(read(), "");
         host().failAllocation(0);
         EXPECT_EQ(lastResult(), resultOutOfMemory);

@@ -1,6 +1,6 @@
 // The plain model of reading lines and searching: the stated algorithms
 // taken literally, one system read per byte and one read and one move per
-// candidate position. The differential test and the benchmark hold the fast
+// candidate position. The differential test holds the fast
 // operations against it.
 #pragma once
 

@@ -19,6 +19,7 @@
 
 #include "host_services.h"
 #include "method_bench.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
 #include "ratio_report.h"
 
@@ -33,11 +34,10 @@
 namespace {
 
 using tarvex::ScriptValue;
-
-constexpr int32_t methodReadFile = 2;
-constexpr int32_t methodWriteFile = 3;
-constexpr int32_t methodReadBinFile = 6;
-constexpr int32_t methodWriteBinFile = 7;
+using tarvex::tvReadBinFile;
+using tarvex::tvReadFile;
+using tarvex::tvWriteBinFile;
+using tarvex::tvWriteFile;
 
 constexpr uint32_t textBytes = uint32_t{64} << 20;
 constexpr uint32_t binaryBytes = uint32_t{8} << 20;
@@ -58,7 +58,7 @@ struct Setting {
         // The three share the host services of the newest, `small`.
         auto& host = small.host();
         enciphered = small.file() + ".key";
-        small.call(methodWriteFile,
+        small.call(tvWriteFile,
                    {host.makeString(enciphered), host.makeString(small.content()), host.makeString(benchKey)});
         smallList = small.contentList();
     }
@@ -89,19 +89,18 @@ bool rawRead() {
 }
 
 bool readFile() {
-    setting().small.call(methodReadFile, {host().makeString(setting().text.file())});
+    setting().small.call(tvReadFile, {host().makeString(setting().text.file())});
     return true;
 }
 
 bool readFileWithKey() {
-    setting().small.call(methodReadFile, {host().makeString(setting().enciphered), host().makeString(benchKey)});
+    setting().small.call(tvReadFile, {host().makeString(setting().enciphered), host().makeString(benchKey)});
     return true;
 }
 
 // One host value per byte of the file.
 bool readBinFile() {
-    const ScriptValue list =
-        setting().small.callForResult(methodReadBinFile, {host().makeString(setting().binary.file())});
+    const ScriptValue list = setting().small.callForResult(tvReadBinFile, {host().makeString(setting().binary.file())});
     const bool whole = host().countOf(list) == static_cast<int32_t>(binaryBytes);
     host().release(list);
     return whole;
@@ -126,13 +125,13 @@ bool hostAppendsIntegers() {
 }
 
 bool writeFile() {
-    setting().small.call(methodWriteFile, {host().makeString(setting().small.file() + ".out"),
-                                           host().makeString(setting().small.content())});
+    setting().small.call(tvWriteFile, {host().makeString(setting().small.file() + ".out"),
+                                       host().makeString(setting().small.content())});
     return true;
 }
 
 bool writeBinFile() {
-    setting().small.call(methodWriteBinFile,
+    setting().small.call(tvWriteBinFile,
                          {host().makeString(setting().small.file() + ".out"), host().retain(setting().smallList)});
     return true;
 }
@@ -164,11 +163,11 @@ const tarvex::bench::Ratio ratios[] = {
 bool checkResults() {
     auto& s = setting();
     bool ok = true;
-    const ScriptValue text = s.small.callForResult(methodReadFile, {host().makeString(s.text.file())});
+    const ScriptValue text = s.small.callForResult(tvReadFile, {host().makeString(s.text.file())});
     ok = host().textOf(text) == s.text.content() && ok;
     host().release(text);
     const ScriptValue deciphered =
-        s.small.callForResult(methodReadFile, {host().makeString(s.enciphered), host().makeString(benchKey)});
+        s.small.callForResult(tvReadFile, {host().makeString(s.enciphered), host().makeString(benchKey)});
     ok = host().textOf(deciphered) == s.small.content() && ok;
     host().release(deciphered);
     if (!ok) std::printf("WRONG TEXT read back\n");
@@ -180,7 +179,7 @@ bool checkResults() {
         return pagesResident * static_cast<double>(sysconf(_SC_PAGESIZE));
     };
     const double before = resident();
-    const ScriptValue list = s.small.callForResult(methodReadBinFile, {host().makeString(s.binary.file())});
+    const ScriptValue list = s.small.callForResult(tvReadBinFile, {host().makeString(s.binary.file())});
     const double perByte = (resident() - before) / binaryBytes;
     host().release(list);
     std::printf("tvReadBinFile 8 MiB holds %.2f resident bytes per element (goal at most 16: %s)\n", perByte,

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/ascii_case.h"
 #include "host_services.h"
 #include "script_interpreter.h"
 #include "script_syntax.h"
@@ -31,10 +32,7 @@ public:
     }
     const MethodInfo* find(const std::string& name) const override {
         for (const MethodInfo& m : methods_) {
-            if (m.name.size() != name.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size(); ++i) same = same && (m.name[i] | 0x20) == (name[i] | 0x20);
-            if (same) return &m;
+            if (tarvex::equalIgnoringAsciiCase(m.name, name)) return &m;
         }
         return nullptr;
     }

@@ -11,7 +11,6 @@
 #include "host_services.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -24,6 +23,8 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include "host/ascii_case.h"
 
 namespace tarvex::standalone {
 
@@ -144,9 +145,10 @@ void freeSlots(ScriptValue* slots, size_t count) {
 // The memory service's blocks carry their size ahead of the caller's bytes.
 constexpr size_t blockHeader = 16;
 
+// Symbols ignore ASCII letter case, as the script language does.
 std::string lowerCase(const std::string& name) {
     std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = lowerAscii(c);
     return lower;
 }
 
@@ -1107,12 +1109,6 @@ bool StandaloneHost::equal(ScriptValue a, ScriptValue b) const {
     return result;
 }
 
-bool isDirector(const std::string& productName) {
-    static const char director[] = "director";
-    if (productName.size() != sizeof(director) - 1) return false;
-    for (size_t i = 0; i < productName.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(productName[i])) != director[i]) return false;
-    return true;
-}
+bool isDirector(const std::string& productName) { return equalIgnoringAsciiCase(productName, "director"); }
 
 }  // namespace tarvex::standalone

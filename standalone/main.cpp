@@ -1,6 +1,7 @@
 // `tarvex`: the stand-alone host. It loads the built library through its
 // exports and runs scripts against it, prints the method table it registered,
 // and shows list files as a tree.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "list_view.h"
 #include "loader.h"
@@ -45,11 +47,20 @@ const char usageText[] =
     "  tarvex methods [--xtra PATH]  print the method table text the library registered, unchanged\n"
     "  tarvex inspect FILE [--key KEY]\n"
     "                                show a list file's records as an indented tree\n"
+    "  tarvex export LISTFILE [--key KEY]\n"
+    "                                print a list file's value as JSON (docs/json.md)\n"
+    "  tarvex import JSONFILE LISTFILE [--key KEY] [--xtra PATH]\n"
+    "                                write JSON (- for standard input) as that list file\n"
+    "  tarvex decipher FILE --key KEY [--xtra PATH]\n"
+    "                                print the text tvReadFile(FILE, KEY) gives\n"
+    "  tarvex encipher FILE --key KEY [--xtra PATH]\n"
+    "                                write standard input to FILE as tvWriteFile(FILE, text, KEY)\n"
     "  tarvex --help                 this text\n"
     "\n"
     "options:\n"
     "  --appdata DIR      the folder that bare file names (no \\, / or :) resolve to; otherwise the\n"
     "                     per-user application-data folder ($XDG_DATA_HOME, else $HOME/.local/share).\n"
+    "                     A DIR that is not there yet is made on the first write, as for a new user.\n"
     "                     POSIX builds only: the Windows build's library asks the Windows shell for\n"
     "                     that folder, which a program cannot redirect for itself, so there the\n"
     "                     option is refused; name files \"@/NAME\" and use --movie-path instead.\n"
@@ -61,6 +72,12 @@ const char usageText[] =
     "  --xtra PATH        the library to load (default: the one built beside this program)\n"
     "  --keep-going       report a script error and go on with the next statement; without it a\n"
     "                     script with a line that does not parse does not run at all\n"
+    "  --fail-allocation N  the Nth memory block the library asks for from the script's first\n"
+    "                     statement on is refused (every other is given), to try a script under\n"
+    "                     a memory shortage\n"
+    "  --fail-io N        the Nth operation the library asks of the OS (open, read, write, reserve,\n"
+    "                     pointer move, cut, folder creation, replace) from the script's first\n"
+    "                     statement on fails, as a failing disk would\n"
     "\n"
     "The script language, a subset of Lingo (names ignore letter case; one statement a line;\n"
     "-- starts a comment):\n"
@@ -99,6 +116,14 @@ void useBinaryStreams() {
 #endif
 }
 
+// A write past a file-size limit then fails with a code the script sees,
+// instead of the signal ending the program with the file half written.
+void ignoreFileSizeSignal() {
+#if !defined(_WIN32)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 // The library built beside this program.
 std::string defaultXtraPath(const char* argv0) {
 #if defined(_WIN32)
@@ -124,8 +149,10 @@ bool setAppDataFolder(const std::string& folder, std::string& message) {
         "application-data folder; name files \"@/NAME\" and use --movie-path instead";
     return false;
 #else
+    // A folder that is not there yet is made by the library on the first
+    // write, as for a new user; only something else of that name is refused.
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
         message = "--appdata: " + folder + " is not a folder";
         return false;
     }
@@ -149,6 +176,8 @@ struct Options {
     std::string xtra;
     std::string key;
     bool keepGoing = false;
+    std::string failAllocation;  // an ordinal from 1, or empty
+    std::string failIo;
 };
 
 // Parses the command line; false with a message on a mistake.
@@ -180,6 +209,10 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
             value = &options.xtra;
         else if (a == "--key" && options.command == "inspect")
             value = &options.key;
+        else if (a == "--fail-allocation")
+            value = &options.failAllocation;
+        else if (a == "--fail-io")
+            value = &options.failIo;
         if (!value && wantsTarget && options.target.empty() && (a == "-" || a.rfind("-", 0) != 0)) {
             // The script or list file may stand before or after the options.
             options.target = a;
@@ -194,6 +227,14 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
             return false;
         }
         *value = args[++i];
+    }
+    for (const std::string* ordinal : {&options.failAllocation, &options.failIo}) {
+        const bool digits =
+            !ordinal->empty() && ordinal->size() <= 9 && ordinal->find_first_not_of("0123456789") == std::string::npos;
+        if (!ordinal->empty() && (!digits || std::stoul(*ordinal) == 0)) {
+            message = "--fail-allocation and --fail-io need a whole number from 1, not " + *ordinal;
+            return false;
+        }
     }
     if (wantsTarget && options.target.empty()) {
         message = options.command == "run" ? "run needs a SCRIPT (or - for standard input)" : "inspect needs a FILE";
@@ -304,6 +345,11 @@ int runProgram(const Options& options, const char* argv0) {
         const std::string name = fromFile && options.target != "-" ? options.target : "stdin";
         tarvex::script::Interpreter interpreter(host, &methods, std::cout, std::cerr, name,
                                                 options.keepGoing || !fromFile);
+        // The failure switches count from the script's first statement on.
+        if (!options.failAllocation.empty())
+            host.failAllocation(static_cast<uint32_t>(std::stoul(options.failAllocation)));
+        if (!options.failIo.empty() && !xtra->failIo(static_cast<uint32_t>(std::stoul(options.failIo))))
+            return fail("--fail-io: the library " + xtraPath + " has no fault switch");
         ok = fromFile ? interpreter.run(tarvex::script::parseScript(script)) : runInteractive(interpreter);
         std::cout.flush();
     }
@@ -315,6 +361,11 @@ int runProgram(const Options& options, const char* argv0) {
 
 int main(int argc, char** argv) {
     environment::useBinaryStreams();
+    environment::ignoreFileSizeSignal();
+    if (argc > 1 && tarvex::standalone::isDataCommand(argv[1]))
+        return tarvex::standalone::runDataCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                                  environment::defaultXtraPath(argv[0]), std::cin, std::cout,
+                                                  std::cerr);
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {

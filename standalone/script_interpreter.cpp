@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/ascii_case.h"
+
 namespace tarvex::script {
 
 namespace {
@@ -27,7 +29,7 @@ struct LimitReached {
 // The same host value, not merely an equal one.
 bool sameValue(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
 
-int lowerByte(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+int lowerByte(char c) { return static_cast<unsigned char>(lowerAscii(c)); }
 
 bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&

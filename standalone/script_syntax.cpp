@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/ascii_case.h"
+
 namespace tarvex::script {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr int maxBlockDepth = 100;
 
 std::string lowered(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = lowerAscii(c);
     return out;
 }
 

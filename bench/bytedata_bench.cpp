@@ -13,15 +13,15 @@
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "method_bench.h"
+#include "methods/method_list.h"
 #include "ratio_report.h"
 
 namespace {
 
 using tarvex::ScriptValue;
-
-constexpr int32_t methodReadBin = 28;
-constexpr int32_t methodWriteBin = 29;
-constexpr int32_t methodReadLong = 44;
+using tarvex::tvReadBin;
+using tarvex::tvReadLong;
+using tarvex::tvWriteBin;
 
 // The method setting with its file open under a script file number.
 class Setting : public tarvex::bench::MethodBench {
@@ -41,7 +41,7 @@ void BM_ReadBin(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
         setting.rewind();
-        setting.call(methodReadBin, {setting.host().makeInteger(setting.fileNum()), setting.host().makeInteger(-1)});
+        setting.call(tvReadBin, {setting.host().makeInteger(setting.fileNum()), setting.host().makeInteger(-1)});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -75,7 +75,7 @@ void BM_WriteBin(benchmark::State& state) {
     const ScriptValue list = setting.contentList();
     for (auto _ : state) {
         setting.rewind();
-        setting.call(methodWriteBin, {setting.host().makeInteger(setting.fileNum()), setting.host().retain(list)});
+        setting.call(tvWriteBin, {setting.host().makeInteger(setting.fileNum()), setting.host().retain(list)});
     }
     setting.host().release(list);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
@@ -87,8 +87,7 @@ void BM_ReadLong(benchmark::State& state) {
     const int64_t longs = state.range(0) / 4;
     for (auto _ : state) {
         setting.rewind();
-        for (int64_t i = 0; i < longs; ++i)
-            setting.call(methodReadLong, {setting.host().makeInteger(setting.fileNum())});
+        for (int64_t i = 0; i < longs; ++i) setting.call(tvReadLong, {setting.host().makeInteger(setting.fileNum())});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * longs * 4);
 }

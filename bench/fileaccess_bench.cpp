@@ -1,9 +1,14 @@
-// Reading 16 MiB line by line and searching 16 MiB for a text at its end,
-// side by side in one run with the plain model (one system read per byte of a
-// line, one read and one move per search position) and, for the search, with
-// memmem over the same bytes in memory. The ratios printed at the end are the
-// point: lines at least 20 times the plain model, the search at least 300
-// times the plain model and at least half as fast as memmem.
+// Reading and searching open files, side by side in one run with their
+// baselines over the same bytes: lines of a 16 MiB file against std::getline
+// on a std::ifstream, a loop of one-byte number reads over 1 MiB against the
+// same loop on a handle without a read-ahead buffer (one system read a call),
+// and a search to the end of 16 MiB against memmem over the same bytes in
+// memory (std::string_view::find where the C library has no memmem), on
+// ordinary text and on a run of one letter that a 256-byte text nearly
+// matches everywhere. The ratios printed at the end are the point:
+// lines at least half as fast as std::getline, the byte loop at least 20
+// times the unbuffered one, searches at least 0.5x (ordinary) and 0.3x (the
+// run of one letter) memmem; and below 0.05 system calls a line.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -11,21 +16,33 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
 
-#include "../tests/fileaccess/plain_model.h"
+#include "bytedata/typed_numbers.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
+#include "fileaccess/read_ahead.h"
 #include "fileaccess/text_lines.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
+#include "methods/dispatch.h"
 #include "ratio_report.h"
+
+// The in-memory baseline of the searches: memmem where the C library has it
+// (glibc), std::string_view::find elsewhere (the win32 build).
+#if defined(__GLIBC__)
+#define TARVEX_IN_MEMORY "memmem"
+#else
+#define TARVEX_IN_MEMORY "string_view::find"
+#endif
 
 #if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
 #include <benchmark/benchmark.h>
@@ -37,20 +54,27 @@ namespace {
 using namespace tarvex;
 
 constexpr size_t fileBytes = size_t{16} << 20;
+constexpr size_t byteLoopBytes = size_t{1} << 20;
 constexpr const char* marker = "<<End-Of-Data>>";
 
-// The host and the two files, made once for the whole run.
+// The host and the files, made once for the whole run.
 struct Setting {
     standalone::StandaloneHost host;
-    std::string linesPath, searchPath;
-    std::string searchBytes;  // the searched file's bytes, for memmem
+    std::string linesPath, searchPath, runPath, bytesPath;
+    std::string searchBytes, runBytes;  // the searched files' bytes, for memmem
+    std::string runText;                // 128 a, one b, 127 a
     size_t lineCount = 0;
 
     Setting() {
         xtraState.services = host.directServices();
+        // TARVEX_BENCH_READ_AHEAD: the buffer size to measure, in bytes.
+        if (const char* capacity = std::getenv("TARVEX_BENCH_READ_AHEAD"))
+            setReadAheadCapacity(static_cast<uint32_t>(std::strtoul(capacity, nullptr, 10)));
         const auto folder = std::filesystem::temp_directory_path();
         linesPath = (folder / "tarvex-fileaccess-bench-lines.txt").string();
         searchPath = (folder / "tarvex-fileaccess-bench-search.txt").string();
+        runPath = (folder / "tarvex-fileaccess-bench-run.txt").string();
+        bytesPath = (folder / "tarvex-fileaccess-bench-bytes.bin").string();
         std::mt19937 random(16);
         // Lines of 1 to 120 letters and spaces, ended mostly by CR LF, now
         // and then by LF, CR or LF CR.
@@ -69,10 +93,15 @@ struct Setting {
             searchBytes += "abcdefghijklmnopqrstuvwxyz ,.\n"[random() % 30];
         searchBytes += marker;
         write(searchPath, searchBytes);
+        runText = std::string(128, 'a') + "b" + std::string(127, 'a');
+        runBytes = std::string(fileBytes - runText.size(), 'a') + runText;
+        write(runPath, runBytes);
+        std::string bytes(byteLoopBytes, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        write(bytesPath, bytes);
     }
     ~Setting() {
-        std::filesystem::remove(linesPath);
-        std::filesystem::remove(searchPath);
+        for (const std::string* path : {&linesPath, &searchPath, &runPath, &bytesPath}) std::filesystem::remove(*path);
     }
     static void write(const std::string& path, const std::string& bytes) {
         FileHandle file = noFile;
@@ -87,67 +116,171 @@ Setting& setting() {
     return s;
 }
 
-FileHandle openForReading(const std::string& path) {
+// A file as a script holds it (with a read-ahead buffer), or a bare handle
+// that reads straight from the system, as every read did before.
+enum class Held { byScript, bare };
+
+FileHandle openForReading(const std::string& path, Held held) {
+    if (held == Held::byScript) return openScriptFile(path.c_str(), "r");
     FileHandle file = noFile;
     openFile(path.c_str(), openRead, file);
     return file;
 }
 
+void closeAfterReading(FileHandle file, Held held) {
+    if (held == Held::byScript)
+        closeScriptFile(file);
+    else
+        closeFile(file);
+}
+
 // One pass over the lines file; false when the count of lines is wrong.
-template <char* (*readOne)(FileHandle)>
+template <Held held>
 bool readAllLines() {
-    const FileHandle file = openForReading(setting().linesPath);
+    const FileHandle file = openForReading(setting().linesPath, held);
     size_t lines = 0;
-    while (char* line = readOne(file)) {
+    while (char* line = readLine(file)) {
         host::freeMemory(line);
         ++lines;
     }
-    closeFile(file);
+    closeAfterReading(file, held);
     return lines == setting().lineCount;
 }
 
-// One search from the start; false unless the text was found at the end.
-template <bool (*seek)(FileHandle, const char*, bool)>
-bool searchToTheEnd() {
-    const FileHandle file = openForReading(setting().searchPath);
-    const bool found = seek(file, marker, false);
-    const uint32_t at = currentPosition(file);
-    closeFile(file);
-    return found && at == fileBytes - std::strlen(marker);
+// std::getline ends lines at LF only; it reads every byte all the same.
+// With `hostBlocks` each line is also copied to a new block of host memory
+// and freed, as every line that tvReadLine gives is: that shows what the
+// host's memory service costs apart from the reading.
+template <bool hostBlocks>
+bool getlineAllLines() {
+    std::ifstream in(setting().linesPath, std::ios::binary);
+    std::string line;
+    size_t bytes = 0;
+    size_t lines = 0;
+    while (std::getline(in, line)) {
+        if (hostBlocks) {
+            char* block = static_cast<char*>(host::allocateMemory(static_cast<uint32_t>(line.size()) + 1));
+            if (!block) return false;
+            std::memcpy(block, line.data(), line.size());
+            host::freeMemory(block);
+        }
+        bytes += line.size() + 1;
+        ++lines;
+    }
+    return lines > 0 && bytes >= fileBytes;
 }
 
-bool memmemToTheEnd() {
-    const std::string& bytes = setting().searchBytes;
-    const size_t length = std::strlen(marker);
+// tvReadByte over the whole 1 MiB file; false unless every call read a byte.
+template <Held held>
+bool readAllBytes() {
+    const FileHandle file = openForReading(setting().bytesPath, held);
+    uint32_t sum = 0;
+    bool ok = true;
+    for (size_t i = 0; i < byteLoopBytes; ++i) {
+        sum += readNumber(file, 1);
+        ok = ok && xtraState.lastResult == resultOk;
+    }
+    closeAfterReading(file, held);
+    return ok && sum > 0;
+}
+
+// tvReadByte called through the dispatcher as the host calls it, over the
+// whole 1 MiB file. With `memory` false the host refuses every allocation, so
+// the file gets no buffer and each call reads from the system, as before.
+template <bool memory>
+bool readAllBytesByMethod() {
+    constexpr int32_t tvReadByte = 32;
+    standalone::StandaloneHost& host = setting().host;
+    const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
+    if (!memory) host.failAllocation(1, true);
+    ScriptValue argument = host.makeInteger(file);
+    bool ok = true;
+    for (size_t i = 0; i < byteLoopBytes; ++i) {
+        CallRecord record{};
+        record.methodNumber = tvReadByte;
+        record.result = host.makeVoid();
+        record.argumentCount = 1;
+        record.arguments = &argument;
+        ok = dispatchCall(nullptr, &record) == statusOk && xtraState.lastResult == resultOk && ok;
+        host.release(record.result);
+    }
+    host.failAllocation(0);
+    host.release(argument);
+    closeAfterReading(file, Held::byScript);
+    return ok;
+}
+
+// One search from the start; false unless the text was found at the end.
+bool searchToTheEnd(const std::string& path, const std::string& text) {
+    const FileHandle file = openForReading(path, Held::byScript);
+    const bool found = seekText(file, text.c_str(), false);
+    const uint32_t at = currentPosition(file);
+    closeAfterReading(file, Held::byScript);
+    return found && at == fileBytes - text.size();
+}
+
+bool searchOrdinary() { return searchToTheEnd(setting().searchPath, marker); }
+bool searchRun() { return searchToTheEnd(setting().runPath, setting().runText); }
+
+bool memmemToTheEnd(const std::string& bytes, const std::string& text) {
 #if defined(__GLIBC__)
-    const void* at = memmem(bytes.data(), bytes.size(), marker, length);
+    const void* at = memmem(bytes.data(), bytes.size(), text.data(), text.size());
     const size_t offset = at ? static_cast<size_t>(static_cast<const char*>(at) - bytes.data()) : bytes.size();
 #else
-    const size_t offset = std::string_view(bytes).find(std::string_view(marker, length));
+    const size_t offset = std::string_view(bytes).find(text);
 #endif
-    return offset == fileBytes - length;
+    return offset == fileBytes - text.size();
 }
+
+bool memmemOrdinary() { return memmemToTheEnd(setting().searchBytes, marker); }
+bool memmemRun() { return memmemToTheEnd(setting().runBytes, setting().runText); }
 
 struct Workload {
     const char* name;
     bool (*run)();
-    bool slow;  // the plain model: one pass is enough
+    size_t bytes;  // per pass
 };
 
-// The fast runs first, side by side, then the slow plain model.
 const Workload workloads[] = {
-    {"ReadLines", readAllLines<readLine>, false},
-    {"SearchToTheEnd", searchToTheEnd<seekText>, false},
-    {"MemmemToTheEnd", memmemToTheEnd, false},
-    {"ReadLinesPlain", readAllLines<plain::readLine>, true},
-    {"SearchToTheEndPlain", searchToTheEnd<plain::seekText>, true},
+    {"ReadLines", readAllLines<Held::byScript>, fileBytes},
+    {"StdGetline", getlineAllLines<false>, fileBytes},
+    {"StdGetlineHostBlocks", getlineAllLines<true>, fileBytes},
+    {"ReadLinesUnbuffered", readAllLines<Held::bare>, fileBytes},
+    {"ReadBytes", readAllBytes<Held::byScript>, byteLoopBytes},
+    {"ReadBytesUnbuffered", readAllBytes<Held::bare>, byteLoopBytes},
+    {"ReadBytesByMethod", readAllBytesByMethod<true>, byteLoopBytes},
+    {"ReadBytesByMethodUnbuffered", readAllBytesByMethod<false>, byteLoopBytes},
+    {"SearchOrdinary", searchOrdinary, fileBytes},
+    {"MemmemOrdinary", memmemOrdinary, fileBytes},
+    {"SearchOneLetterRun", searchRun, fileBytes},
+    {"MemmemOneLetterRun", memmemRun, fileBytes},
 };
 
 const bench::Ratio ratios[] = {
-    {"lines: block reads vs the plain model", "ReadLines", "ReadLinesPlain", 20.0},
-    {"search: block reads vs the plain model", "SearchToTheEnd", "SearchToTheEndPlain", 300.0},
-    {"search: block reads vs memmem in memory", "SearchToTheEnd", "MemmemToTheEnd", 0.5},
+    {"lines: read ahead vs std::getline", "ReadLines", "StdGetline", 0.5},
+    {"lines: read ahead vs std::getline + a host block each", "ReadLines", "StdGetlineHostBlocks", 0},
+    {"lines: read ahead vs without the buffer", "ReadLines", "ReadLinesUnbuffered", 0},
+    {"tvReadByte loop: read ahead vs one read a call", "ReadBytes", "ReadBytesUnbuffered", 20.0},
+    {"tvReadByte loop, by the dispatcher: the same", "ReadBytesByMethod", "ReadBytesByMethodUnbuffered", 20.0},
+    {"search, ordinary text: vs " TARVEX_IN_MEMORY, "SearchOrdinary", "MemmemOrdinary", 0.5},
+    {"search, run of one letter: vs " TARVEX_IN_MEMORY, "SearchOneLetterRun", "MemmemOneLetterRun", 0.3},
 };
+
+// The read side's system calls per line over one pass of the lines file,
+// with and without the buffer.
+template <Held held>
+double systemCallsPerLine() {
+    const uint64_t before = readSideSystemCalls;
+    readAllLines<held>();
+    return static_cast<double>(readSideSystemCalls - before) / static_cast<double>(setting().lineCount);
+}
+
+void printSystemCallsPerLine() {
+    const double ahead = systemCallsPerLine<Held::byScript>();
+    std::printf("%-52s %8.4f  (goal below 0.05: %s)\n", "system calls per line, read ahead", ahead,
+                ahead < 0.05 ? "met" : "NOT MET");
+    std::printf("%-52s %8.4f\n", "system calls per line, without the buffer", systemCallsPerLine<Held::bare>());
+}
 
 }  // namespace
 
@@ -159,27 +292,29 @@ void runWorkload(benchmark::State& state, const Workload* w) {
     setting();
     for (auto _ : state)
         if (!w->run()) state.SkipWithError("wrong result");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w->bytes));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Workload& w : workloads) {
-        auto* b = benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
-        if (w.slow) b->Iterations(1);
-    }
-    return bench::runWithRatios(argc, argv, ratios);
+    for (const Workload& w : workloads)
+        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const int status = bench::runWithRatios(argc, argv, ratios);
+    printSystemCallsPerLine();
+    return status;
 }
 
 #else
 
-// The small loop: each workload runs for about a second (the plain model
-// once), and the mean time of a pass is printed in milliseconds.
-int main() {
+// The small loop: each workload runs for about a second, and the mean time
+// of a pass is printed in milliseconds. An argument runs only the workloads
+// whose names hold it.
+int main(int argc, char** argv) {
     setting();
     std::map<std::string, double> seconds;
     for (const Workload& w : workloads) {
+        if (argc > 1 && !std::strstr(w.name, argv[1])) continue;
         using clock = std::chrono::steady_clock;
         const auto begin = clock::now();
         int passes = 0;
@@ -187,7 +322,7 @@ int main() {
         do {
             ok = w.run() && ok;
             ++passes;
-        } while (!w.slow && clock::now() - begin < std::chrono::seconds(1));
+        } while (clock::now() - begin < std::chrono::seconds(1));
         const double mean = std::chrono::duration<double>(clock::now() - begin).count() / passes;
         seconds[w.name] = mean;
         std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
@@ -198,6 +333,7 @@ int main() {
         speed.passesPerSecond = 1 / found->second;
         return true;
     });
+    printSystemCallsPerLine();
     return 0;
 }
 

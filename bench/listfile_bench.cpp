@@ -1,13 +1,21 @@
 // A list of a million entries written and read as a list file, side by side
 // in one run with a plain writer and reader that make one system call per
-// record and per text, and with writing and reading the same bytes raw. The
-// ratios printed at the end are the point: the list file writer should be at
-// least 4 times the plain writer, and reader and writer at least half the
-// raw speed.
-#include <benchmark/benchmark.h>
-
+// record and per text, and with writing the same bytes in one call and
+// reading them with 64 KiB reads. The ratios printed at the end are the
+// point: the list file writer should be at least 4 times the plain writer,
+// and reader and writer at least half the raw speed. Each write arm starts
+// once the writes before it have reached the disk, so that none pays for
+// another's writeback.
+//
+// Built with Google Benchmark natively. Where that library is missing (the
+// win32 build, run under wine by scripts/bench) the same workloads are timed
+// by a small loop of its own, in rotated order, and the same ratios are
+// printed.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,15 @@
 #include "listfile/list_reader.h"
 #include "listfile/list_writer.h"
 #include "ratio_report.h"
+
+#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
+#include <benchmark/benchmark.h>
+#define TARVEX_GOOGLE_BENCHMARK 1
+#endif
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,9 +61,20 @@ struct Setting {
             host.release(v);
         }
         path = (std::filesystem::temp_directory_path() / "tarvex-listfile-bench.lst").string();
-        StringSink sink;
-        writeContainer(sink, list, typeList, nullptr, 0, nullptr);
-        bytes = std::move(sink.text);
+        // Written to the file and read back in one block of its size: a
+        // growing text would not fit the 32-bit build's address space.
+        FileHandle file = noFile;
+        openFile(path.c_str(), openWrite | openReplace, file);
+        {
+            FileSink sink(file);
+            writeContainer(sink, list, typeList, nullptr, 0, nullptr);
+        }
+        closeFile(file);
+        openFile(path.c_str(), openRead, file);
+        bytes.resize(static_cast<size_t>(std::filesystem::file_size(path)));
+        uint32_t got = 0;
+        readBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
+        closeFile(file);
     }
     ~Setting() {
         host.release(list);
@@ -71,87 +99,148 @@ FileHandle openForReading() {
     return file;
 }
 
-void countBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setting().bytes.size()));
-}
-
-void writeWith(benchmark::State& state, uint32_t bufferBytes) {
-    Setting& s = setting();
-    for (auto _ : state) {
-        const FileHandle file = openForWriting();
-        FileSink sink(file);
-        if (writeContainer(sink, s.list, typeList, nullptr, 0, nullptr, bufferBytes) != 0)
-            state.SkipWithError("write failed");
-        closeFile(file);
+// The list file's bytes on disk, written raw and, where the system lets this
+// program ask, flushed, so that no earlier write is still on its way.
+void writeRawFile() {
+    const FileHandle file = openForWriting();
+    writeBlock(file, setting().bytes.data(), static_cast<uint32_t>(setting().bytes.size()), writePlain);
+    closeFile(file);
+#if defined(__linux__)
+    const int descriptor = ::open(setting().path.c_str(), O_RDONLY);
+    if (descriptor >= 0) {
+        ::fdatasync(descriptor);
+        ::close(descriptor);
     }
-    countBytes(state);
+#endif
 }
 
-void BM_WriteList(benchmark::State& state) { writeWith(state, listWriteBufferBytes); }
-void BM_WriteListPlain(benchmark::State& state) { writeWith(state, listRecordBytes); }
-
-void BM_WriteRaw(benchmark::State& state) {
-    Setting& s = setting();
-    for (auto _ : state) {
-        const FileHandle file = openForWriting();
-        writeBlock(file, s.bytes.data(), static_cast<uint32_t>(s.bytes.size()), writePlain);
-        closeFile(file);
-    }
-    countBytes(state);
+// Each pass gives true when it did its work; a read hands its list over, to
+// be released outside the timing.
+bool writeWith(uint32_t bufferBytes) {
+    const FileHandle file = openForWriting();
+    FileSink sink(file);
+    const bool ok = writeContainer(sink, setting().list, typeList, nullptr, 0, nullptr, bufferBytes) == 0;
+    closeFile(file);
+    return ok;
 }
 
-void readWith(benchmark::State& state, uint32_t readAheadBytes) {
-    Setting& s = setting();
+bool writeList(ScriptValue&) { return writeWith(listWriteBufferBytes); }
+bool writeListPlain(ScriptValue&) { return writeWith(listRecordBytes); }
+
+bool writeRaw(ScriptValue&) {
+    const FileHandle file = openForWriting();
+    const bool ok = writeBlock(file, setting().bytes.data(), static_cast<uint32_t>(setting().bytes.size()), writePlain);
+    closeFile(file);
+    return ok;
+}
+
+bool readWith(uint32_t readAheadBytes, ScriptValue& result) {
+    const FileHandle file = openForReading();
+    bool ok = false;
     {
-        const FileHandle file = openForWriting();
-        writeBlock(file, s.bytes.data(), static_cast<uint32_t>(s.bytes.size()), writePlain);
-        closeFile(file);
+        FileSource source(file, readAheadBytes);
+        ok = readListFrom(source, result, nullptr) == 0 && setting().host.countOf(result) == entryCount;
     }
+    closeFile(file);
+    return ok;
+}
+
+bool readList(ScriptValue& result) { return readWith(listReadAheadBytes, result); }
+bool readListPlain(ScriptValue& result) { return readWith(listRecordBytes, result); }
+
+// The same bytes read with 64 KiB reads into one buffer.
+bool readRaw(ScriptValue&) {
+    constexpr uint32_t chunkBytes = 64 * 1024;
+    static std::vector<char> into(chunkBytes);
+    const FileHandle file = openForReading();
+    uint64_t total = 0;
+    uint32_t got = 0;
+    while (readBytes(file, into.data(), chunkBytes, got) && got > 0) total += got;
+    closeFile(file);
+    return total == setting().bytes.size();
+}
+
+struct Workload {
+    const char* name;
+    bool (*run)(ScriptValue& result);
+    bool writes;  // starts once the file is raw and flushed (reads need it too)
+};
+
+const Workload workloads[] = {
+    {"WriteList", writeList, true}, {"WriteListPlain", writeListPlain, true}, {"WriteRaw", writeRaw, true},
+    {"ReadList", readList, false},  {"ReadListPlain", readListPlain, false},  {"ReadRaw", readRaw, false},
+};
+
+const bench::Ratio ratios[] = {
+    {"write: list file writer vs plain writer", "WriteList", "WriteListPlain", 4.0},
+    {"write: list file writer vs raw write", "WriteList", "WriteRaw", 0.5},
+    {"read: list file reader vs plain reader", "ReadList", "ReadListPlain", 1.0},
+    {"read: list file reader vs 64 KiB reads", "ReadList", "ReadRaw", 0.5},
+};
+
+}  // namespace
+
+#if defined(TARVEX_GOOGLE_BENCHMARK)
+
+namespace {
+
+void runWorkload(benchmark::State& state, const Workload* w) {
+    Setting& s = setting();
+    writeRawFile();
     for (auto _ : state) {
-        const FileHandle file = openForReading();
         ScriptValue result{};
-        {
-            FileSource source(file, readAheadBytes);
-            if (readListFrom(source, result, nullptr) != 0) state.SkipWithError("read failed");
-        }
-        closeFile(file);
+        if (!w->run(result)) state.SkipWithError("wrong result");
         state.PauseTiming();
         s.host.release(result);
         state.ResumeTiming();
     }
-    countBytes(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.bytes.size()));
 }
-
-void BM_ReadList(benchmark::State& state) { readWith(state, listReadAheadBytes); }
-void BM_ReadListPlain(benchmark::State& state) { readWith(state, listRecordBytes); }
-
-void BM_ReadRaw(benchmark::State& state) {
-    Setting& s = setting();
-    std::string into(s.bytes.size(), '\0');
-    for (auto _ : state) {
-        const FileHandle file = openForReading();
-        uint32_t got = 0;
-        readBytes(file, into.data(), static_cast<uint32_t>(into.size()), got);
-        closeFile(file);
-        benchmark::DoNotOptimize(into.data());
-    }
-    countBytes(state);
-}
-
-BENCHMARK(BM_WriteList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteListPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadListPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tarvex::bench::runWithRatios(
-        argc, argv,
-        {{"write: list file writer vs plain writer", "BM_WriteList/real_time", "BM_WriteListPlain/real_time", 4.0},
-         {"write: list file writer vs raw write", "BM_WriteList/real_time", "BM_WriteRaw/real_time", 0.5},
-         {"read: list file reader vs plain reader", "BM_ReadList/real_time", "BM_ReadListPlain/real_time", 1.0},
-         {"read: list file reader vs raw read", "BM_ReadList/real_time", "BM_ReadRaw/real_time", 0.5}});
+    for (const Workload& w : workloads)
+        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    return bench::runWithRatios(argc, argv, ratios);
 }
+
+#else
+
+// The small loop: three rounds, each running every workload once, starting
+// one further along each round, so that none always follows the same other;
+// the file is raw and flushed before each pass. The mean time of a pass is
+// printed in milliseconds.
+int main() {
+    Setting& s = setting();
+    constexpr size_t count = sizeof workloads / sizeof workloads[0];
+    constexpr int rounds = 3;
+    std::map<std::string, double> seconds;
+    bool ok[count] = {};
+    for (bool& o : ok) o = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = (k + static_cast<size_t>(round)) % count;
+            const Workload& w = workloads[at];
+            writeRawFile();
+            ScriptValue result{};
+            using clock = std::chrono::steady_clock;
+            const auto begin = clock::now();
+            ok[at] = w.run(result) && ok[at];
+            seconds[w.name] += std::chrono::duration<double>(clock::now() - begin).count() / rounds;
+            s.host.release(result);
+        }
+    }
+    for (size_t at = 0; at < count; ++at)
+        std::printf("%-24s %12.3f ms  %4d passes%s\n", workloads[at].name, seconds[workloads[at].name] * 1e3, rounds,
+                    ok[at] ? "" : "  WRONG RESULT");
+    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end() || found->second <= 0) return false;
+        speed.passesPerSecond = 1 / found->second;
+        return true;
+    });
+    return 0;
+}
+
+#endif

@@ -1,115 +1,242 @@
-// Whole files through the dispatcher, side by side with their physical
-// limit: the same bytes read or written with plain system calls in one go.
-#include <benchmark/benchmark.h>
-
+// Whole files through the dispatcher, side by side in one run with their
+// limits: the same bytes read with one open and one read into a fresh block
+// of the file's size from the host's memory service (the memory the library's
+// own reads go to), and, for the binary reader, the host making and appending
+// as many integers in a plain loop through the same services. The ratios printed at the end are the
+// point: tvReadFile at least 0.7x the raw read, tvReadBinFile at least half
+// the host's own loop, in at most 16 bytes of memory per byte of the file.
+//
+// Built with Google Benchmark natively. Where that library is missing (the
+// win32 build, run under wine by scripts/bench) the same workloads are timed
+// by a small loop of its own and the same ratios are printed.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host_services.h"
 #include "method_bench.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
+#include "ratio_report.h"
+
+#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
+#include <benchmark/benchmark.h>
+#define TARVEX_GOOGLE_BENCHMARK 1
+#endif
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace {
 
 using tarvex::ScriptValue;
+using tarvex::tvReadBinFile;
+using tarvex::tvReadFile;
+using tarvex::tvWriteBinFile;
+using tarvex::tvWriteFile;
 
-constexpr int32_t methodReadFile = 2;
-constexpr int32_t methodWriteFile = 3;
-constexpr int32_t methodReadBinFile = 6;
-constexpr int32_t methodWriteBinFile = 7;
+constexpr uint32_t textBytes = uint32_t{64} << 20;
+constexpr uint32_t binaryBytes = uint32_t{8} << 20;
+constexpr uint32_t smallBytes = uint32_t{1} << 20;
+constexpr const char* benchKey = "bench key";
 
-// Random bytes without a zero byte, so that the file reads back whole as a text.
-class Setting : public tarvex::bench::MethodBench {
-public:
-    explicit Setting(uint32_t bytes) : MethodBench("tarvex-wholefile-bench", bytes, true) {}
+// The files, made once for the whole run: random bytes without a zero byte,
+// so that each reads back whole as a text, and an enciphered copy of the
+// small one.
+struct Setting {
+    tarvex::bench::MethodBench text{"tarvex-wholefile-bench-text", textBytes, true};
+    tarvex::bench::MethodBench binary{"tarvex-wholefile-bench-binary", binaryBytes, true};
+    tarvex::bench::MethodBench small{"tarvex-wholefile-bench-small", smallBytes, true};
+    std::string enciphered;
+    ScriptValue smallList{};
+
+    Setting() {
+        // The three share the host services of the newest, `small`.
+        auto& host = small.host();
+        enciphered = small.file() + ".key";
+        small.call(tvWriteFile,
+                   {host.makeString(enciphered), host.makeString(small.content()), host.makeString(benchKey)});
+        smallList = small.contentList();
+    }
+    ~Setting() { small.host().release(smallList); }
 };
 
-// The limit: the file read whole with one open and one read.
-void BM_RawRead(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    std::vector<char> buffer(setting.content().size());
-    for (auto _ : state) {
-        tarvex::platform::FileHandle file = tarvex::platform::noFile;
-        tarvex::platform::openFile(setting.file().c_str(), tarvex::platform::Access::read,
-                                   tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared,
-                                   file);
-        uint32_t got = 0;
-        tarvex::platform::readFile(file, buffer.data(), static_cast<uint32_t>(buffer.size()), got);
-        tarvex::platform::closeFile(file);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+Setting& setting() {
+    static Setting s;
+    return s;
 }
 
-void BM_ReadFile(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
-        setting.call(methodReadFile, {setting.host().makeString(setting.file())});
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+tarvex::standalone::StandaloneHost& host() { return setting().small.host(); }
+
+// The limit: the file read whole with one open and one read into a block of
+// its size, allocated afresh for each pass as the library's block is.
+bool rawRead() {
+    const tarvex::bench::MethodBench& file = setting().text;
+    tarvex::MemoryService* memory = host().memory();
+    char* block = static_cast<char*>(memory->ops->allocateMemory(memory, textBytes));
+    tarvex::platform::FileHandle handle = tarvex::platform::noFile;
+    tarvex::platform::openFile(file.file().c_str(), tarvex::platform::Access::read,
+                               tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared, handle);
+    uint32_t got = 0;
+    tarvex::platform::readFile(handle, block, textBytes, got);
+    tarvex::platform::closeFile(handle);
+    memory->ops->freeMemory(memory, block);
+    return block && got == textBytes;
 }
 
-void BM_ReadFileWithKey(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
-        setting.call(methodReadFile,
-                     {setting.host().makeString(setting.file()), setting.host().makeString("bench key")});
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+bool readFile() {
+    setting().small.call(tvReadFile, {host().makeString(setting().text.file())});
+    return true;
 }
 
-// The reader appends one host value per byte; what it reads in blocks is the
-// file, so its cost beyond the list is the raw read's.
-void BM_ReadBinFile(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
-        setting.call(methodReadBinFile, {setting.host().makeString(setting.file())});
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+bool readFileWithKey() {
+    setting().small.call(tvReadFile, {host().makeString(setting().enciphered), host().makeString(benchKey)});
+    return true;
 }
 
-// The same list built without any file: the host's own share of the reader.
-void BM_ListOfBytesAlone(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
-        const ScriptValue list = setting.host().makeList();
-        for (const char c : setting.content()) {
-            const ScriptValue v = setting.host().makeInteger(static_cast<uint8_t>(c));
-            setting.host().append(list, v);
-            setting.host().release(v);
-        }
-        setting.host().release(list);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+// One host value per byte of the file.
+bool readBinFile() {
+    const ScriptValue list = setting().small.callForResult(tvReadBinFile, {host().makeString(setting().binary.file())});
+    const bool whole = host().countOf(list) == static_cast<int32_t>(binaryBytes);
+    host().release(list);
+    return whole;
 }
 
-void BM_WriteFile(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    const std::string target = setting.file() + ".out";
-    for (auto _ : state) {
-        setting.call(methodWriteFile,
-                     {setting.host().makeString(target), setting.host().makeString(setting.content())});
+// The host's own loop: as many integers made and appended to a list through
+// the same services the library calls, without a file.
+bool hostAppendsIntegers() {
+    tarvex::ValueService* values = host().secondValue();
+    tarvex::ListService* lists = host().lists();
+    ScriptValue list{};
+    lists->ops->newList(lists, &list);
+    for (const char c : setting().binary.content()) {
+        ScriptValue value{};
+        values->ops->integerToValue(values, static_cast<uint8_t>(c), &value);
+        lists->ops->listAppend(lists, &list, &value);
+        values->ops->releaseValue(values, &value);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    const bool whole = host().countOf(list) == static_cast<int32_t>(binaryBytes);
+    host().release(list);
+    return whole;
 }
 
-void BM_WriteBinFile(benchmark::State& state) {
-    Setting setting(static_cast<uint32_t>(state.range(0)));
-    const std::string target = setting.file() + ".out";
-    const ScriptValue list = setting.contentList();
-    for (auto _ : state)
-        setting.call(methodWriteBinFile, {setting.host().makeString(target), setting.host().retain(list)});
-    setting.host().release(list);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+bool writeFile() {
+    setting().small.call(tvWriteFile, {host().makeString(setting().small.file() + ".out"),
+                                       host().makeString(setting().small.content())});
+    return true;
+}
+
+bool writeBinFile() {
+    setting().small.call(tvWriteBinFile,
+                         {host().makeString(setting().small.file() + ".out"), host().retain(setting().smallList)});
+    return true;
+}
+
+struct Workload {
+    const char* name;
+    bool (*run)();
+    uint32_t bytes;
+};
+
+// Each limit next to what it limits.
+const Workload workloads[] = {
+    {"RawRead", rawRead, textBytes},
+    {"ReadFile", readFile, textBytes},
+    {"ReadFileWithKey", readFileWithKey, smallBytes},
+    {"ReadBinFile", readBinFile, binaryBytes},
+    {"HostAppendsIntegers", hostAppendsIntegers, binaryBytes},
+    {"WriteFile", writeFile, smallBytes},
+    {"WriteBinFile", writeBinFile, smallBytes},
+};
+
+const tarvex::bench::Ratio ratios[] = {
+    {"tvReadFile 64 MiB vs one read into a fresh host block", "ReadFile", "RawRead", 0.7},
+    {"tvReadBinFile 8 MiB vs the host appending integers", "ReadBinFile", "HostAppendsIntegers", 0.5},
+};
+
+// The checks that the texts read are the files' content, and the memory a
+// binary file's list holds per byte, outside any timing.
+bool checkResults() {
+    auto& s = setting();
+    bool ok = true;
+    const ScriptValue text = s.small.callForResult(tvReadFile, {host().makeString(s.text.file())});
+    ok = host().textOf(text) == s.text.content() && ok;
+    host().release(text);
+    const ScriptValue deciphered =
+        s.small.callForResult(tvReadFile, {host().makeString(s.enciphered), host().makeString(benchKey)});
+    ok = host().textOf(deciphered) == s.small.content() && ok;
+    host().release(deciphered);
+    if (!ok) std::printf("WRONG TEXT read back\n");
+#if defined(__linux__)
+    auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        double pages = 0, pagesResident = 0;
+        statm >> pages >> pagesResident;
+        return pagesResident * static_cast<double>(sysconf(_SC_PAGESIZE));
+    };
+    const double before = resident();
+    const ScriptValue list = s.small.callForResult(tvReadBinFile, {host().makeString(s.binary.file())});
+    const double perByte = (resident() - before) / binaryBytes;
+    host().release(list);
+    std::printf("tvReadBinFile 8 MiB holds %.2f resident bytes per element (goal at most 16: %s)\n", perByte,
+                perByte <= 16 ? "met" : "NOT MET");
+#endif
+    return ok;
 }
 
 }  // namespace
 
-BENCHMARK(BM_RawRead)->Arg(1 << 20);
-BENCHMARK(BM_ReadFile)->Arg(1 << 20);
-BENCHMARK(BM_ReadFileWithKey)->Arg(1 << 20);
-BENCHMARK(BM_WriteFile)->Arg(1 << 20);
-BENCHMARK(BM_ReadBinFile)->Arg(1 << 20);
-BENCHMARK(BM_ListOfBytesAlone)->Arg(1 << 20);
-BENCHMARK(BM_WriteBinFile)->Arg(1 << 20);
+#if defined(TARVEX_GOOGLE_BENCHMARK)
+
+namespace {
+
+void runWorkload(benchmark::State& state, const Workload* w) {
+    setting();
+    for (auto _ : state)
+        if (!w->run()) state.SkipWithError("wrong result");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w->bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Workload& w : workloads)
+        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const int status = tarvex::bench::runWithRatios(argc, argv, ratios);
+    return checkResults() ? status : 1;
+}
+
+#else
+
+// The small loop: each workload runs for about a second, and the mean time
+// of a pass is printed in milliseconds.
+int main() {
+    setting();
+    std::map<std::string, double> seconds;
+    for (const Workload& w : workloads) {
+        using clock = std::chrono::steady_clock;
+        const auto begin = clock::now();
+        int passes = 0;
+        bool ok = true;
+        do {
+            ok = w.run() && ok;
+            ++passes;
+        } while (clock::now() - begin < std::chrono::seconds(1));
+        const double mean = std::chrono::duration<double>(clock::now() - begin).count() / passes;
+        seconds[w.name] = mean;
+        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
+    }
+    tarvex::bench::printRatios(ratios, [&](const char* name, tarvex::bench::Speed& speed) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end() || found->second <= 0) return false;
+        speed.passesPerSecond = 1 / found->second;
+        return true;
+    });
+    return checkResults() ? 0 : 1;
+}
+
+#endif

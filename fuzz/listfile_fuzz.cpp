@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cipher/blowfish.h"
+#include "fuzz_support.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
 #include "list_view.h"
@@ -20,25 +21,25 @@
 namespace {
 
 using namespace tarvex;
+using tarvex::fuzzing::check;
 
 constexpr char fuzzKey[] = "fuzz key";
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
 // Reads `bytes` as a list file; the written form of what was read, or empty
-// when it did not read.
-std::string readAndWrite(standalone::StandaloneHost& host, const std::string& bytes, const BlowfishContext* cipher) {
+// when it did not read. `code` is what the reader gave.
+std::string readAndWrite(standalone::StandaloneHost& host, const std::string& bytes, const BlowfishContext* cipher,
+                         int32_t& code) {
     MemorySource source(bytes);
     ScriptValue result{};
-    const int32_t code = readListFrom(source, result, cipher);
-    check(code == 0 || code == 2 || code == 6 || code == 7);
-    check(host.typeOf(result) == typeList || host.typeOf(result) == typePropertyList);
+    code = readListFrom(source, result, cipher);
+    check(code == 0 || code == 2 || code == 6 || code == 7, "the reader gives 0, 2, 6 or 7");
+    check(host.typeOf(result) == typeList || host.typeOf(result) == typePropertyList,
+          "the reader gives a list or a property list, also when it fails");
     std::string again;
     if (code == 0) {
         StringSink sink;
-        check(writeContainer(sink, result, host.typeOf(result), nullptr, 0, cipher) == 0);
+        check(writeContainer(sink, result, host.typeOf(result), nullptr, 0, cipher) == 0,
+              "what reads back writes again");
         again = sink.text;
     }
     host.release(result);
@@ -54,24 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BlowfishContext context;
     const BlowfishContext* cipher = nullptr;
     if (keyed) {
-        context.setKey(reinterpret_cast<const uint8_t*>(fuzzKey), sizeof fuzzKey - 1);
+        context.setTextKey(fuzzKey);
         cipher = &context;
         bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
         if (!bytes.empty()) context.encryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
 
+    int32_t code = 0;
     {
         standalone::StandaloneHost host;
         xtraState = XtraState{};
         xtraState.services = host.directServices();
-        const std::string first = readAndWrite(host, bytes, cipher);
-        if (!first.empty()) check(readAndWrite(host, first, cipher) == first);
-        check(host.liveValueCount() == 0);
-        check(host.liveBlockCount() == 0);
+        const std::string first = readAndWrite(host, bytes, cipher, code);
+        int32_t again = 0;
+        if (!first.empty())
+            check(readAndWrite(host, first, cipher, again) == first,
+                  "a file written from what was read reads back to the same bytes");
+        check(host.liveValueCount() == 0, "no host value outlives the read");
+        check(host.liveBlockCount() == 0, "no host memory block outlives the read");
         xtraState = XtraState{};
     }
 
     std::ostringstream out;
-    standalone::inspectListBytes(bytes, keyed ? fuzzKey : "", out);
+    const int viewed = standalone::inspectListBytes(bytes, keyed ? fuzzKey : "", out);
+    check(code == 6 || viewed == (code == 0 ? 0 : 1), "the viewer calls a file good exactly when the reader reads it");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii_case.h"
 #include "host_services.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
@@ -42,10 +43,7 @@ public:
         if (xtra_)
             if (const MethodInfo* found = xtra_->find(name)) return found;
         for (const MethodInfo& m : stubs_) {
-            if (m.name.size() != name.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size(); ++i) same = same && (m.name[i] | 0x20) == (name[i] | 0x20);
-            if (same) return &m;
+            if (tarvex::equalIgnoringAsciiCase(m.name, name)) return &m;
         }
         return nullptr;
     }

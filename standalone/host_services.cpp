@@ -1,39 +1,155 @@
-// The stand-alone host's services. A value is a reference-counted node; the
-// ScriptValue carries the node's address (void is the null address). Every live
-// node is listed, so the host can count them and free what is left, cycles
-// included, when it ends.
+// The stand-alone host's services.
+//
+// A value is eight bytes. Void is all zero; an integer or a symbol is a tag
+// word (1 or 2) and the number. Floats, texts, lists and property lists are
+// boxes: one allocation each, reference-counted, addressed by the value (an
+// aligned address, so its low word is never a tag). A text is one counted
+// block; a list is one array of values, a property list one array of name and
+// value pairs. Every live box is listed, so the host can count them and free
+// what is left, cycles included, when it ends. Nothing walks a value by
+// recursion: releasing, printing, comparing and copying keep their own stacks.
 #include "host_services.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <set>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "host/ascii_case.h"
 
 namespace tarvex::standalone {
 
-struct StandaloneHost::Node {
-    int32_t type = typeVoid;
-    uint32_t references = 1;
-    size_t index = 0;     // place in nodes_
-    int32_t integer = 0;  // integer value, or symbol
-    double number = 0.0;
-    std::string text;
-    uint32_t borrows = 0;            // texts lent by valueToStringPtr
-    std::vector<ScriptValue> items;  // list elements or property values
-    std::vector<ScriptValue> names;  // property names
+namespace {
+
+struct FloatBox : StandaloneHost::Box {
+    double number;
+};
+
+}  // namespace
+
+struct StandaloneHost::TextBox : Box {
+    uint32_t length;   // bytes before the closing zero
+    uint32_t borrows;  // texts lent by valueToStringPtr
+    char text[1];      // `length` bytes and a zero
+};
+
+struct StandaloneHost::ListBox : Box {
+    ScriptValue* slots;  // a list's elements, or a property list's name and value pairs
+    uint32_t count;      // elements or pairs
+    uint32_t capacity;   // slots
+    ListBox* copy;       // while duplicating: this list's copy
+    size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
 };
 
 namespace {
 
+using Box = StandaloneHost::Box;
+
 bool sameGuid(const Guid& a, const Guid& b) { return a == b; }
 
-void copyCut(const std::string& text, char* buffer, uint32_t capacity) {
+constexpr uint32_t tagInteger = 1;
+constexpr uint32_t tagSymbol = 2;
+
+ScriptValue immediate(uint32_t tag, int32_t number) { return ScriptValue{{tag, static_cast<uint32_t>(number)}}; }
+
+bool isVoid(ScriptValue value) { return value.opaque[0] == 0 && value.opaque[1] == 0; }
+
+bool same(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
+
+ScriptValue wrap(const Box* box) {
+    const uint64_t bits = reinterpret_cast<uintptr_t>(box);
+    return ScriptValue{{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}};
+}
+
+bool isList(const Box* box) { return box && (box->type == typeList || box->type == typePropertyList); }
+
+void copyCut(const char* text, size_t length, char* buffer, uint32_t capacity) {
     if (capacity == 0) return;
-    const size_t n = std::min<size_t>(text.size(), capacity - 1);
-    std::memcpy(buffer, text.data(), n);
+    const size_t n = std::min<size_t>(length, capacity - 1);
+    std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+}
+
+void copyCut(const std::string& text, char* buffer, uint32_t capacity) {
+    copyCut(text.data(), text.size(), buffer, capacity);
+}
+
+// Blocks of this size and more come straight from the system, in huge pages
+// where it offers them: a whole file read into one text then costs a few page
+// faults rather than one for every 4 KiB.
+constexpr size_t systemBytes = size_t{4} << 20;
+
+// A zero-filled block from the system, or null.
+void* systemAllocate(size_t bytes) {
+#if defined(__linux__)
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+#else
+    return std::calloc(bytes, 1);
+#endif
+}
+
+void systemFree(void* block, size_t bytes) {
+#if defined(__linux__)
+    munmap(block, bytes);
+#else
+    (void)bytes;
+    std::free(block);
+#endif
+}
+
+// The block grown to `bytes`, its content kept; null (the old block intact)
+// when there is no room.
+void* systemResize(void* block, size_t oldBytes, size_t bytes) {
+#if defined(__linux__)
+    void* moved = mremap(block, oldBytes, bytes, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+#else
+    (void)oldBytes;
+    return std::realloc(block, bytes);
+#endif
+}
+
+// A list's slots: a block of its own, from the system once it is large.
+ScriptValue* resizeSlots(ScriptValue* slots, size_t oldCount, size_t count) {
+    const size_t oldBytes = oldCount * sizeof(ScriptValue);
+    const size_t bytes = count * sizeof(ScriptValue);
+    if (bytes < systemBytes) return static_cast<ScriptValue*>(std::realloc(slots, bytes));
+    if (oldBytes >= systemBytes) return static_cast<ScriptValue*>(systemResize(slots, oldBytes, bytes));
+    auto* moved = static_cast<ScriptValue*>(systemAllocate(bytes));
+    if (!moved) return nullptr;
+    if (oldBytes) std::memcpy(moved, slots, oldBytes);
+    std::free(slots);
+    return moved;
+}
+
+void freeSlots(ScriptValue* slots, size_t count) {
+    const size_t bytes = count * sizeof(ScriptValue);
+    if (bytes >= systemBytes)
+        systemFree(slots, bytes);
+    else
+        std::free(slots);
+}
+
+// The memory service's blocks carry their size ahead of the caller's bytes.
+constexpr size_t blockHeader = 16;
+
+// Symbols ignore ASCII letter case, as the script language does.
+std::string lowerCase(const std::string& name) {
+    std::string lower(name);
+    for (char& c : lower) c = lowerAscii(c);
+    return lower;
 }
 
 }  // namespace
@@ -103,67 +219,72 @@ struct ServiceOps {
     }
 
     // --- Values.
-    static StandaloneHost::Node* node(ValueService* self, const ScriptValue* value) { return host(self).node(*value); }
-    static int32_t TV_CALL valueType(ValueService* self, const ScriptValue* value) {
-        const auto* n = node(self, value);
-        return n ? n->type : typeVoid;
-    }
-    static HostStatus TV_CALL valueToInteger(ValueService* self, const ScriptValue* value, int32_t* out) {
-        const auto* n = node(self, value);
-        if (n && n->type == typeInteger) {
-            *out = n->integer;
+    using TextBox = StandaloneHost::TextBox;
+    using ListBox = StandaloneHost::ListBox;
+    static int32_t TV_CALL valueType(ValueService* self, const ScriptValue* value) { return host(self).typeOf(*value); }
+    static HostStatus TV_CALL valueToInteger(ValueService*, const ScriptValue* value, int32_t* out) {
+        if (value->opaque[0] == tagInteger) {
+            *out = static_cast<int32_t>(value->opaque[1]);
             return statusOk;
         }
-        if (n && n->type == typeFloat) {
-            const double r = std::nearbyint(n->number);
+        const Box* b = StandaloneHost::box(*value);
+        if (b && b->type == typeFloat) {
+            const double r = std::nearbyint(static_cast<const FloatBox*>(b)->number);
             if (!(r >= -2147483648.0 && r <= 2147483647.0)) return statusBadValue;
             *out = static_cast<int32_t>(r);
             return statusOk;
         }
         return statusWrongType;
     }
-    static HostStatus TV_CALL valueToFloat(ValueService* self, const ScriptValue* value, double* out) {
-        const auto* n = node(self, value);
-        if (n && n->type == typeFloat) {
-            *out = n->number;
+    static HostStatus TV_CALL valueToFloat(ValueService*, const ScriptValue* value, double* out) {
+        if (value->opaque[0] == tagInteger) {
+            *out = static_cast<int32_t>(value->opaque[1]);
             return statusOk;
         }
-        if (n && n->type == typeInteger) {
-            *out = n->integer;
+        const Box* b = StandaloneHost::box(*value);
+        if (b && b->type == typeFloat) {
+            *out = static_cast<const FloatBox*>(b)->number;
             return statusOk;
         }
         return statusWrongType;
     }
-    static HostStatus TV_CALL valueToStringPtr(ValueService* self, const ScriptValue* value, const char** out) {
-        auto* n = node(self, value);
+    static TextBox* text(const ScriptValue* value) {
+        Box* b = StandaloneHost::box(*value);
+        return b && b->type == typeString ? static_cast<TextBox*>(b) : nullptr;
+    }
+    static HostStatus TV_CALL valueToStringPtr(ValueService*, const ScriptValue* value, const char** out) {
+        TextBox* t = text(value);
         *out = nullptr;
-        if (!n || n->type != typeString) return statusWrongType;
-        ++n->borrows;
-        *out = n->text.c_str();
+        if (!t) return statusWrongType;
+        ++t->borrows;
+        *out = t->text;
         return statusOk;
     }
     static HostStatus TV_CALL releaseStringPtr(ValueService* self, const ScriptValue* value) {
-        auto* n = node(self, value);
-        if (!n || n->type != typeString || n->borrows == 0) return statusNotBorrowed;
-        --n->borrows;
+        TextBox* t = text(value);
+        if (!t || t->borrows == 0) return statusNotBorrowed;
+        --t->borrows;
         return host(self).failStringRelease_;
     }
-    static HostStatus TV_CALL valueToStringBuffer(ValueService* self, const ScriptValue* value, char* buffer,
+    static HostStatus TV_CALL valueToStringBuffer(ValueService*, const ScriptValue* value, char* buffer,
                                                   uint32_t capacity) {
-        const auto* n = node(self, value);
+        const TextBox* t = text(value);
         if (capacity > 0) buffer[0] = '\0';
-        if (!n || n->type != typeString) return statusWrongType;
-        copyCut(n->text, buffer, capacity);
+        if (!t) return statusWrongType;
+        copyCut(t->text, t->length, buffer, capacity);
         return statusOk;
     }
-    static HostStatus TV_CALL valueToSymbol(ValueService* self, const ScriptValue* value, Symbol* out) {
-        const auto* n = node(self, value);
-        if (!n || n->type != typeSymbol) return statusWrongType;
-        *out = n->integer;
+    static HostStatus TV_CALL valueToSymbol(ValueService*, const ScriptValue* value, Symbol* out) {
+        if (value->opaque[0] != tagSymbol) return statusWrongType;
+        *out = static_cast<Symbol>(value->opaque[1]);
         return statusOk;
     }
     static HostStatus TV_CALL stringToSymbol(ValueService* self, const char* text, Symbol* out) {
-        *out = host(self).intern(text ? text : "");
+        try {
+            *out = host(self).intern(text ? text : "");
+        } catch (const std::bad_alloc&) {
+            return statusOutOfMemory;
+        }
         return statusOk;
     }
     static HostStatus TV_CALL symbolToString(ValueService* self, Symbol symbol, char* buffer, uint32_t capacity) {
@@ -173,29 +294,35 @@ struct ServiceOps {
         copyCut(h.symbols_[static_cast<size_t>(symbol)], buffer, capacity);
         return statusOk;
     }
-    static HostStatus TV_CALL integerToValue(ValueService* self, int32_t input, ScriptValue* out) {
-        *out = host(self).makeInteger(input);
+    static HostStatus TV_CALL integerToValue(ValueService*, int32_t input, ScriptValue* out) {
+        *out = immediate(tagInteger, input);
         return statusOk;
     }
     static HostStatus TV_CALL floatToValue(ValueService* self, double input, ScriptValue* out) {
-        *out = host(self).makeFloat(input);
+        auto* f = static_cast<FloatBox*>(host(self).newBox(sizeof(FloatBox), typeFloat));
+        *out = ScriptValue{};
+        if (!f) return statusOutOfMemory;
+        f->number = input;
+        *out = wrap(f);
         return statusOk;
     }
     static HostStatus TV_CALL symbolToValue(ValueService* self, Symbol input, ScriptValue* out) {
         StandaloneHost& h = host(self);
         if (input < 0 || static_cast<size_t>(input) >= h.symbols_.size()) return statusBadValue;
-        StandaloneHost::Node* n = h.newNode(typeSymbol);
-        n->integer = input;
-        *out = h.wrap(n);
+        *out = immediate(tagSymbol, input);
         return statusOk;
     }
+    // The one copy of the caller's text.
     static HostStatus TV_CALL stringToValue(ValueService* self, const char* input, ScriptValue* out) {
         if (!input) return statusBadValue;
-        *out = host(self).makeString(input);
+        TextBox* t = host(self).newText(input, std::strlen(input));
+        *out = ScriptValue{};
+        if (!t) return statusOutOfMemory;
+        *out = wrap(t);
         return statusOk;
     }
-    static HostStatus TV_CALL voidValue(ValueService* self, ScriptValue* out) {
-        *out = host(self).makeVoid();
+    static HostStatus TV_CALL voidValue(ValueService*, ScriptValue* out) {
+        *out = ScriptValue{};
         return statusOk;
     }
     static HostStatus TV_CALL releaseValue(ValueService* self, ScriptValue* value) {
@@ -204,59 +331,61 @@ struct ServiceOps {
     }
 
     // --- Lists.
-    static StandaloneHost::Node* container(ListService* self, const ScriptValue* value, bool propertyOnly) {
-        auto* n = host(self).node(*value);
-        if (!n) return nullptr;
-        if (n->type == typePropertyList) return n;
-        return (!propertyOnly && n->type == typeList) ? n : nullptr;
+    static ListBox* container(const ScriptValue* value, bool propertyOnly) {
+        return StandaloneHost::listBox(*value, propertyOnly);
     }
     static HostStatus TV_CALL newList(ListService* self, ScriptValue* out) {
-        *out = host(self).makeList();
-        return statusOk;
+        ListBox* l = host(self).newList(typeList, 0);
+        *out = l ? wrap(l) : ScriptValue{};
+        return l ? statusOk : statusOutOfMemory;
     }
     static HostStatus TV_CALL newPropertyList(ListService* self, ScriptValue* out) {
-        *out = host(self).makePropertyList();
-        return statusOk;
+        ListBox* l = host(self).newList(typePropertyList, 0);
+        *out = l ? wrap(l) : ScriptValue{};
+        return l ? statusOk : statusOutOfMemory;
     }
-    static int32_t TV_CALL listCount(ListService* self, const ScriptValue* list) {
-        const auto* n = container(self, list, false);
-        return n ? static_cast<int32_t>(n->items.size()) : 0;
+    static int32_t TV_CALL listCount(ListService*, const ScriptValue* list) {
+        const ListBox* l = container(list, false);
+        return l ? static_cast<int32_t>(l->count) : 0;
     }
     static HostStatus TV_CALL listGetAt(ListService* self, const ScriptValue* list, int32_t position,
                                         ScriptValue* out) {
-        StandaloneHost& h = host(self);
-        *out = h.makeVoid();
-        const auto* n = container(self, list, false);
-        if (!n) return statusWrongType;
-        if (position < 1 || static_cast<size_t>(position) > n->items.size()) return statusBadValue;
-        *out = h.retain(n->items[static_cast<size_t>(position) - 1]);
+        *out = ScriptValue{};
+        const ListBox* l = container(list, false);
+        if (!l) return statusWrongType;
+        if (position < 1 || static_cast<uint32_t>(position) > l->count) return statusBadValue;
+        const size_t slot = l->type == typePropertyList ? size_t{2} * static_cast<uint32_t>(position) - 1
+                                                        : static_cast<uint32_t>(position) - 1;
+        *out = host(self).retain(l->slots[slot]);
         return statusOk;
     }
-    static HostStatus TV_CALL listAppend(ListService* self, ScriptValue* list, const ScriptValue* value) {
-        auto* n = host(self).node(*list);
-        if (!n || n->type != typeList) return statusWrongType;
-        host(self).append(*list, *value);
+    static HostStatus TV_CALL listAppend(ListService*, ScriptValue* list, const ScriptValue* value) {
+        Box* b = StandaloneHost::box(*list);
+        if (!b || b->type != typeList) return statusWrongType;
+        auto* l = static_cast<ListBox*>(b);
+        if (l->count == l->capacity && !StandaloneHost::reserve(l, size_t{l->count} + 1)) return statusOutOfMemory;
+        if (Box* held = StandaloneHost::box(*value)) ++held->references;
+        l->slots[l->count++] = *value;
         return statusOk;
     }
     static HostStatus TV_CALL propertyNameAt(ListService* self, const ScriptValue* propertyList, int32_t position,
                                              ScriptValue* out) {
-        StandaloneHost& h = host(self);
-        *out = h.makeVoid();
-        const auto* n = container(self, propertyList, true);
-        if (!n) return statusWrongType;
-        if (position < 1 || static_cast<size_t>(position) > n->names.size()) return statusBadValue;
-        *out = h.retain(n->names[static_cast<size_t>(position) - 1]);
+        *out = ScriptValue{};
+        const ListBox* l = container(propertyList, true);
+        if (!l) return statusWrongType;
+        if (position < 1 || static_cast<uint32_t>(position) > l->count) return statusBadValue;
+        *out = host(self).retain(l->slots[size_t{2} * (static_cast<uint32_t>(position) - 1)]);
         return statusOk;
     }
     static HostStatus TV_CALL propertyValueOf(ListService* self, const ScriptValue* propertyList,
                                               const ScriptValue* name, ScriptValue* out) {
         StandaloneHost& h = host(self);
-        *out = h.makeVoid();
-        const auto* n = container(self, propertyList, true);
-        if (!n) return statusWrongType;
-        for (size_t i = 0; i < n->names.size(); ++i) {
-            if (h.equal(n->names[i], *name)) {
-                *out = h.retain(n->items[i]);
+        *out = ScriptValue{};
+        const ListBox* l = container(propertyList, true);
+        if (!l) return statusWrongType;
+        for (size_t i = 0; i < l->count; ++i) {
+            if (h.equal(l->slots[2 * i], *name)) {
+                *out = h.retain(l->slots[2 * i + 1]);
                 return statusOk;
             }
         }
@@ -264,8 +393,13 @@ struct ServiceOps {
     }
     static HostStatus TV_CALL propertyListAppend(ListService* self, ScriptValue* propertyList, const ScriptValue* name,
                                                  const ScriptValue* value) {
-        if (!container(self, propertyList, true)) return statusWrongType;
-        host(self).addProp(*propertyList, *name, *value);
+        ListBox* l = container(propertyList, true);
+        if (!l) return statusWrongType;
+        const size_t used = l->used();
+        if (used + 2 > l->capacity && !StandaloneHost::reserve(l, used + 2)) return statusOutOfMemory;
+        host(self).put(l, used, *name);
+        host(self).put(l, used + 1, *value);
+        ++l->count;
         return statusOk;
     }
 
@@ -280,15 +414,26 @@ struct ServiceOps {
             }
             --h.failAt_;
         }
-        void* block = std::calloc(byteCount == 0 ? 1 : byteCount, 1);
-        if (block) ++h.liveBlocks_;
-        return block;
+        // Even an empty block has a byte to write.
+        const size_t bytes = blockHeader + std::max<size_t>(byteCount, 1);
+        if (bytes < byteCount) return nullptr;
+        void* block = bytes >= systemBytes ? systemAllocate(bytes) : std::calloc(bytes, 1);
+        if (!block) return nullptr;
+        ++h.liveBlocks_;
+        std::memcpy(block, &bytes, sizeof bytes);
+        return static_cast<char*>(block) + blockHeader;
     }
     static void TV_CALL freeMemory(MemoryService* self, void* block) {
         if (!block) return;
         StandaloneHost& h = host(self);
         if (h.liveBlocks_ > 0) --h.liveBlocks_;
-        std::free(block);
+        char* start = static_cast<char*>(block) - blockHeader;
+        size_t bytes = 0;
+        std::memcpy(&bytes, start, sizeof bytes);
+        if (bytes >= systemBytes)
+            systemFree(start, bytes);
+        else
+            std::free(start);
     }
 
     // --- Application information and path.
@@ -369,7 +514,13 @@ StandaloneHost::StandaloneHost(HostSettings settings)
       dictionary_{{&dictionaryOps}, this, 1} {}
 
 StandaloneHost::~StandaloneHost() {
-    for (Node* n : nodes_) delete n;
+    for (Box* b : live_) {
+        if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+        const size_t bytes = boxBytes(b);
+        // Pooled boxes go with their chunks.
+        if (bytes > 16 * poolClasses) deallocate(b, bytes);
+    }
+    for (void* chunk : poolChunks_) std::free(chunk);
 }
 
 uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
@@ -417,145 +568,375 @@ StandaloneHost* StandaloneHost::owning(const void* serviceObject) {
 
 // --- Values.
 
-StandaloneHost::Node* StandaloneHost::node(ScriptValue value) const {
-    Node* n = nullptr;
-    static_assert(sizeof(n) <= sizeof(value));
-    std::memcpy(&n, &value, sizeof(n));
-    return n;
+StandaloneHost::ListBox* StandaloneHost::listBox(ScriptValue value, bool propertyOnly) {
+    Box* b = box(value);
+    if (!b) return nullptr;
+    if (b->type == typePropertyList) return static_cast<ListBox*>(b);
+    return !propertyOnly && b->type == typeList ? static_cast<ListBox*>(b) : nullptr;
 }
 
-ScriptValue StandaloneHost::wrap(Node* n) const {
-    ScriptValue value{};
-    std::memcpy(&value, &n, sizeof(n));
-    return value;
+size_t StandaloneHost::boxBytes(const Box* b) {
+    if (b->type == typeFloat) return sizeof(FloatBox);
+    if (b->type == typeString) return sizeof(TextBox) + static_cast<const TextBox*>(b)->length;
+    return sizeof(ListBox);
 }
 
-StandaloneHost::Node* StandaloneHost::newNode(int32_t type) {
-    Node* n = new Node;
-    n->type = type;
-    n->index = nodes_.size();
-    nodes_.push_back(n);
-    return n;
+void* StandaloneHost::allocate(size_t bytes) {
+    if (bytes > 16 * poolClasses) return bytes >= systemBytes ? systemAllocate(bytes) : std::malloc(bytes);
+    const size_t size = (bytes + 15) / 16;
+    void*& free = freeSlots_[size - 1];
+    if (free) {
+        void* slot = free;
+        std::memcpy(&free, slot, sizeof free);
+        return slot;
+    }
+    if (static_cast<size_t>(carveEnd_ - carve_) < size * 16) {
+        constexpr size_t chunkBytes = 64 * 1024;
+        // What is left of the old chunk goes to the free slots of 16 bytes.
+        for (; carve_ && carve_ < carveEnd_; carve_ += 16) deallocate(carve_, 16);
+        try {
+            poolChunks_.reserve(poolChunks_.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        carve_ = static_cast<char*>(std::malloc(chunkBytes));
+        if (!carve_) {
+            carveEnd_ = nullptr;
+            return nullptr;
+        }
+        poolChunks_.push_back(carve_);
+        carveEnd_ = carve_ + chunkBytes;
+    }
+    void* slot = carve_;
+    carve_ += size * 16;
+    return slot;
 }
 
-void StandaloneHost::drop(Node* n) {
-    // Unlist the node, then give back what it holds.
-    Node* last = nodes_.back();
-    nodes_[n->index] = last;
-    last->index = n->index;
-    nodes_.pop_back();
-    std::vector<ScriptValue> held;
-    held.swap(n->items);
-    held.insert(held.end(), n->names.begin(), n->names.end());
-    delete n;
-    for (ScriptValue v : held) release(v);
+void StandaloneHost::deallocate(void* block, size_t bytes) {
+    if (bytes > 16 * poolClasses) {
+        if (bytes >= systemBytes)
+            systemFree(block, bytes);
+        else
+            std::free(block);
+        return;
+    }
+    void*& free = freeSlots_[(bytes + 15) / 16 - 1];
+    std::memcpy(block, &free, sizeof free);
+    free = block;
+}
+
+void StandaloneHost::freeBox(Box* b) {
+    if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+    deallocate(b, boxBytes(b));
+}
+
+StandaloneHost::Box* StandaloneHost::newBox(size_t bytes, int32_t type) {
+    auto* b = static_cast<Box*>(allocate(bytes));
+    if (!b) return nullptr;
+    try {
+        live_.push_back(b);
+    } catch (const std::bad_alloc&) {
+        deallocate(b, bytes);
+        return nullptr;
+    }
+    b->references = 1;
+    b->type = static_cast<int16_t>(type);
+    b->onPath = 0;
+    b->index = live_.size() - 1;
+    return b;
+}
+
+StandaloneHost::TextBox* StandaloneHost::newText(const char* text, size_t length) {
+    // The box's own size holds the closing zero.
+    if (length > UINT32_MAX - 1 || length > SIZE_MAX - sizeof(TextBox)) return nullptr;
+    auto* t = static_cast<TextBox*>(newBox(sizeof(TextBox) + length, typeString));
+    if (!t) return nullptr;
+    t->length = static_cast<uint32_t>(length);
+    t->borrows = 0;
+    std::memcpy(t->text, text, length);
+    t->text[length] = '\0';
+    return t;
+}
+
+StandaloneHost::ListBox* StandaloneHost::newList(int32_t type, uint32_t slots) {
+    auto* l = static_cast<ListBox*>(newBox(sizeof(ListBox), type));
+    if (!l) return nullptr;
+    l->slots = nullptr;
+    l->count = 0;
+    l->capacity = 0;
+    l->copy = nullptr;
+    if (slots > 0 && !reserve(l, slots)) {
+        unlist(l);
+        freeBox(l);
+        return nullptr;
+    }
+    return l;
+}
+
+bool StandaloneHost::reserve(ListBox* l, size_t slots) {
+    if (slots <= l->capacity) return true;
+    // Counts stay within what the list service can report.
+    constexpr size_t mostSlots = size_t{INT32_MAX} * 2;
+    if (slots > mostSlots || slots > SIZE_MAX / sizeof(ScriptValue)) return false;
+    size_t grown = std::max<size_t>(slots, l->capacity < 4 ? 4 : size_t{l->capacity} * 2);
+    grown = std::min(grown, std::min(mostSlots, SIZE_MAX / sizeof(ScriptValue)));
+    auto* moved = resizeSlots(l->slots, l->capacity, grown);
+    if (!moved) {
+        // A smaller step may still fit.
+        grown = slots;
+        moved = resizeSlots(l->slots, l->capacity, grown);
+        if (!moved) return false;
+    }
+    l->slots = moved;
+    l->capacity = static_cast<uint32_t>(std::min<size_t>(grown, UINT32_MAX));
+    return true;
+}
+
+void StandaloneHost::put(ListBox* l, size_t slot, ScriptValue value) { l->slots[slot] = retain(value); }
+
+void StandaloneHost::unlist(Box* b) {
+    Box* last = live_.back();
+    live_[b->index] = last;
+    last->index = b->index;
+    live_.pop_back();
+}
+
+void StandaloneHost::drop(Box* b) {
+    // Lists whose last reference went are chained through their boxes and
+    // emptied one after the other, so nesting costs no stack and no memory.
+    unlist(b);
+    if (!isList(b)) {
+        freeBox(b);
+        return;
+    }
+    b->nextToFree = nullptr;
+    Box* chain = b;
+    while (chain) {
+        auto* l = static_cast<ListBox*>(chain);
+        chain = chain->nextToFree;
+        const size_t used = l->used();
+        for (size_t i = 0; i < used; ++i) {
+            Box* held = box(l->slots[i]);
+            if (!held || --held->references != 0) continue;
+            unlist(held);
+            if (isList(held)) {
+                held->nextToFree = chain;
+                chain = held;
+            } else {
+                freeBox(held);
+            }
+        }
+        freeBox(l);
+    }
 }
 
 ScriptValue StandaloneHost::makeVoid() { return ScriptValue{}; }
 
-ScriptValue StandaloneHost::makeInteger(int32_t value) {
-    Node* n = newNode(typeInteger);
-    n->integer = value;
-    return wrap(n);
-}
+ScriptValue StandaloneHost::makeInteger(int32_t value) { return immediate(tagInteger, value); }
 
 ScriptValue StandaloneHost::makeFloat(double value) {
-    Node* n = newNode(typeFloat);
-    n->number = value;
-    return wrap(n);
+    auto* f = static_cast<FloatBox*>(newBox(sizeof(FloatBox), typeFloat));
+    if (!f) throw std::bad_alloc();
+    f->number = value;
+    return wrap(f);
 }
 
 ScriptValue StandaloneHost::makeString(const std::string& text) {
-    Node* n = newNode(typeString);
-    // A text ends at its first zero byte, as the host's strings do.
-    n->text = std::string(text.c_str());
-    return wrap(n);
+    TextBox* t = newText(text.c_str(), std::strlen(text.c_str()));
+    if (!t) throw std::bad_alloc();
+    return wrap(t);
 }
 
-ScriptValue StandaloneHost::makeSymbol(const std::string& name) {
-    Node* n = newNode(typeSymbol);
-    n->integer = intern(name);
-    return wrap(n);
+ScriptValue StandaloneHost::makeSymbol(const std::string& name) { return immediate(tagSymbol, intern(name)); }
+
+ScriptValue StandaloneHost::makeList() {
+    ListBox* l = newList(typeList, 0);
+    if (!l) throw std::bad_alloc();
+    return wrap(l);
 }
 
-ScriptValue StandaloneHost::makeList() { return wrap(newNode(typeList)); }
-ScriptValue StandaloneHost::makePropertyList() { return wrap(newNode(typePropertyList)); }
+ScriptValue StandaloneHost::makePropertyList() {
+    ListBox* l = newList(typePropertyList, 0);
+    if (!l) throw std::bad_alloc();
+    return wrap(l);
+}
 
 void StandaloneHost::append(ScriptValue list, ScriptValue value) {
-    Node* n = node(list);
-    if (n && (n->type == typeList || n->type == typePropertyList)) {
-        n->items.push_back(retain(value));
-        if (n->type == typePropertyList) n->names.push_back(makeVoid());
+    if (listBox(list, true))
+        addProp(list, ScriptValue{}, value);
+    else if (ListBox* l = listBox(list, false)) {
+        if (!reserve(l, size_t{l->count} + 1)) throw std::bad_alloc();
+        put(l, l->count++, value);
     }
 }
 
 void StandaloneHost::addProp(ScriptValue propertyList, ScriptValue name, ScriptValue value) {
-    Node* n = node(propertyList);
-    if (n && n->type == typePropertyList) {
-        n->names.push_back(retain(name));
-        n->items.push_back(retain(value));
+    ListBox* l = listBox(propertyList, true);
+    if (!l) return;
+    const size_t used = l->used();
+    if (!reserve(l, used + 2)) throw std::bad_alloc();
+    put(l, used, name);
+    put(l, used + 1, value);
+    ++l->count;
+}
+
+void StandaloneHost::setAt(ScriptValue container, int32_t position, ScriptValue value) {
+    ListBox* l = listBox(container, false);
+    if (!l || position < 1) return;
+    const auto at = static_cast<uint32_t>(position);
+    if (l->type == typePropertyList) {
+        if (at > l->count) return;
+        const ScriptValue old = l->slots[size_t{2} * at - 1];
+        put(l, size_t{2} * at - 1, value);
+        release(old);
+        return;
     }
+    if (at > l->count) {
+        if (!reserve(l, at)) throw std::bad_alloc();
+        std::fill(l->slots + l->count, l->slots + at, ScriptValue{});
+        l->count = at;
+    }
+    const ScriptValue old = l->slots[at - 1];
+    put(l, at - 1, value);
+    release(old);
 }
 
-ScriptValue StandaloneHost::retain(ScriptValue value) {
-    if (Node* n = node(value)) ++n->references;
-    return value;
+void StandaloneHost::insertAt(ScriptValue list, int32_t position, ScriptValue value) {
+    ListBox* l = listBox(list, false);
+    if (!l || l->type != typeList || position < 1) return;
+    if (!reserve(l, size_t{l->count} + 1)) throw std::bad_alloc();
+    const uint32_t at = std::min(static_cast<uint32_t>(position) - 1, l->count);
+    std::memmove(l->slots + at + 1, l->slots + at, (l->count - at) * sizeof(ScriptValue));
+    put(l, at, value);
+    ++l->count;
 }
 
-void StandaloneHost::release(ScriptValue value) {
-    Node* n = node(value);
-    if (!n) return;
-    if (--n->references == 0) drop(n);
+void StandaloneHost::deleteAt(ScriptValue container, int32_t position) {
+    ListBox* l = listBox(container, false);
+    if (!l || position < 1 || static_cast<uint32_t>(position) > l->count) return;
+    const size_t width = l->type == typePropertyList ? 2 : 1;
+    const size_t first = width * (static_cast<uint32_t>(position) - 1);
+    const ScriptValue gone[2] = {l->slots[first], width == 2 ? l->slots[first + 1] : ScriptValue{}};
+    std::memmove(l->slots + first, l->slots + first + width, (l->used() - first - width) * sizeof(ScriptValue));
+    --l->count;
+    release(gone[0]);
+    release(gone[1]);
+}
+
+void StandaloneHost::setNameAt(ScriptValue propertyList, int32_t position, ScriptValue name) {
+    ListBox* l = listBox(propertyList, true);
+    if (!l || position < 1 || static_cast<uint32_t>(position) > l->count) return;
+    const size_t slot = size_t{2} * (static_cast<uint32_t>(position) - 1);
+    const ScriptValue old = l->slots[slot];
+    put(l, slot, name);
+    release(old);
+}
+
+ScriptValue StandaloneHost::duplicate(ScriptValue value) {
+    ListBox* source = listBox(value, false);
+    if (!source) return retain(value);
+    // Each list is copied once; a list met again takes its copy.
+    struct Step {
+        ListBox* from;
+        ListBox* to;
+    };
+    std::vector<Step> pending;
+    std::vector<ListBox*> copied;
+    // A copy starts as voids, so that it can be released whole at any step.
+    auto copyOf = [&](ListBox* from) {
+        if (copied.size() == copied.capacity()) copied.reserve(copied.size() * 2 + 16);
+        ListBox* to = newList(from->type, static_cast<uint32_t>(std::min<size_t>(from->used(), UINT32_MAX)));
+        if (!to) throw std::bad_alloc();
+        std::fill(to->slots, to->slots + from->used(), ScriptValue{});
+        to->count = from->count;
+        copied.push_back(from);
+        from->copy = to;
+        try {
+            pending.push_back({from, to});
+        } catch (...) {
+            release(wrap(to));
+            throw;
+        }
+        return to;
+    };
+    auto forget = [&] {
+        for (ListBox* from : copied) from->copy = nullptr;
+    };
+    ListBox* top = nullptr;
+    try {
+        top = copyOf(source);
+        while (!pending.empty()) {
+            const Step step = pending.back();
+            pending.pop_back();
+            const size_t used = step.from->used();
+            for (size_t i = 0; i < used; ++i) {
+                const ScriptValue item = step.from->slots[i];
+                ListBox* inner = listBox(item, false);
+                if (!inner) {
+                    put(step.to, i, item);
+                    continue;
+                }
+                // A new copy's own first reference is this slot's.
+                step.to->slots[i] = inner->copy ? retain(wrap(inner->copy)) : wrap(copyOf(inner));
+            }
+        }
+    } catch (...) {
+        forget();
+        if (top) release(wrap(top));
+        throw;
+    }
+    forget();
+    return wrap(top);
 }
 
 int32_t StandaloneHost::typeOf(ScriptValue value) const {
-    const Node* n = node(value);
-    return n ? n->type : typeVoid;
+    if (value.opaque[0] == tagInteger) return typeInteger;
+    if (value.opaque[0] == tagSymbol) return typeSymbol;
+    const Box* b = box(value);
+    return b ? b->type : int32_t{typeVoid};
 }
 
 int32_t StandaloneHost::integerOf(ScriptValue value) const {
-    const Node* n = node(value);
-    if (!n) return 0;
-    if (n->type == typeFloat) return static_cast<int32_t>(std::nearbyint(n->number));
-    return n->type == typeInteger ? n->integer : 0;
+    if (value.opaque[0] == tagInteger) return static_cast<int32_t>(value.opaque[1]);
+    const Box* b = box(value);
+    if (b && b->type == typeFloat) return static_cast<int32_t>(std::nearbyint(static_cast<const FloatBox*>(b)->number));
+    return 0;
 }
 
 double StandaloneHost::floatOf(ScriptValue value) const {
-    const Node* n = node(value);
-    if (!n) return 0.0;
-    if (n->type == typeInteger) return n->integer;
-    return n->type == typeFloat ? n->number : 0.0;
+    if (value.opaque[0] == tagInteger) return static_cast<int32_t>(value.opaque[1]);
+    const Box* b = box(value);
+    return b && b->type == typeFloat ? static_cast<const FloatBox*>(b)->number : 0.0;
 }
 
 std::string StandaloneHost::textOf(ScriptValue value) const {
-    const Node* n = node(value);
-    if (!n) return {};
-    if (n->type == typeString) return n->text;
-    if (n->type == typeSymbol) return symbolName(n->integer);
-    return {};
+    if (value.opaque[0] == tagSymbol) return symbolName(static_cast<Symbol>(value.opaque[1]));
+    const Box* b = box(value);
+    if (!b || b->type != typeString) return {};
+    const auto* t = static_cast<const TextBox*>(b);
+    return std::string(t->text, t->length);
 }
 
 int32_t StandaloneHost::countOf(ScriptValue value) const {
-    const Node* n = node(value);
-    return n && (n->type == typeList || n->type == typePropertyList) ? static_cast<int32_t>(n->items.size()) : 0;
+    const ListBox* l = listBox(value, false);
+    return l ? static_cast<int32_t>(l->count) : 0;
 }
 
 ScriptValue StandaloneHost::itemAt(ScriptValue container, int32_t position) const {
-    const Node* n = node(container);
-    if (!n || position < 1 || static_cast<size_t>(position) > n->items.size()) return ScriptValue{};
-    return n->items[static_cast<size_t>(position) - 1];
+    const ListBox* l = listBox(container, false);
+    if (!l || position < 1 || static_cast<uint32_t>(position) > l->count) return ScriptValue{};
+    const auto at = static_cast<uint32_t>(position);
+    return l->type == typePropertyList ? l->slots[size_t{2} * at - 1] : l->slots[at - 1];
 }
 
 ScriptValue StandaloneHost::nameAt(ScriptValue propertyList, int32_t position) const {
-    const Node* n = node(propertyList);
-    if (!n || n->type != typePropertyList || position < 1 || static_cast<size_t>(position) > n->names.size())
-        return ScriptValue{};
-    return n->names[static_cast<size_t>(position) - 1];
+    const ListBox* l = listBox(propertyList, true);
+    if (!l || position < 1 || static_cast<uint32_t>(position) > l->count) return ScriptValue{};
+    return l->slots[size_t{2} * (static_cast<uint32_t>(position) - 1)];
 }
 
 Symbol StandaloneHost::symbolOf(ScriptValue value) const {
-    const Node* n = node(value);
-    return n && n->type == typeSymbol ? n->integer : -1;
+    return value.opaque[0] == tagSymbol ? static_cast<Symbol>(value.opaque[1]) : -1;
 }
 
 std::string StandaloneHost::symbolName(Symbol symbol) const {
@@ -565,170 +946,169 @@ std::string StandaloneHost::symbolName(Symbol symbol) const {
 
 Symbol StandaloneHost::intern(const std::string& name) {
     // Symbols ignore letter case; the first spelling is kept.
-    auto same = [&](const std::string& s) {
-        if (s.size() != name.size()) return false;
-        for (size_t i = 0; i < s.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-                return false;
-        return true;
-    };
-    for (size_t i = 0; i < symbols_.size(); ++i)
-        if (same(symbols_[i])) return static_cast<Symbol>(i);
-    symbols_.push_back(name);
-    return static_cast<Symbol>(symbols_.size() - 1);
+    const auto [entry, added] = symbolIndex_.try_emplace(lowerCase(name), static_cast<Symbol>(symbols_.size()));
+    if (added) {
+        try {
+            symbols_.push_back(name);
+        } catch (...) {
+            symbolIndex_.erase(entry);
+            throw;
+        }
+    }
+    return entry->second;
 }
 
 std::string StandaloneHost::literal(ScriptValue value) const {
-    const Node* n = node(value);
-    if (!n) return "<Void>";
-    switch (n->type) {
-        case typeInteger:
-            return std::to_string(n->integer);
-        case typeFloat: {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.4f", n->number);
-            return buffer;
-        }
-        case typeString:
-            return "\"" + n->text + "\"";
-        case typeSymbol:
-            return "#" + symbolName(n->integer);
-        case typeList: {
-            std::string out = "[";
-            for (size_t i = 0; i < n->items.size(); ++i) {
-                if (i) out += ", ";
-                out += literal(n->items[i]);
+    std::string out;
+    // The lists being printed, each with the slot to print next.
+    struct Open {
+        ListBox* list;
+        size_t next;
+    };
+    std::vector<Open> open;
+    auto print = [&](ScriptValue v) {
+        switch (typeOf(v)) {
+            case typeInteger:
+                out += std::to_string(static_cast<int32_t>(v.opaque[1]));
+                return;
+            case typeSymbol:
+                out += '#';
+                out += symbolName(static_cast<Symbol>(v.opaque[1]));
+                return;
+            case typeFloat: {
+                char buffer[400];
+                std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<const FloatBox*>(box(v))->number);
+                out += buffer;
+                return;
             }
-            return out + "]";
-        }
-        case typePropertyList: {
-            if (n->items.empty()) return "[:]";
-            std::string out = "[";
-            for (size_t i = 0; i < n->items.size(); ++i) {
-                if (i) out += ", ";
-                out += literal(n->names[i]) + ": " + literal(n->items[i]);
+            case typeString: {
+                const auto* t = static_cast<const TextBox*>(box(v));
+                out += '"';
+                out.append(t->text, t->length);
+                out += '"';
+                return;
             }
-            return out + "]";
+            case typeList:
+            case typePropertyList: {
+                ListBox* l = static_cast<ListBox*>(box(v));
+                if (l->onPath) {
+                    out += "[...]";
+                } else if (l->count == 0) {
+                    out += l->type == typePropertyList ? "[:]" : "[]";
+                } else {
+                    out += '[';
+                    open.push_back({l, 0});
+                    l->onPath = 1;
+                }
+                return;
+            }
+            default:
+                out += "<Void>";
         }
-        default:
-            return "<Void>";
+    };
+    try {
+        print(value);
+        while (!open.empty()) {
+            Open& o = open.back();
+            if (o.next == o.list->used()) {
+                out += ']';
+                o.list->onPath = 0;
+                open.pop_back();
+                continue;
+            }
+            const size_t slot = o.next++;
+            if (slot > 0) out += o.list->type == typePropertyList && slot % 2 == 1 ? ": " : ", ";
+            print(o.list->slots[slot]);
+        }
+    } catch (...) {
+        for (const Open& o : open) o.list->onPath = 0;
+        throw;
     }
+    return out;
 }
 
 bool StandaloneHost::equal(ScriptValue a, ScriptValue b) const {
-    const Node* x = node(a);
-    const Node* y = node(b);
-    if (x == y) return true;
-    const int32_t tx = x ? x->type : typeVoid;
-    const int32_t ty = y ? y->type : typeVoid;
-    if (tx != ty) return false;
-    switch (tx) {
-        case typeVoid:
-            return true;
-        case typeInteger:
-        case typeSymbol:
-            return x->integer == y->integer;
-        case typeFloat:
-            return x->number == y->number;
-        case typeString:
-            return x->text == y->text;
-        case typeList:
-        case typePropertyList:
-            if (x->items.size() != y->items.size() || x->names.size() != y->names.size()) return false;
-            for (size_t i = 0; i < x->items.size(); ++i)
-                if (!equal(x->items[i], y->items[i])) return false;
-            for (size_t i = 0; i < x->names.size(); ++i)
-                if (!equal(x->names[i], y->names[i])) return false;
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isDirector(const std::string& productName) {
-    static const char director[] = "director";
-    if (productName.size() != sizeof(director) - 1) return false;
-    for (size_t i = 0; i < productName.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(productName[i])) != director[i]) return false;
-    return true;
-}
-
-// --- List editing for the script language.
-
-void StandaloneHost::setAt(ScriptValue container, int32_t position, ScriptValue value) {
-    Node* n = node(container);
-    if (!n || position < 1 || (n->type != typeList && n->type != typePropertyList)) return;
-    const size_t at = static_cast<size_t>(position) - 1;
-    if (at >= n->items.size()) {
-        if (n->type != typeList) return;
-        n->items.resize(at + 1, makeVoid());
-    }
-    const ScriptValue old = n->items[at];
-    n->items[at] = retain(value);
-    release(old);
-}
-
-void StandaloneHost::insertAt(ScriptValue list, int32_t position, ScriptValue value) {
-    Node* n = node(list);
-    if (!n || (n->type != typeList && n->type != typePropertyList)) return;
-    const size_t at = position < 1 ? 0 : std::min(static_cast<size_t>(position) - 1, n->items.size());
-    n->items.insert(n->items.begin() + static_cast<std::ptrdiff_t>(at), retain(value));
-    if (n->type == typePropertyList) n->names.insert(n->names.begin() + static_cast<std::ptrdiff_t>(at), makeVoid());
-}
-
-void StandaloneHost::deleteAt(ScriptValue container, int32_t position) {
-    Node* n = node(container);
-    if (!n || position < 1 || static_cast<size_t>(position) > n->items.size()) return;
-    const size_t at = static_cast<size_t>(position) - 1;
-    const ScriptValue item = n->items[at];
-    n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(at));
-    ScriptValue name = makeVoid();
-    if (at < n->names.size()) {
-        name = n->names[at];
-        n->names.erase(n->names.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    release(item);
-    release(name);
-}
-
-void StandaloneHost::setNameAt(ScriptValue propertyList, int32_t position, ScriptValue name) {
-    Node* n = node(propertyList);
-    if (!n || n->type != typePropertyList || position < 1 || static_cast<size_t>(position) > n->names.size()) return;
-    const ScriptValue old = n->names[static_cast<size_t>(position) - 1];
-    n->names[static_cast<size_t>(position) - 1] = retain(name);
-    release(old);
-}
-
-ScriptValue StandaloneHost::duplicate(ScriptValue value) {
-    const Node* n = node(value);
-    if (!n || (n->type != typeList && n->type != typePropertyList)) return retain(value);
-    // Level by level with an explicit stack, so depth costs no recursion; a
-    // sublist met twice (shared, or the list itself) is copied once, so the
-    // copy keeps the original's shape and a cycle ends.
-    std::map<const Node*, ScriptValue> copies;
-    std::vector<std::pair<const Node*, ScriptValue>> pending;
-    auto copyOf = [&](const Node* list) {
-        const auto found = copies.find(list);
-        if (found != copies.end()) return retain(found->second);
-        const ScriptValue copy = list->type == typeList ? makeList() : makePropertyList();
-        copies.emplace(list, copy);
-        pending.emplace_back(list, copy);
-        return copy;
+    struct Pair {
+        ListBox* x;
+        const ListBox* y;
+        size_t next;
+        bool first;  // x's first time on the path: marked, with y as its partner
     };
-    const ScriptValue top = copyOf(n);
-    while (!pending.empty()) {
-        const auto [source, to] = pending.back();
-        pending.pop_back();
-        for (size_t i = 0; i < source->items.size(); ++i) {
-            const Node* inner = node(source->items[i]);
-            const bool isList = inner && (inner->type == typeList || inner->type == typePropertyList);
-            const ScriptValue copy = isList ? copyOf(inner) : retain(source->items[i]);
-            Node* target = node(to);
-            target->items.push_back(copy);
-            if (target->type == typePropertyList) target->names.push_back(retain(source->names[i]));
+    // The pairs of lists being compared. A pair met again inside itself is
+    // taken as equal so far, which ends the walk of lists that hold
+    // themselves; pairs of a list already on the path are kept aside.
+    std::vector<Pair> path;
+    std::set<std::pair<const Box*, const Box*>> again;
+    enum Outcome { differ, alike, descend };
+    auto compare = [&](ScriptValue u, ScriptValue v) {
+        if (same(u, v)) return alike;
+        const int32_t type = typeOf(u);
+        if (type != typeOf(v)) return differ;
+        Box* x = box(u);
+        Box* y = box(v);
+        switch (type) {
+            case typeFloat:
+                return static_cast<const FloatBox*>(x)->number == static_cast<const FloatBox*>(y)->number ? alike
+                                                                                                          : differ;
+            case typeString: {
+                const auto* s = static_cast<const TextBox*>(x);
+                const auto* t = static_cast<const TextBox*>(y);
+                return s->length == t->length && std::memcmp(s->text, t->text, s->length) == 0 ? alike : differ;
+            }
+            case typeList:
+            case typePropertyList: {
+                auto* l = static_cast<ListBox*>(x);
+                auto* m = static_cast<ListBox*>(y);
+                if (l->count != m->count) return differ;
+                if (l->count == 0) return alike;
+                if (!l->onPath) {
+                    path.push_back({l, m, 0, true});
+                    l->onPath = 1;
+                    l->copy = m;
+                    return descend;
+                }
+                if (l->copy == m || !again.emplace(l, m).second) return alike;
+                path.push_back({l, m, 0, false});
+                return descend;
+            }
+            default:
+                // Integers and symbols are equal only as the same value.
+                return isVoid(u) && isVoid(v) ? alike : differ;
         }
+    };
+    auto leave = [&](const Pair& p) {
+        if (p.first) {
+            p.x->onPath = 0;
+            p.x->copy = nullptr;
+        } else {
+            again.erase({p.x, p.y});
+        }
+    };
+    bool result = true;
+    try {
+        const Outcome outcome = compare(a, b);
+        if (outcome != descend) return outcome == alike;
+        while (!path.empty()) {
+            Pair& p = path.back();
+            if (p.next == p.x->used()) {
+                leave(p);
+                path.pop_back();
+                continue;
+            }
+            const size_t slot = p.next++;
+            if (compare(p.x->slots[slot], p.y->slots[slot]) == differ) {
+                result = false;
+                break;
+            }
+        }
+    } catch (...) {
+        for (const Pair& p : path) leave(p);
+        throw;
     }
-    return top;
+    for (const Pair& p : path) leave(p);
+    return result;
 }
+
+bool isDirector(const std::string& productName) { return equalIgnoringAsciiCase(productName, "director"); }
 
 }  // namespace tarvex::standalone

@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "host/ascii_case.h"
+
 #if defined(_WIN32)
 // Lean: the full header declares COM entry points under the same names as
 // the library's exports.
@@ -108,6 +110,8 @@ MethodInfo parseMethodLine(const std::string& line, int32_t number) {
     return method;
 }
 
+}  // namespace
+
 std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     std::vector<MethodInfo> methods;
     size_t start = 0;
@@ -122,16 +126,8 @@ std::vector<MethodInfo> parseMethodTable(const std::string& text) {
     return methods;
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
+// The library's switch for its fault seam: operations mask, ordinal, error.
+using SetFaultsFn = void(TV_CALL*)(uint32_t operations, uint32_t failAt, uint32_t error);
 
 struct LoadedXtra::Impl {
     explicit Impl(StandaloneHost& h) : host(h) {}
@@ -305,13 +301,20 @@ std::unique_ptr<LoadedXtra> LoadedXtra::load(const std::string& libraryPath, Sta
 
 HostStatus LoadedXtra::close() { return impl_->shutDown(); }
 
+bool LoadedXtra::failIo(uint32_t nth) {
+    SetFaultsFn setFaults = nullptr;
+    if (!impl_->library || !lookUp(impl_->library, "TarvexSetFaults", setFaults)) return false;
+    setFaults(0xFFFFFFFFu, nth, 0);
+    return true;
+}
+
 const std::string& LoadedXtra::methodTable() const { return impl_->methodTable; }
 
 const std::vector<MethodInfo>& LoadedXtra::methods() const { return impl_->methods; }
 
 const MethodInfo* LoadedXtra::find(const std::string& name) const {
     for (const MethodInfo& method : impl_->methods)
-        if (sameIgnoringCase(method.name, name)) return &method;
+        if (equalIgnoringAsciiCase(method.name, name)) return &method;
     return nullptr;
 }
 

@@ -22,6 +22,10 @@ struct MethodInfo {
     bool moreOptional = false;  // a lone "*" closes the argument list
 };
 
+// The methods of a method table text, numbered from 1 in the order of its
+// "* " lines.
+std::vector<MethodInfo> parseMethodTable(const std::string& text);
+
 // The five exports of a loaded library.
 struct XtraExports {
     DllGetClassFormFn getClassForm = nullptr;
@@ -53,6 +57,10 @@ public:
     // declared ones are passed as void values, so the library never reads past
     // the arguments it is given.
     HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
+
+    // Arms the library's fault seam: the nth OS operation from now fails
+    // (0 switches it off). False when the library has no such switch.
+    bool failIo(uint32_t nth);
 
     // --- The library as the host sees it, for tests of the exports.
     const XtraExports& exports() const;

@@ -3,6 +3,7 @@
 // and shows list files as a tree.
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
@@ -56,11 +58,20 @@ const char usageText[] =
     "                                show a list file's records as an indented tree; FILE may be -\n"
     "                                for standard input, a bare name is also looked for in the\n"
     "                                application-data folder and @/NAME in the movie's folder\n"
+    "  tarvex export LISTFILE [--key KEY]\n"
+    "                                print a list file's value as JSON (docs/json.md)\n"
+    "  tarvex import JSONFILE LISTFILE [--key KEY] [--xtra PATH]\n"
+    "                                write JSON (- for standard input) as that list file\n"
+    "  tarvex decipher FILE --key KEY [--xtra PATH]\n"
+    "                                print the text tvReadFile(FILE, KEY) gives\n"
+    "  tarvex encipher FILE --key KEY [--xtra PATH]\n"
+    "                                write standard input to FILE as tvWriteFile(FILE, text, KEY)\n"
     "  tarvex --help, tarvex --version\n"
     "\n"
     "Options may stand anywhere, as --name VALUE or --name=VALUE; -- ends them.\n"
     "  --appdata DIR      the folder that bare file names (no \\, / or :) resolve to; otherwise the\n"
     "                     per-user application-data folder ($XDG_DATA_HOME, else $HOME/.local/share).\n"
+    "                     A DIR that is not there yet is made on the first write, as for a new user.\n"
     "                     POSIX builds only: the Windows build's library asks the Windows shell for\n"
     "                     that folder, which a program cannot redirect for itself, so there the\n"
     "                     option is refused; name files \"@/NAME\" and use --movie-path instead.\n"
@@ -73,6 +84,12 @@ const char usageText[] =
     "  --keep-going       report a script error and go on with the next statement; without it a\n"
     "                     script with a line that does not parse does not run at all\n"
     "  --echo             print each statement as it stands in the script before its output\n"
+    "  --fail-allocation N  the Nth memory block the library asks for from the script's first\n"
+    "                     statement on is refused (every other is given), to try a script under\n"
+    "                     a memory shortage\n"
+    "  --fail-io N        the Nth operation the library asks of the OS (open, read, write, reserve,\n"
+    "                     pointer move, cut, folder creation, replace) from the script's first\n"
+    "                     statement on fails, as a failing disk would\n"
     "\n"
     "The script language is the part of Lingo that file-handling scripts use: handlers (on NAME\n"
     "ARGS ... end, return, exit, quit), global, put (also put ... into/after/before, delete of a\n"
@@ -120,6 +137,14 @@ std::string defaultXtraPath(const char* argv0) {
 
 // Points the library's application-data folder at `folder`. False with a
 // message when that cannot be done.
+// A write past a file-size limit then fails with a code the script sees,
+// instead of the signal ending the program with the file half written.
+void ignoreFileSizeSignal() {
+#if !defined(_WIN32)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 bool setAppDataFolder(const std::string& folder, std::string& message) {
 #if defined(_WIN32)
     (void)folder;
@@ -129,7 +154,9 @@ bool setAppDataFolder(const std::string& folder, std::string& message) {
     return false;
 #else
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
+    // A folder that is not there yet is made by the library on the first
+    // write, as for a new user; only something else of that name is refused.
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
         message = "--appdata: " + folder + " is not a folder";
         return false;
     }
@@ -242,6 +269,8 @@ struct Options {
     std::string key;
     bool keepGoing = false;
     bool echo = false;
+    std::string failAllocation;  // an ordinal from 1, or empty
+    std::string failIo;
 };
 
 bool isCommand(const std::string& word) { return word == "run" || word == "methods" || word == "inspect"; }
@@ -289,6 +318,10 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
                 value = &options.xtra;
             else if (name == "--key")
                 value = &options.key;
+            else if (name == "--fail-allocation")
+                value = &options.failAllocation;
+            else if (name == "--fail-io")
+                value = &options.failIo;
             if (!value) {
                 message = "unknown option " + name;
                 return false;
@@ -313,7 +346,9 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
         }
         if (options.command.empty()) {
             message = "unknown command " + a +
-                      " (the commands are run, methods and inspect; to run a script: tarvex run " + a + ")";
+                      " (the commands are run, methods, inspect, export, import, decipher and encipher; to run a "
+                      "script: tarvex run " +
+                      a + ")";
             return false;
         }
         message = "unexpected argument " + a;
@@ -323,6 +358,14 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
     if (!options.key.empty() && options.command != "inspect") {
         message = "--key is for inspect; a script passes its key to the method it calls";
         return false;
+    }
+    for (const std::string* ordinal : {&options.failAllocation, &options.failIo}) {
+        const bool digits =
+            !ordinal->empty() && ordinal->size() <= 9 && ordinal->find_first_not_of("0123456789") == std::string::npos;
+        if (!ordinal->empty() && (!digits || std::stoul(*ordinal) == 0)) {
+            message = "--fail-allocation and --fail-io need a whole number from 1, not " + *ordinal;
+            return false;
+        }
     }
     if ((options.command == "run" || options.command == "inspect") && options.target.empty()) {
         message = options.command == "run" ? "run needs a SCRIPT (or - for standard input)" : "inspect needs a FILE";
@@ -486,6 +529,11 @@ int runProgram(const Options& options, const char* argv0) {
         tarvex::lingo::Interpreter interpreter(host, &methods, std::cout, std::cerr, name,
                                                options.keepGoing || !fromFile);
         interpreter.setEcho(options.echo);
+        // The failure switches count from the script's first statement on.
+        if (!options.failAllocation.empty())
+            host.failAllocation(static_cast<uint32_t>(std::stoul(options.failAllocation)));
+        if (!options.failIo.empty() && !xtra->failIo(static_cast<uint32_t>(std::stoul(options.failIo))))
+            return fail("--fail-io: the library " + xtraPath + " has no fault switch");
         if (fromFile) {
             ok = interpreter.run(tarvex::lingo::parseScript(script), true);
         } else {
@@ -507,6 +555,11 @@ int runProgram(const Options& options, const char* argv0) {
 
 int main(int argc, char** argv) {
     environment::useBinaryStreams();
+    environment::ignoreFileSizeSignal();
+    if (argc > 1 && tarvex::standalone::isDataCommand(argv[1]))
+        return tarvex::standalone::runDataCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                                  environment::defaultXtraPath(argv[0]), std::cin, std::cout,
+                                                  std::cerr);
     Options options;
     std::string message;
     if (!parseCommandLine(argc, argv, options, message)) {

@@ -1,9 +1,8 @@
 #include "method_bench.h"
 
-#include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <random>
+#include <utility>
 
 #include "bytedata/byte_lists.h"
 #include "host/xtra_state.h"
@@ -35,15 +34,18 @@ ScriptValue MethodBench::contentList() {
 }
 
 void MethodBench::call(int32_t method, std::vector<ScriptValue> arguments) {
+    host_.release(callForResult(method, std::move(arguments)));
+}
+
+ScriptValue MethodBench::callForResult(int32_t method, std::vector<ScriptValue> arguments) {
     CallRecord record{};
     record.methodNumber = method;
     record.result = host_.makeVoid();
     record.argumentCount = static_cast<int32_t>(arguments.size());
     record.arguments = arguments.data();
     dispatchCall(nullptr, &record);
-    benchmark::DoNotOptimize(record.result);
-    host_.release(record.result);
     for (ScriptValue& argument : arguments) host_.release(argument);
+    return record.result;
 }
 
 }  // namespace tarvex::bench

@@ -30,6 +30,9 @@ public:
 
     // Runs a method; the arguments and the result are released after it.
     void call(int32_t method, std::vector<ScriptValue> arguments);
+    // Runs a method and hands its result to the caller; the arguments are
+    // released after it.
+    ScriptValue callForResult(int32_t method, std::vector<ScriptValue> arguments);
 
 private:
     standalone::StandaloneHost host_;

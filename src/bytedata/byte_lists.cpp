@@ -10,7 +10,7 @@ int32_t integerAt(const ScriptValue& list, int32_t position) {
     host::listGetAt(list, position, element);
     // A text, a symbol or a list gives 0 rather than whatever the host left.
     int32_t value = 0;
-    if (host::opValueToInteger(element, value) != statusOk) value = 0;
+    if (host::valueToInteger(element, value) != statusOk) value = 0;
     host::releaseValue(element);
     return value;
 }
@@ -31,7 +31,7 @@ char* bytesFromList(const ScriptValue& list, uint32_t& count) {
 
 void appendByteToList(ScriptValue& list, uint8_t byte) {
     ScriptValue value{};
-    if (host::opIntegerToValue(byte, value) != statusOk) return;
+    if (host::integerToValue(byte, value) != statusOk) return;
     host::listAppend(list, value);
     host::releaseValue(value);
 }

@@ -13,14 +13,14 @@ namespace {
 // still wants, so the pointer never passes the last byte appended.
 constexpr uint32_t readChunkBytes = 4096;
 
-int32_t finish(int32_t code) {
+ResultCode finish(ResultCode code) {
     storeResult(code);
     return code;
 }
 
 }  // namespace
 
-int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list) {
+ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
     if (count == 0) return finish(resultReadFailed);
     const bool toEnd = count < 0;
     uint32_t wanted = toEnd ? 0 : static_cast<uint32_t>(count);
@@ -30,7 +30,7 @@ int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list) {
         uint32_t bytesRead = 0;
         // A read that fails part way has still consumed the bytes that came:
         // they go into the list before the failure is reported.
-        const bool readOk = readBytes(file, chunk, ask, bytesRead);
+        const bool readOk = readAtPointer(file, chunk, ask, bytesRead);
         for (uint32_t i = 0; i < bytesRead && i < ask; ++i) appendByteToList(list, chunk[i]);
         if (!readOk) return finish(resultReadFailed);
         if (bytesRead < ask) return finish(resultOk);  // the end of the file

@@ -6,6 +6,7 @@
 
 #include "fileaccess/open_file.h"
 #include "host/host_api.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -14,7 +15,7 @@ namespace tarvex {
 // the bytes came or the end of the file stopped the reading, 2 when a read
 // failed (the list keeps what came before) or `count` is 0. A count of 0 leaves
 // the file alone. The pointer ends right behind the bytes appended.
-int32_t readByteList(FileHandle file, int32_t count, ScriptValue& list);
+ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list);
 // Writes the list's bytes over what stands at the pointer. Gives 1 when they
 // were written, else 0. Without memory for one block it writes byte by byte,
 // straight from the list. Stores nothing.

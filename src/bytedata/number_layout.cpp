@@ -11,14 +11,14 @@ void parseByteOrder(const char* order) {
     xtraState.byteOrder = high ? highByteFirst : lowByteFirst;
 }
 
-void layOutNumber(uint32_t value, uint32_t width, int32_t order, uint8_t* bytes) {
+void layOutNumber(uint32_t value, uint32_t width, ByteOrder order, uint8_t* bytes) {
     for (uint32_t i = 0; i < width; ++i) {
         const uint32_t slot = order == highByteFirst ? width - 1 - i : i;
         bytes[slot] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 
-uint32_t joinNumber(const uint8_t* bytes, uint32_t width, int32_t order) {
+uint32_t joinNumber(const uint8_t* bytes, uint32_t width, ByteOrder order) {
     uint32_t number = 0;
     for (uint32_t i = 0; i < width; ++i) {
         const uint32_t slot = order == highByteFirst ? width - 1 - i : i;

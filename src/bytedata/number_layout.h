@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
+
 namespace tarvex {
 
 // Sets xtraState.byteOrder from a script's text: high byte first when its
@@ -12,9 +14,9 @@ namespace tarvex {
 void parseByteOrder(const char* order);
 
 // Lays out the low 8 x `width` bits of `value` (width 1, 2 or 4) in `order`.
-void layOutNumber(uint32_t value, uint32_t width, int32_t order, uint8_t* bytes);
+void layOutNumber(uint32_t value, uint32_t width, ByteOrder order, uint8_t* bytes);
 // Puts `width` bytes laid out in `order` together into an unsigned number.
-uint32_t joinNumber(const uint8_t* bytes, uint32_t width, int32_t order);
+uint32_t joinNumber(const uint8_t* bytes, uint32_t width, ByteOrder order);
 
 // How a read number reaches the script.
 enum class NumberSign { signedNumber, unsignedNumber };

@@ -6,6 +6,7 @@
 
 #include "bytedata/number_layout.h"
 #include "fileaccess/open_file.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -16,6 +17,6 @@ uint32_t readNumber(FileHandle file, uint32_t width);
 // Writes (writePlain) or inserts (writeInsert) the low 8 x `width` bits of
 // `value` at the pointer by the current byte order. Gives 0, or 4 when the
 // write failed, and stores it.
-int32_t writeNumber(FileHandle file, int32_t value, uint32_t width, uint32_t flag);
+ResultCode writeNumber(FileHandle file, int32_t value, uint32_t width, uint32_t flag);
 
 }  // namespace tarvex

@@ -258,8 +258,13 @@ void wipe(void* bytes, std::size_t size) {
 }  // namespace
 
 uint32_t roundUpToBlock(uint32_t count) {
-    if (count > 0xFFFFFFF8u) return 0;
-    return (count + 7u) & ~7u;
+    if (count > 0xFFFFFFFFu - (blowfishBlockBytes - 1)) return 0;
+    return (count + blowfishBlockBytes - 1) & ~(blowfishBlockBytes - 1);
+}
+
+uint32_t textRoomBytes(uint32_t length) {
+    if (length > 0xFFFFFFFFu - 2 * blowfishBlockBytes + 1) return 0;
+    return roundUpToBlock(length) + blowfishBlockBytes;
 }
 
 BlowfishContext::BlowfishContext() : pArray_{}, sBoxes_{} {}
@@ -267,6 +272,12 @@ BlowfishContext::BlowfishContext() : pArray_{}, sBoxes_{} {}
 BlowfishContext::~BlowfishContext() {
     wipe(pArray_, sizeof pArray_);
     wipe(sBoxes_, sizeof sBoxes_);
+}
+
+bool BlowfishContext::setTextKey(std::string_view text) {
+    if (text.empty()) return false;
+    setKey(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    return true;
 }
 
 void BlowfishContext::setKey(const uint8_t* key, uint32_t length) {
@@ -319,13 +330,13 @@ uint32_t BlowfishContext::encryptBuffer(const void* source, void* destination, u
     const uint32_t rounded = roundUpToBlock(length);
     if (rounded == 0) return 0;
     cryptBlocks<true>(pArray_, sBoxes_, static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
-                      length / 8, length % 8);
+                      length / blowfishBlockBytes, length % blowfishBlockBytes);
     return rounded;
 }
 
 void BlowfishContext::decryptBuffer(const void* source, void* destination, uint32_t length) const {
     if (length == 0) return;
-    const uint32_t blocks = length / 8 + (length % 8 != 0 ? 1 : 0);
+    const uint32_t blocks = length / blowfishBlockBytes + (length % blowfishBlockBytes != 0 ? 1 : 0);
     cryptBlocks<false>(pArray_, sBoxes_, static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination),
                        blocks, 0);
 }

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tarvex {
 
-// The count if it is a multiple of 8, else the next multiple of 8. Counts that
-// would not fit in 32 bits give 0; callers check sizes before this.
+// The cipher's block.
+constexpr uint32_t blowfishBlockBytes = 8;
+
+// The count if it is a multiple of the block, else the next multiple. Counts
+// that would not fit in 32 bits give 0; callers check sizes before this.
 uint32_t roundUpToBlock(uint32_t count);
+
+// The room a text of `length` bytes needs to be deciphered in place and still
+// end in a zero byte: its whole blocks and one block more, zero-filled by the
+// caller. 0 when that does not fit in 32 bits.
+uint32_t textRoomBytes(uint32_t length);
 
 class BlowfishContext {
 public:
@@ -23,6 +32,9 @@ public:
     // Keys the context from the initial tables; `length` is at least 1, and
     // bytes after the 72nd never reach the schedule.
     void setKey(const uint8_t* key, uint32_t length);
+    // Keys the context from the bytes of a script's key text. The empty text
+    // is no key: false, and the context stays unkeyed.
+    bool setTextKey(std::string_view text);
 
     void encryptBlock(uint32_t& left, uint32_t& right) const;
     void decryptBlock(uint32_t& left, uint32_t& right) const;

@@ -1,7 +1,11 @@
-// The pointer, tail and insertion primitives. Every call goes straight to the
-// system; nothing is buffered between calls.
+// The pointer, tail and insertion primitives. Reads at the script's pointer
+// go through the file's read-ahead buffer; every other operation settles the
+// file first and then goes straight to the system. A write that fails changes
+// nothing: the space is reserved before the first byte goes out, and an
+// insert that fails part of the way puts back what it moved.
 #include "fileaccess/file_pointer.h"
 
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -25,13 +29,14 @@ platform::Origin originOf(const char* word) {
 }
 
 // Reads `count` bytes at the pointer into a new zero-terminated block of
-// count + 1 bytes. Stores 0 after a read, 2 after a failed one.
-char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
+// count + 1 bytes, with `read`. Stores 0 after a read, 2 after a failed one.
+template <typename Read>
+char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead, Read read) {
     bytesRead = 0;
     if (count == noPosition) return nullptr;  // no room for the terminator
     host::HostBlock block(count + 1);
     if (!block) return nullptr;
-    if (!readBytes(file, block.get(), count, bytesRead)) {
+    if (!read(file, block.get(), count, bytesRead)) {
         bytesRead = 0;
         storeResult(resultReadFailed);
         return nullptr;
@@ -40,63 +45,159 @@ char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead) {
     return block.release();
 }
 
-// True when the system's own 64-bit size and pointer put bytes behind the
-// pointer.
-bool tailOutOfReach(FileHandle file) {
-    uint64_t size = 0;
-    uint64_t position = 0;
-    return platform::fileSize(file, size).ok && platform::seekFile(file, 0, platform::Origin::current, position).ok &&
-           size > position;
+// Where the system's 64-bit pointer stands and how long the file is.
+bool placeAndSize(FileHandle file, uint64_t& position, uint64_t& size) {
+    return platform::seekFile(file, 0, platform::Origin::current, position).ok && platform::fileSize(file, size).ok;
 }
 
-// Inserts at the pointer: holds the tail in memory, reserves the final size,
-// then writes the new bytes and the tail behind them. The tail is never
-// overwritten unless it is held, and a write that fails for want of space
-// fails while the old content is still whole.
-bool insertBlock(FileHandle file, const void* bytes, uint32_t count) {
-    const uint32_t position = currentPosition(file);
-    const uint32_t remaining = remainingLength(file);
-    if (remaining == 0) {
-        // In a file of 4 GiB or more, bytes may follow the pointer although
-        // the 32-bit positions cannot reach them: such a tail cannot be held.
-        if (tailOutOfReach(file)) {
-            storeResult(resultReadFailed);
-            return false;
-        }
-        return platform::writeFile(file, bytes, count).ok;
-    }
-
-    uint32_t tailLength = 0;
-    host::HostBlock tail(readNewBlock(file, remaining, tailLength), true);
-    seekToPosition(file, position);
-    if (!tail) {
-        // No memory for the tail: report it as a tail that could not be read.
-        storeResult(resultReadFailed);
-        return false;
-    }
-    const uint64_t oldSize = uint64_t{position} + remaining;
-    if (!platform::reserveSize(file, oldSize + count).ok) {
-        platform::setFileLength(file, oldSize);
-        return false;
-    }
-    if (!platform::writeFile(file, bytes, count).ok) return false;
-    return platform::writeFile(file, tail.get(), tailLength).ok;
+bool seekTo64(FileHandle file, uint64_t position) {
+    uint64_t at = 0;
+    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
+
+// Copies `length` bytes from `from` to `to` in the file through `buffer`.
+// False, with `readFailed` telling which side failed, when a read or a write
+// did not go through.
+bool copyBytes(FileHandle file, uint64_t from, uint64_t to, uint32_t length, char* buffer, bool& readFailed) {
+    uint32_t got = 0;
+    readFailed = true;
+    if (!seekTo64(file, from) || !platform::readFile(file, buffer, length, got).ok || got != length) return false;
+    readFailed = false;
+    return seekTo64(file, to) && platform::writeFile(file, buffer, length).ok;
+}
+
+// The block through which an insert moves the tail: one on the stack for a
+// short tail, host memory of the tail's size up to insertBlockBytes for a
+// longer one, and the stack again when the host has none, so that an insert
+// never fails for want of memory.
+class MoveBuffer {
+public:
+    explicit MoveBuffer(uint64_t tail)
+        : block_(tail <= sizeof fallback_
+                     ? nullptr
+                     : static_cast<char*>(host::allocateMemory(tail < insertBlockBytes ? static_cast<uint32_t>(tail)
+                                                                                       : insertBlockBytes)),
+                 true),
+          size_(block_ ? (tail < insertBlockBytes ? static_cast<uint32_t>(tail) : insertBlockBytes)
+                       : static_cast<uint32_t>(sizeof fallback_)) {}
+    char* get() { return block_ ? block_.get() : fallback_; }
+    uint32_t size() const { return size_; }
+
+private:
+    char fallback_[16384];
+    host::HostBlock block_;
+    uint32_t size_;
+};
 
 }  // namespace
 
-bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
+bool overwriteAt(FileHandle file, const void* bytes, uint32_t count) {
     uint64_t position = 0;
+    uint64_t size = 0;
+    if (!placeAndSize(file, position, size)) return platform::writeFile(file, bytes, count).ok;
+    const uint64_t end = position + count;
+    // Reserve first: a full disk or a size limit fails before any byte is
+    // written, and a reservation that got part of the way is given back.
+    if (end > size && !platform::reserveSize(file, end).ok) {
+        platform::setFileLength(file, size);
+        return false;
+    }
+    if (platform::writeFile(file, bytes, count).ok) return true;
+    if (end > size) platform::setFileLength(file, size);
+    seekTo64(file, position);
+    return false;
+}
+
+InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
+    uint64_t position = 0;
+    uint64_t size = 0;
+    if (!placeAndSize(file, position, size)) return InsertOutcome::writeFailed;
+    if (size <= position) return overwriteAt(file, bytes, count) ? InsertOutcome::done : InsertOutcome::writeFailed;
+    // Positions are 32-bit: a tail in a file of 4 GiB or more cannot be
+    // reached, and the file may not grow past them.
+    if (size >= noPosition || position >= noPosition) {
+        storeResult(resultReadFailed);
+        return InsertOutcome::readFailed;
+    }
+    const uint64_t finalSize = size + count;
+    if (finalSize >= noPosition) return InsertOutcome::writeFailed;
+    // The tail counts as read unless a read of it fails.
+    storeResult(resultOk);
+
+    // Reserve the final size before moving a byte: a full disk fails here,
+    // while the old content is still whole.
+    if (!platform::reserveSize(file, finalSize).ok) {
+        platform::setFileLength(file, size);
+        seekTo64(file, position);
+        return InsertOutcome::writeFailed;
+    }
+    MoveBuffer buffer(size - position);
+    // The tail moves back by `count` a block at a time, from its end, so that
+    // no block is written over bytes not yet moved. `moved` is the old offset
+    // from which on the tail stands at its new place.
+    uint64_t moved = size;
+    bool readFailed = false;
+    bool ok = true;
+    while (ok && moved > position) {
+        const uint32_t length =
+            static_cast<uint32_t>(moved - position < buffer.size() ? moved - position : buffer.size());
+        ok = copyBytes(file, moved - length, moved - length + count, length, buffer.get(), readFailed);
+        if (ok) moved -= length;
+    }
+    bool newWritten = false;
+    if (ok) {
+        ok = seekTo64(file, position) && platform::writeFile(file, bytes, count).ok;
+        newWritten = ok;
+        // The pointer stands at the end of the file after an insert.
+        ok = ok && seekTo64(file, finalSize);
+    }
+    if (ok) return InsertOutcome::done;
+    // Put back what moved: the old bytes written over (by the tail, and by
+    // the new bytes once they are in) stand `count` further on. They go back
+    // front to back, then the file is cut to its old size.
+    bool ignored = false;
+    for (uint64_t at = newWritten ? position : moved + count; at < size;) {
+        const uint32_t length = static_cast<uint32_t>(size - at < buffer.size() ? size - at : buffer.size());
+        if (!copyBytes(file, at + count, at, length, buffer.get(), ignored)) break;
+        at += length;
+    }
+    platform::setFileLength(file, size);
+    seekTo64(file, position);
+    if (readFailed) {
+        storeResult(resultReadFailed);
+        return InsertOutcome::readFailed;
+    }
+    return InsertOutcome::writeFailed;
+}
+
+bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
+    if (!settle(file)) return false;
+    uint64_t position = 0;
+    ++readSideSystemCalls;
     return platform::seekFile(file, distance, originOf(originWord), position).ok;
 }
 
-bool seekToPosition(FileHandle file, uint32_t position) {
+bool seekToPosition(FileHandle file, uint64_t position) {
+    if (!settle(file)) return false;
     uint64_t at = 0;
-    return platform::seekFile(file, int64_t{position}, platform::Origin::start, at).ok;
+    ++readSideSystemCalls;
+    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+}
+
+bool seekBy(FileHandle file, int64_t distance) {
+    if (!settle(file)) return false;
+    uint64_t position = 0;
+    ++readSideSystemCalls;
+    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
 }
 
 uint32_t currentPosition(FileHandle file) {
     uint64_t position = 0;
+    if (ReadAhead* ahead = heldReadAhead(file)) {
+        if (!aheadPosition(*ahead, file, position) || position >= noPosition) return noPosition;
+        return static_cast<uint32_t>(position);
+    }
+    ++readSideSystemCalls;
     if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position >= noPosition)
         return noPosition;
     return static_cast<uint32_t>(position);
@@ -112,13 +213,30 @@ uint32_t remainingLength(FileHandle file) {
 bool fileSize(FileHandle file, uint32_t& size) {
     uint64_t bytes = 0;
     size = 0;
-    if (!platform::fileSize(file, bytes).ok || bytes >= noPosition) return false;
+    ReadAhead* ahead = heldReadAhead(file);
+    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::fileSize(file, bytes).ok))
+        return false;
+    if (bytes >= noPosition) return false;
     size = static_cast<uint32_t>(bytes);
     return true;
 }
 
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    ++readSideSystemCalls;
     return platform::readFile(file, buffer, count, bytesRead).ok;
+}
+
+bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    ReadAhead* ahead = readAhead(file);
+    if (!ahead) return readBytes(file, buffer, count, bytesRead);
+    if (count > ahead->length - ahead->cursor) return readThrough(*ahead, file, buffer, count, bytesRead);
+    // The usual case of a number read: the bytes are held.
+    const unsigned char* from = ahead->bytes + ahead->cursor;
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    ahead->cursor += count;
+    bytesRead = count;
+    return true;
 }
 
 char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
@@ -130,12 +248,13 @@ char* readBlock(FileHandle file, int32_t count, uint32_t& bytesRead) {
     uint32_t wanted = remaining;
     if (count > 0 && static_cast<uint32_t>(count) < remaining) wanted = static_cast<uint32_t>(count);
     if (count < 0 && wanted == 0) return nullptr;
-    return readNewBlock(file, wanted, bytesRead);
+    return readNewBlock(file, wanted, bytesRead, readAtPointer);
 }
 
 bool writeBlock(FileHandle file, const void* bytes, uint32_t count, uint32_t flags) {
-    if (flags & writeInsert) return insertBlock(file, bytes, count);
-    return platform::writeFile(file, bytes, count).ok;
+    if (!settle(file)) return false;
+    if (flags & writeInsert) return insertAt(file, bytes, count) == InsertOutcome::done;
+    return overwriteAt(file, bytes, count);
 }
 
 bool writeOneByte(FileHandle file, int32_t value, uint32_t flags) {
@@ -145,10 +264,16 @@ bool writeOneByte(FileHandle file, int32_t value, uint32_t flags) {
 }
 
 void clearFile(FileHandle file) {
+    // Everything goes, wherever the pointer stood.
+    forgetReadAhead(file);
     seekFrom(file, 0, "s");
     platform::truncateAtPointer(file);
 }
 
-void endFile(FileHandle file) { platform::truncateAtPointer(file); }
+void endFile(FileHandle file) {
+    // A pointer that cannot be placed cuts nothing.
+    if (!settle(file)) return;
+    platform::truncateAtPointer(file);
+}
 
 }  // namespace tarvex

@@ -5,29 +5,39 @@
 #include "fileaccess/open_file.h"
 
 #include "fileaccess/paths.h"
+#include "fileaccess/read_ahead.h"
 #include "host/xtra_state.h"
 
 namespace tarvex {
 
 namespace {
 
-// The numbers handed out and not yet closed: a plain array, since the
-// library has no global constructors and open files outlive every instance
-// (and the library itself, should the host unload it with files open).
+// The numbers handed out and not yet closed, each with its read-ahead
+// buffer: a plain array, since the library has no global constructors and
+// open files outlive every instance (and the library itself, should the host
+// unload it with files open).
+struct HandedOut {
+    FileHandle file;
+    ReadAhead ahead;
+};
 constexpr uint32_t handedOutCapacity = 4096;
-FileHandle handedOut[handedOutCapacity];
+HandedOut handedOut[handedOutCapacity];
 uint32_t handedOutCount = 0;
+// The index found last: a loop of reads asks for the same file each time.
+uint32_t lastFound = 0;
 
 bool remember(FileHandle file) {
     if (handedOutCount == handedOutCapacity) return false;
-    handedOut[handedOutCount++] = file;
+    handedOut[handedOutCount++] = HandedOut{file, ReadAhead{}};
     return true;
 }
 
 // The index of a handed-out number, or handedOutCount when it is not one.
 uint32_t indexOf(int32_t fileNum) {
+    if (lastFound < handedOutCount && handedOut[lastFound].file == fileNum) return lastFound;
     uint32_t i = 0;
-    while (i < handedOutCount && handedOut[i] != fileNum) ++i;
+    while (i < handedOutCount && handedOut[i].file != fileNum) ++i;
+    if (i < handedOutCount) lastFound = i;
     return i;
 }
 
@@ -48,20 +58,28 @@ platform::Disposition dispositionOf(uint32_t flags) {
 
 }  // namespace
 
-int32_t openFile(const char* path, uint32_t flags, FileHandle& file) {
+ResultCode openFile(const char* path, uint32_t flags, FileHandle& file) {
     file = noFile;
+    // An empty path is a name that gives no path (one too long, say).
+    if (!path || !path[0]) return resultOpenFailed;
+    char folder[pathCapacity + 1] = {};
+    uint32_t madeFrom = 0;
+    // The file may be one that a script holds (the open is then refused).
+    settleAll();
     if (!isFile(path)) {
         if ((flags & openRead) && !(flags & openWrite)) return resultReadFailed;
         if ((flags & openWrite) && (flags & (openReplace | openOrCreate))) {
-            char folder[pathCapacity + 1] = {};
             folderOfPath(path, folder, pathCapacity);
             // A name without a folder part lies in the current folder, which exists.
-            if (folder[0] && !createFolders(folder)) return resultFolderFailed;
+            if (folder[0] && !createFolders(folder, &madeFrom)) return resultFolderFailed;
         }
     }
     FileHandle opened = noFile;
-    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok)
+    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok) {
+        // The folders made for the file go again with it.
+        removeMadeFolders(folder, madeFrom);
         return resultOpenFailed;
+    }
     file = opened;
     return resultOk;
 }
@@ -76,7 +94,7 @@ int32_t openScriptFile(const char* name, const char* mode) {
         if (*m == 'w' || *m == 'W') flags |= openWrite;
     flags |= openReplace | openOrCreate;
     FileHandle file = noFile;
-    int32_t code = openFile(path, flags, file);
+    ResultCode code = openFile(path, flags, file);
     if (code == resultOk && !remember(file)) {
         closeFile(file);
         file = noFile;
@@ -94,8 +112,22 @@ FileHandle scriptFile(int32_t fileNum) {
 void closeScriptFile(int32_t fileNum) {
     const uint32_t i = indexOf(fileNum);
     if (fileNum == noFile || i == handedOutCount) return;
+    releaseReadAhead(fileNum, handedOut[i].ahead);
     handedOut[i] = handedOut[--handedOutCount];
     closeFile(fileNum);
+}
+
+ReadAhead* readAheadOf(FileHandle file) {
+    if (file == noFile) return nullptr;
+    const uint32_t i = indexOf(file);
+    return i < handedOutCount ? &handedOut[i].ahead : nullptr;
+}
+
+uint32_t scriptFileCount() { return handedOutCount; }
+
+FileHandle scriptFileAt(uint32_t index, ReadAhead*& ahead) {
+    ahead = &handedOut[index].ahead;
+    return handedOut[index].file;
 }
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
 #include "platform/platform.h"
 
 namespace tarvex {
@@ -20,7 +21,7 @@ enum OpenFlags : uint32_t {
 
 // Opens or creates the file at a full path for exclusive use. Gives a
 // ResultCode (0, 2, 3 or 5) and, on 0, the handle; records nothing.
-int32_t openFile(const char* path, uint32_t flags, FileHandle& file);
+ResultCode openFile(const char* path, uint32_t flags, FileHandle& file);
 // Closes a handle that openFile gave.
 void closeFile(FileHandle file);
 
@@ -33,5 +34,12 @@ int32_t openScriptFile(const char* name, const char* mode);
 FileHandle scriptFile(int32_t fileNum);
 // tvCloseFile: closes a handed-out number; any other number is ignored.
 void closeScriptFile(int32_t fileNum);
+
+struct ReadAhead;
+// The read-ahead state of a handed-out file; null for any other handle.
+ReadAhead* readAheadOf(FileHandle file);
+// The handed-out files, by index below scriptFileCount(), with their state.
+uint32_t scriptFileCount();
+FileHandle scriptFileAt(uint32_t index, ReadAhead*& ahead);
 
 }  // namespace tarvex

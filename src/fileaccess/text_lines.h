@@ -1,7 +1,7 @@
 // Text, lines and searching at the file pointer of an open file. Each
-// operation reads in blocks within the call and then places the pointer
-// exactly where a byte-by-byte scan would leave it; nothing is kept between
-// calls.
+// operation reads in blocks (through the file's read-ahead buffer when it has
+// one) and places the pointer exactly where a byte-by-byte scan would leave
+// it.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +24,13 @@ bool writeText(FileHandle file, const char* text, uint32_t flags);
 bool writeLine(FileHandle file, const char* text, uint32_t flags);
 // Reads the line at the pointer and moves the pointer behind its line end (CR,
 // LF, CR LF or LF CR). Gives a new block of host memory and stores 0; at the
-// end of the file, or when the line cannot be read, gives null and stores 8.
+// end of the file, or when the line cannot be read, gives null and stores 8;
+// without memory for the line, null and 6 with the pointer at the line's start.
 char* readLine(FileHandle file);
 // Finds the chunk (ASCII letters in either case) between the pointer and the
 // end, gives the text before it in a new block, stores 0 and moves the
-// pointer behind the occurrence. Not found: null, 8, the pointer stays.
+// pointer behind the occurrence. Not found: null, 8, the pointer stays. No
+// memory for the text: null, 6, the pointer stays.
 char* readChunk(FileHandle file, const char* chunk);
 // Finds the text as readChunk does and moves the pointer to its first byte, or
 // behind it when `after` is true. Not found: false, the pointer stays.

@@ -21,6 +21,8 @@ ListService* lists() { return xtraState.services.list; }
 
 #define TV_FORWARD(service, op, ...) ((service) ? (service)->ops->op((service), __VA_ARGS__) : statusNoServices)
 
+namespace call {
+
 int32_t valueType(const ScriptValue& value) { return first() ? first()->ops->valueType(first(), &value) : typeVoid; }
 HostStatus valueToInteger(const ScriptValue& value, int32_t& out) {
     return TV_FORWARD(first(), valueToInteger, &value, &out);
@@ -39,20 +41,20 @@ HostStatus stringToValue(const char* input, ScriptValue& out) {
     return TV_FORWARD(first(), stringToValue, input, &out);
 }
 
-int32_t opValueType(const ScriptValue& value) {
-    return second() ? second()->ops->valueType(second(), &value) : typeVoid;
-}
-HostStatus opValueToInteger(const ScriptValue& value, int32_t& out) {
+}  // namespace call
+
+int32_t valueType(const ScriptValue& value) { return second() ? second()->ops->valueType(second(), &value) : typeVoid; }
+HostStatus valueToInteger(const ScriptValue& value, int32_t& out) {
     return TV_FORWARD(second(), valueToInteger, &value, &out);
 }
-HostStatus opValueToFloat(const ScriptValue& value, double& out) {
+HostStatus valueToFloat(const ScriptValue& value, double& out) {
     return TV_FORWARD(second(), valueToFloat, &value, &out);
 }
-HostStatus opValueToStringPtr(const ScriptValue& value, const char*& out) {
+HostStatus valueToStringPtr(const ScriptValue& value, const char*& out) {
     out = nullptr;
     return TV_FORWARD(second(), valueToStringPtr, &value, &out);
 }
-HostStatus opReleaseStringPtr(const ScriptValue& value) { return TV_FORWARD(second(), releaseStringPtr, &value); }
+HostStatus releaseStringPtr(const ScriptValue& value) { return TV_FORWARD(second(), releaseStringPtr, &value); }
 HostStatus valueToStringBuffer(const ScriptValue& value, char* buffer, uint32_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
     return TV_FORWARD(second(), valueToStringBuffer, &value, buffer, capacity);
@@ -65,12 +67,10 @@ HostStatus symbolToString(Symbol symbol, char* buffer, uint32_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
     return TV_FORWARD(second(), symbolToString, symbol, buffer, capacity);
 }
-HostStatus opIntegerToValue(int32_t input, ScriptValue& out) {
-    return TV_FORWARD(second(), integerToValue, input, &out);
-}
-HostStatus opFloatToValue(double input, ScriptValue& out) { return TV_FORWARD(second(), floatToValue, input, &out); }
+HostStatus integerToValue(int32_t input, ScriptValue& out) { return TV_FORWARD(second(), integerToValue, input, &out); }
+HostStatus floatToValue(double input, ScriptValue& out) { return TV_FORWARD(second(), floatToValue, input, &out); }
 HostStatus symbolToValue(Symbol input, ScriptValue& out) { return TV_FORWARD(second(), symbolToValue, input, &out); }
-HostStatus opStringToValue(const char* input, ScriptValue& out) {
+HostStatus stringToValue(const char* input, ScriptValue& out) {
     return TV_FORWARD(second(), stringToValue, input, &out);
 }
 HostStatus voidValue(ScriptValue& out) { return TV_FORWARD(second(), voidValue, &out); }

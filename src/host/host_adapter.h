@@ -13,7 +13,9 @@ namespace tarvex::host {
 // The status given while the library holds no value or list service.
 constexpr HostStatus statusNoServices = static_cast<HostStatus>(0x80040001u);
 
-// --- Conversions used by the method handlers (the first value service).
+// --- The values of the call being dispatched, its arguments and its result,
+// through the first value service.
+namespace call {
 int32_t valueType(const ScriptValue& value);
 HostStatus valueToInteger(const ScriptValue& value, int32_t& out);
 HostStatus valueToFloat(const ScriptValue& value, double& out);
@@ -24,22 +26,23 @@ HostStatus integerToValue(int32_t input, ScriptValue& out);
 HostStatus floatToValue(double input, ScriptValue& out);
 // Copies the text up to its first zero byte into a new value.
 HostStatus stringToValue(const char* input, ScriptValue& out);
+}  // namespace call
 
-// --- Values, symbols and lists used by the operations (the second value
-// service and the list service). Values made here belong to the caller.
-int32_t opValueType(const ScriptValue& value);
-HostStatus opValueToInteger(const ScriptValue& value, int32_t& out);
-HostStatus opValueToFloat(const ScriptValue& value, double& out);
-HostStatus opValueToStringPtr(const ScriptValue& value, const char*& out);
-HostStatus opReleaseStringPtr(const ScriptValue& value);
+// --- Values, symbols and lists used by the operations, through the second
+// value service and the list service. Values made here belong to the caller.
+int32_t valueType(const ScriptValue& value);
+HostStatus valueToInteger(const ScriptValue& value, int32_t& out);
+HostStatus valueToFloat(const ScriptValue& value, double& out);
+HostStatus valueToStringPtr(const ScriptValue& value, const char*& out);
+HostStatus releaseStringPtr(const ScriptValue& value);
 HostStatus valueToStringBuffer(const ScriptValue& value, char* buffer, uint32_t capacity);
 HostStatus valueToSymbol(const ScriptValue& value, Symbol& out);
 HostStatus stringToSymbol(const char* text, Symbol& out);
 HostStatus symbolToString(Symbol symbol, char* buffer, uint32_t capacity);
-HostStatus opIntegerToValue(int32_t input, ScriptValue& out);
-HostStatus opFloatToValue(double input, ScriptValue& out);
+HostStatus integerToValue(int32_t input, ScriptValue& out);
+HostStatus floatToValue(double input, ScriptValue& out);
 HostStatus symbolToValue(Symbol input, ScriptValue& out);
-HostStatus opStringToValue(const char* input, ScriptValue& out);
+HostStatus stringToValue(const char* input, ScriptValue& out);
 HostStatus voidValue(ScriptValue& out);
 void releaseValue(ScriptValue& value);
 

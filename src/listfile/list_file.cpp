@@ -6,6 +6,7 @@
 
 #include "cipher/blowfish.h"
 #include "fileaccess/file_pointer.h"
+#include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
 #include "host/host_adapter.h"
@@ -18,41 +19,48 @@ namespace {
 
 // Keys the context when a key is given and not empty; the cipher to use, or null.
 const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
-    if (!key || !key[0]) return nullptr;
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-    return &context;
+    return key && context.setTextKey(key) ? &context : nullptr;
 }
 
 }  // namespace
 
-int32_t writeListFile(const char* name, const ScriptValue& data, const char* key) {
+ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key) {
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
-    FileHandle file = noFile;
-    if (openFile(path, openWrite | openReplace, file) != resultOk) return resultWriteFailed;
     const BlowfishContext* cipher = keyed(context, key);
-    clearFile(file);
-    int32_t code = resultOk;
-    const int32_t kind = host::opValueType(data);
-    if (kind == typeList || kind == typePropertyList) {
-        FileSink sink(file);
-        code = writeContainer(sink, data, kind, nullptr, 0, cipher);
-        // What could not be written whole is not left behind as a list file.
-        if (code != resultOk) clearFile(file);
-    }
-    closeFile(file);
-    return code;
+    // Everything the writers need is taken before the file is touched.
+    ListWriteArea area;
+    if (!area.ready()) return resultWriteFailed;
+    // The list's size is known only once it is written: it goes into a file
+    // beside the old one, which it replaces once it is whole.
+    class ListContent final : public ContentWriter {
+    public:
+        ListContent(const ScriptValue& data, const BlowfishContext* cipher, ListWriteArea& area)
+            : data_(data), cipher_(cipher), area_(area) {}
+        bool write(FileHandle file) override {
+            const int32_t kind = host::valueType(data_);
+            if (kind != typeList && kind != typePropertyList) return true;
+            FileSink sink(file);
+            return writeContainer(sink, data_, kind, nullptr, 0, cipher_, area_) == resultOk;
+        }
+
+    private:
+        const ScriptValue& data_;
+        const BlowfishContext* cipher_;
+        ListWriteArea& area_;
+    } content(data, cipher, area);
+    return replaceContent(path, content, 0) == resultOk ? resultOk : resultWriteFailed;
 }
 
-int32_t readListFile(const char* name, const char* key) {
+ResultCode readListFile(const char* name, const char* key) {
     CallRecord* call = xtraState.currentCall;
     if (!call) return resultReadFailed;
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    int32_t code = resultReadFailed;
+    ResultCode code = resultReadFailed;
     if (openFile(path, openRead, file) == resultOk) {
         const BlowfishContext* cipher = keyed(context, key);
         {

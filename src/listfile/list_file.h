@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -13,15 +14,15 @@ namespace tarvex {
 // that is no list or property list leaves the file empty. A null or empty key
 // writes a plain file. Gives 0, or 4 when the file could not be opened or
 // created, a write failed, or the list nests deeper than maxListDepth or holds
-// itself; after a failure the file is left empty.
-int32_t writeListFile(const char* name, const ScriptValue& data, const char* key);
+// itself; after a failure the file is as it was (a new one empty).
+ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key);
 
 // Reads the named list file into currentCall's result. Gives 0; 2 when the
 // file cannot be opened or its first record is no container header; 6 when
 // no memory could be had; 7 for a bad record anywhere in the file, which
 // includes a wrong key. The code is stored as lastResult. After a failure the
 // result is an empty list.
-int32_t readListFile(const char* name, const char* key);
+ResultCode readListFile(const char* name, const char* key);
 
 // tvReadList stops reading files for as long as the library stays loaded once
 // more than this many reads ended with a bad record.

@@ -8,7 +8,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -109,13 +109,13 @@ public:
                 host::voidValue(value);
                 break;
             case typeInteger:
-                host::opIntegerToValue(record.intValue, value);
+                host::integerToValue(record.intValue, value);
                 break;
             case typeFloat:
-                host::opFloatToValue(record.floatValue, value);
+                host::floatToValue(record.floatValue, value);
                 break;
             case typeString:
-                host::opStringToValue(text, value);
+                host::stringToValue(text, value);
                 break;
             case typeSymbol:
                 makeSymbol(text, value);
@@ -168,7 +168,7 @@ private:
         ScriptValue key{};
         const char* text = name ? name->text : "";
         if (name && name->nameType == typeString)
-            host::opStringToValue(text, key);
+            host::stringToValue(text, key);
         else
             makeSymbol(text, key);
         host::propertyListAppend(parent.value, key, value);
@@ -183,11 +183,11 @@ private:
     uint32_t textCapacity_ = 0;
 };
 
-int32_t readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, int32_t count,
-                    const BlowfishContext* cipher) {
+ResultCode readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, int32_t count,
+                       const BlowfishContext* cipher) {
     if (count < 1) return resultOk;
     FileSource source(file);
-    int32_t code = resultOutOfMemory;
+    ResultCode code = resultOutOfMemory;
     {
         HostListBuilder builder(container, typeCode);
         code = walkEntries(source, builder, typeCode, count, 1, cipher);
@@ -198,8 +198,8 @@ int32_t readEntries(FileHandle file, ScriptValue& container, int32_t typeCode, i
 
 }  // namespace
 
-int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher) {
-    int32_t code = resultOk;
+ResultCode readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher) {
+    ResultCode code = resultOk;
     bool made = false;
     {
         HostListBuilder builder(result);
@@ -215,12 +215,12 @@ int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishCo
     return code;
 }
 
-int32_t readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher) {
+ResultCode readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher) {
     return readEntries(file, list, typeList, count, cipher);
 }
 
-int32_t readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
-                                 const BlowfishContext* cipher) {
+ResultCode readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
+                                    const BlowfishContext* cipher) {
     return readEntries(file, propertyList, typePropertyList, count, cipher);
 }
 

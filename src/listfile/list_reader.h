@@ -7,6 +7,7 @@
 #include "cipher/blowfish.h"
 #include "fileaccess/open_file.h"
 #include "host/host_api.h"
+#include "host/result_codes.h"
 #include "listfile/list_walk.h"
 
 namespace tarvex {
@@ -45,13 +46,13 @@ private:
 // `result` and fills it. Gives 0, 2 (the first record is no container
 // header), 6 (no memory) or 7 (a bad record anywhere). On any failure
 // `result` holds a fresh empty list instead, and nothing is left alive.
-int32_t readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher);
+ResultCode readListFrom(RecordSource& source, ScriptValue& result, const BlowfishContext* cipher);
 
 // Reads `count` entries at the file pointer into a list or property list;
 // the pointer is left after the last byte of the last entry read. Gives 0, 6
 // or 7; after a failure the container holds the entries read so far.
-int32_t readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher);
-int32_t readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
-                                 const BlowfishContext* cipher);
+ResultCode readListElements(FileHandle file, ScriptValue& list, int32_t count, const BlowfishContext* cipher);
+ResultCode readPropertyListElements(FileHandle file, ScriptValue& propertyList, int32_t count,
+                                    const BlowfishContext* cipher);
 
 }  // namespace tarvex

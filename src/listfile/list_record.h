@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cipher/blowfish.h"
+#include "host/host_api.h"
 
 namespace tarvex {
 
@@ -51,12 +52,13 @@ static_assert(offsetof(ListRecord, name) == 48 && offsetof(ListRecord, reserved2
 
 // The float field fills exactly the record's fourth cipher block.
 constexpr uint32_t listFloatOffset = 24;
+static_assert(listFloatOffset % blowfishBlockBytes == 0 && sizeof(double) == blowfishBlockBytes);
 
-inline bool isContainerType(int32_t typeCode) { return typeCode == 7 || typeCode == 10; }
+inline bool isContainerType(int32_t typeCode) { return typeCode == typeList || typeCode == typePropertyList; }
 
 // Enciphers a record in place; a float record keeps its double in the clear.
 inline void sealRecord(ListRecord& record, const BlowfishContext& cipher) {
-    const bool isFloat = record.typeCode == 6;
+    const bool isFloat = record.typeCode == typeFloat;
     uint8_t plainFloat[8];
     std::memcpy(plainFloat, &record.floatValue, 8);
     cipher.encryptBuffer(&record, &record, listRecordBytes);
@@ -69,7 +71,7 @@ inline void openRecord(ListRecord& record, const BlowfishContext& cipher) {
     uint8_t storedFloat[8];
     std::memcpy(storedFloat, &record.floatValue, 8);
     cipher.decryptBuffer(&record, &record, listRecordBytes);
-    if (record.typeCode == 6) std::memcpy(&record.floatValue, storedFloat, 8);
+    if (record.typeCode == typeFloat) std::memcpy(&record.floatValue, storedFloat, 8);
 }
 
 // A record's property name, cut at its field when the field holds no zero byte.

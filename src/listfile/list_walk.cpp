@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -47,7 +47,7 @@ struct Level {
 // Reads a symbol's or string's text into the visitor's buffer and deciphers
 // it. Null with `code` set when the walk must stop.
 const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecord& record, uint64_t offset,
-                     int32_t depth, const BlowfishContext* cipher, int32_t& code) {
+                     int32_t depth, const BlowfishContext* cipher, ResultCode& code) {
     const uint32_t length = static_cast<uint32_t>(record.payloadLength);
     // Judged before anything is allocated: a length the file cannot hold is bad.
     if (length > source.remaining()) {
@@ -56,18 +56,18 @@ const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecor
         return nullptr;
     }
     // Whole cipher blocks plus room for the terminator.
-    const uint64_t size = (static_cast<uint64_t>(length) + 7) / 8 * 8 + 8;
-    if (size > UINT32_MAX) {
+    const uint32_t size = textRoomBytes(length);
+    if (size == 0) {
         visitor.bad(BadRecord::textTooLong, &record, offset, depth);
         code = resultBadRecord;
         return nullptr;
     }
-    char* buffer = visitor.textBuffer(static_cast<uint32_t>(size));
+    char* buffer = visitor.textBuffer(size);
     if (!buffer) {
         code = resultOutOfMemory;
         return nullptr;
     }
-    std::memset(buffer + length, 0, static_cast<size_t>(size) - length);
+    std::memset(buffer + length, 0, size - length);
     if (!source.take(buffer, length)) {
         visitor.bad(BadRecord::truncated, &record, offset, depth);
         code = resultBadRecord;
@@ -80,9 +80,9 @@ const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecor
 
 }  // namespace
 
-int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode, int32_t count, int32_t depth,
-                    const BlowfishContext* cipher) {
-    if (count < 1) return 0;
+ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode, int32_t count, int32_t depth,
+                       const BlowfishContext* cipher) {
+    if (count < 1) return resultOk;
     if (depth < 1) depth = 1;
     const std::unique_ptr<Level[]> levels(new (std::nothrow) Level[maxListDepth + 1]);
     if (!levels) return resultOutOfMemory;
@@ -92,7 +92,7 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
     for (;;) {
         Level& level = levels[top];
         if (level.remaining < 1) {
-            if (top == 0) return 0;
+            if (top == 0) return resultOk;
             visitor.endContainer();
             --top;
             continue;
@@ -111,7 +111,7 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
         }
         EntryName name;
         const EntryName* entryName = nullptr;
-        if (level.typeCode == 10) {
+        if (level.typeCode == typePropertyList) {
             name = entryNameOf(record);
             entryName = &name;
         }
@@ -126,8 +126,8 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
             continue;
         }
         const char* text = nullptr;
-        if (record.typeCode == 2 || record.typeCode == 3) {
-            int32_t code = 0;
+        if (record.typeCode == typeSymbol || record.typeCode == typeString) {
+            ResultCode code = resultOk;
             text = readText(source, visitor, record, offset, entryDepth, cipher, code);
             if (!text) return code;
         }
@@ -135,7 +135,7 @@ int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode
     }
 }
 
-int32_t walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher) {
+ResultCode walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher) {
     const uint64_t offset = source.offset();
     ListRecord record;
     if (!source.take(&record, listRecordBytes)) {
@@ -152,8 +152,8 @@ int32_t walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishC
         return resultReadFailed;
     }
     if (!visitor.container(record, nullptr, offset, 1)) return resultOutOfMemory;
-    const int32_t code = walkEntries(source, visitor, record.typeCode, record.count, 1, cipher);
-    if (code == 0) visitor.endContainer();
+    const ResultCode code = walkEntries(source, visitor, record.typeCode, record.count, 1, cipher);
+    if (code == resultOk) visitor.endContainer();
     return code;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cipher/blowfish.h"
+#include "host/result_codes.h"
 #include "listfile/list_record.h"
 
 namespace tarvex {
@@ -75,10 +76,10 @@ public:
 // Walks a whole file: the outermost header, then its entries. Gives 0, 2 when
 // the first record is no container header, 6 when the visitor ran out of
 // memory, or 7 for a bad record anywhere in the file.
-int32_t walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher);
+ResultCode walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher);
 // Walks the `count` entries of a container of type `typeCode` (7 or 10) that
 // has been read already, at `depth`. Gives 0, 6 or 7.
-int32_t walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode, int32_t count, int32_t depth,
-                    const BlowfishContext* cipher);
+ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeCode, int32_t count, int32_t depth,
+                       const BlowfishContext* cipher);
 
 }  // namespace tarvex

@@ -9,7 +9,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
-#include "host/xtra_state.h"
+#include "host/result_codes.h"
 #include "listfile/list_record.h"
 
 namespace tarvex {
@@ -22,14 +22,11 @@ namespace {
 // failed write is remembered, and nothing more is handed on after it.
 class BufferedWriter {
 public:
-    BufferedWriter(RecordSink& sink, uint32_t capacity) : sink_(sink) {
-        if (capacity < listRecordBytes) capacity = listRecordBytes;
-        block_ = static_cast<uint8_t*>(host::allocateMemory(capacity));
-        // Without memory for the buffer the writer still works, a little at a time.
-        buffer_ = block_ ? block_ : fallback_;
-        capacity_ = block_ ? capacity : static_cast<uint32_t>(sizeof(fallback_));
+    // Without a buffer of the area's the writer still works, a little at a time.
+    BufferedWriter(RecordSink& sink, uint8_t* block, uint32_t capacity) : sink_(sink) {
+        buffer_ = block ? block : fallback_;
+        capacity_ = block ? capacity : static_cast<uint32_t>(sizeof(fallback_));
     }
-    ~BufferedWriter() { host::freeMemory(block_); }
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -56,15 +53,12 @@ public:
             return;
         }
         while (length > 0) {
-            if (capacity_ - used_ < 8) flush();
-            const uint32_t room = (capacity_ - used_) & ~7u;
+            if (capacity_ - used_ < blowfishBlockBytes) flush();
+            const uint32_t room = (capacity_ - used_) & ~(blowfishBlockBytes - 1);
             const uint32_t chunk = roundUpToBlock(length) <= room ? length : room;
             uint8_t* at = buffer_ + used_;
             std::memcpy(at, text, chunk);
-            const uint32_t whole = roundUpToBlock(chunk);
-            std::memset(at + chunk, 0, whole - chunk);
-            cipher->encryptBuffer(at, at, chunk);
-            used_ += whole;
+            used_ += cipher->encryptBuffer(at, at, chunk);
             text += chunk;
             length -= chunk;
         }
@@ -81,21 +75,11 @@ public:
 
 private:
     RecordSink& sink_;
-    uint8_t* block_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint32_t capacity_ = 0;
     uint32_t used_ = 0;
     bool failed_ = false;
     alignas(8) uint8_t fallback_[2 * listRecordBytes];
-};
-
-// A container being written: its value, type, entry count and the position
-// of its next entry, from 1.
-struct Frame {
-    ScriptValue container;
-    int32_t typeCode;
-    int32_t count;
-    int32_t next;
 };
 
 bool sameValue(const ScriptValue& a, const ScriptValue& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -113,7 +97,7 @@ ListRecord headerRecord(const ScriptValue& container, int32_t typeCode) {
 // The entry's property name into the record: a symbol's name or a string's
 // text, cut to fit; for a name of any other kind only its type code.
 void putName(ListRecord& record, ScriptValue& key) {
-    const int32_t kind = host::opValueType(key);
+    const int32_t kind = host::valueType(key);
     record.nameType = kind;
     if (kind == typeSymbol) {
         Symbol symbol = 0;
@@ -144,18 +128,18 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
     switch (kind) {
         case typeInteger:
             record.typeCode = typeInteger;
-            host::opValueToInteger(element, record.intValue);
+            host::valueToInteger(element, record.intValue);
             break;
         case typeFloat:
             record.typeCode = typeFloat;
-            host::opValueToFloat(element, record.floatValue);
+            host::valueToFloat(element, record.floatValue);
             break;
         case typeString: {
             record.typeCode = typeString;
             const char* text = nullptr;
-            host::opValueToStringPtr(element, text);
+            host::valueToStringPtr(element, text);
             const bool ok = putTextElement(writer, record, text ? text : "", text ? std::strlen(text) : 0, cipher);
-            if (text) host::opReleaseStringPtr(element);
+            if (text) host::releaseStringPtr(element);
             return ok;
         }
         case typeSymbol: {
@@ -177,25 +161,43 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
 
 }  // namespace
 
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
-    const std::unique_ptr<Frame[]> frames(new (std::nothrow) Frame[maxListDepth]);
-    if (!frames) return resultWriteFailed;
-    BufferedWriter writer(sink, bufferBytes);
+ListWriteArea::ListWriteArea(uint32_t bufferBytes) {
+    frames_ = new (std::nothrow) Frame[maxListDepth];
+    if (bufferBytes < listRecordBytes) bufferBytes = listRecordBytes;
+    buffer_ = static_cast<uint8_t*>(host::allocateMemory(bufferBytes));
+    bufferBytes_ = buffer_ ? bufferBytes : 0;
+}
+
+ListWriteArea::~ListWriteArea() {
+    delete[] frames_;
+    host::freeMemory(buffer_);
+}
+
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes) {
+    ListWriteArea area(bufferBytes);
+    return writeContainer(sink, container, typeCode, name, nameType, cipher, area);
+}
+
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area) {
+    if (!area.ready()) return resultWriteFailed;
+    ListWriteArea::Frame* const frames = area.frames_;
+    BufferedWriter writer(sink, area.buffer_, area.bufferBytes_);
 
     ListRecord header = headerRecord(container, typeCode);
     if (name) {
         std::strncpy(header.name, name, listNameCapacity - 1);
         header.nameType = nameType;
     }
-    frames[0] = Frame{container, typeCode, header.count, 1};
+    frames[0] = ListWriteArea::Frame{container, typeCode, header.count, 1};
     writer.putRecord(header, cipher);
 
     size_t top = 0;
     bool ok = true;
     // A failed write ends the walk: nothing more would reach the file.
     while (ok && !writer.failed()) {
-        Frame& frame = frames[top];
+        ListWriteArea::Frame& frame = frames[top];
         if (frame.next > frame.count) {
             if (top == 0) break;
             host::releaseValue(frame.container);
@@ -215,7 +217,7 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
         // occurs twice still gives each entry its own value.
         ScriptValue element{};
         host::listGetAt(frame.container, position, element);
-        const int32_t kind = host::opValueType(element);
+        const int32_t kind = host::valueType(element);
         if (kind == typeList || kind == typePropertyList) {
             bool cyclic = false;
             for (size_t i = 0; i <= top && !cyclic; ++i) cyclic = sameValue(frames[i].container, element);
@@ -231,7 +233,7 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
             record.count = nested.count;
             writer.putRecord(record, cipher);  // enciphers the record in place
             // The frame holds the element's reference until the container is done.
-            frames[++top] = Frame{element, kind, nested.count, 1};
+            frames[++top] = ListWriteArea::Frame{element, kind, nested.count, 1};
             continue;
         }
         ok = putElement(writer, record, element, kind, cipher);
@@ -242,14 +244,14 @@ int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t t
     return ok && written ? resultOk : resultWriteFailed;
 }
 
-int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                  const BlowfishContext* cipher) {
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, list, typeList, name, nameType, cipher);
 }
 
-int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                          const BlowfishContext* cipher) {
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher) {
     FileSink sink(file);
     return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher);
 }

@@ -8,6 +8,7 @@
 #include "cipher/blowfish.h"
 #include "fileaccess/open_file.h"
 #include "host/host_api.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -43,19 +44,51 @@ public:
 // sink a buffer at a time.
 constexpr uint32_t listWriteBufferBytes = 64 * 1024;
 
+// What the writers need, taken when it is made, before any file is touched:
+// the stack of containers being written, and the buffer (without memory for
+// it the writers go a little at a time through one of their own).
+class ListWriteArea {
+public:
+    explicit ListWriteArea(uint32_t bufferBytes = listWriteBufferBytes);
+    ~ListWriteArea();
+    ListWriteArea(const ListWriteArea&) = delete;
+    ListWriteArea& operator=(const ListWriteArea&) = delete;
+    // False when the stack could not be had: nothing can be written.
+    bool ready() const { return frames_ != nullptr; }
+
+    // A container being written: its value, type, entry count and the
+    // position of its next entry, from 1.
+    struct Frame {
+        ScriptValue container;
+        int32_t typeCode;
+        int32_t count;
+        int32_t next;
+    };
+
+private:
+    friend ResultCode writeContainer(RecordSink&, const ScriptValue&, int32_t, const char*, int32_t,
+                                     const BlowfishContext*, ListWriteArea&);
+    Frame* frames_ = nullptr;
+    uint8_t* buffer_ = nullptr;
+    uint32_t bufferBytes_ = 0;
+};
+
 // Writes the container of type `typeCode` (7 list, 10 property list) and its
 // entries. `name` (or null) and `nameType` go into its header when it is an
 // entry of a property list. Gives 0; or 4 when a write failed, when the
 // container nests deeper than maxListDepth or holds itself, or when no memory
 // could be had for the walk.
-int32_t writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
-                       int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes = listWriteBufferBytes);
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, uint32_t bufferBytes = listWriteBufferBytes);
+// The same in an area taken beforehand; 4 when the area is not ready.
+ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_t typeCode, const char* name,
+                          int32_t nameType, const BlowfishContext* cipher, ListWriteArea& area);
 
 // The same at the file pointer of an open file, which is left after the last
 // byte written.
-int32_t writeList(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
-                  const BlowfishContext* cipher);
-int32_t writePropertyList(FileHandle file, const ScriptValue& propertyList, const char* name, int32_t nameType,
-                          const BlowfishContext* cipher);
+ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
+                            const BlowfishContext* cipher);
+ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
+                                    int32_t nameType, const BlowfishContext* cipher);
 
 }  // namespace tarvex

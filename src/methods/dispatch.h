@@ -6,10 +6,10 @@
 namespace tarvex {
 
 // Records the call as currentCall and runs the handler of its method number;
-// any number without a handler (0, 50, ...) returns 0 at once.
+// any other number (0, methodCount + 1, ...) returns 0 at once.
 HostStatus TV_CALL dispatchCall(ScriptingObject* self, CallRecord* record);
 
-// The handlers by method number; index 0 and unbuilt methods are null.
+// The handlers by method number, from the method list; index 0 is null.
 extern const MethodHandler methodHandlers[methodCount + 1];
 
 // Runs the handler of a method number from 1 to methodCount. Its status, or

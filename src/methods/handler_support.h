@@ -1,9 +1,10 @@
-// Pieces of the common handler pattern: converting arguments in order,
-// borrowing texts for the length of a call, and making the result.
+// Pieces of the common handler pattern: reading arguments, borrowing texts for
+// the length of a call, and making the result.
 #pragma once
 
 #include <cstdint>
 
+#include "fileaccess/open_file.h"
 #include "host/host_adapter.h"
 #include "host/host_api.h"
 
@@ -20,14 +21,14 @@ namespace tarvex::host {
 // being dispatched; the dispatcher answers it when the handler succeeded.
 extern HostStatus releaseFailure;
 
-// A string argument's text, borrowed with valueToStringPtr and given back when
-// the handler returns, on every way out.
+// A string argument's text, borrowed with call::valueToStringPtr and given back
+// when the handler returns, on every way out.
 class BorrowedText {
 public:
     BorrowedText() = default;
     ~BorrowedText() {
         if (!value_) return;
-        const HostStatus status = releaseStringPtr(*value_);
+        const HostStatus status = call::releaseStringPtr(*value_);
         if (releaseFailure == statusOk) releaseFailure = status;
     }
     BorrowedText(const BorrowedText&) = delete;
@@ -35,7 +36,7 @@ public:
 
     HostStatus borrow(const ScriptValue& value) {
         const char* text = nullptr;
-        const HostStatus status = valueToStringPtr(value, text);
+        const HostStatus status = call::valueToStringPtr(value, text);
         if (status != statusOk) return status;
         value_ = &value;
         text_ = text ? text : "";
@@ -51,12 +52,67 @@ private:
     const char* text_ = nullptr;
 };
 
-inline HostStatus integerResult(CallRecord* record, int32_t value) { return integerToValue(value, record->result); }
-inline HostStatus floatResult(CallRecord* record, double value) { return floatToValue(value, record->result); }
+// --- Reading arguments. A required argument the call lacks gives
+// statusMissingArgument and is never read; otherwise the status is that of
+// the host's conversion.
+
+// The status of a call with fewer arguments than the method declares: the
+// COM status for an invalid argument.
+constexpr HostStatus statusMissingArgument = static_cast<HostStatus>(0x80070057u);
+
+// The argument at `index`, or null when the call has fewer.
+inline const ScriptValue* argumentAt(const CallRecord* record, int32_t index) {
+    return index >= 0 && index < record->argumentCount ? &record->arguments[index] : nullptr;
+}
+
+inline HostStatus checkInteger(const CallRecord* record, int32_t index, int32_t& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? call::valueToInteger(*value, out) : statusMissingArgument;
+}
+
+inline HostStatus checkFloat(const CallRecord* record, int32_t index, double& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? call::valueToFloat(*value, out) : statusMissingArgument;
+}
+
+inline HostStatus checkText(const CallRecord* record, int32_t index, BorrowedText& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? out.borrow(*value) : statusMissingArgument;
+}
+
+// A list argument, not converted: the operation gets the value as the script
+// gave it.
+inline HostStatus checkList(const CallRecord* record, int32_t index, const ScriptValue*& out) {
+    out = argumentAt(record, index);
+    return out ? statusOk : statusMissingArgument;
+}
+
+// The file behind the script's file number at `index`: a number that
+// tvGetFile never handed out names no open file.
+inline HostStatus checkFile(const CallRecord* record, int32_t index, FileHandle& out) {
+    int32_t number = 0;
+    TV_TRY(checkInteger(record, index, number));
+    out = scriptFile(number);
+    return statusOk;
+}
+
+// An optional text: borrowed when the call has an argument at `index`, else
+// left unborrowed, which means no key.
+inline HostStatus optText(const CallRecord* record, int32_t index, BorrowedText& out) {
+    const ScriptValue* value = argumentAt(record, index);
+    return value ? out.borrow(*value) : statusOk;
+}
+
+// --- Results.
+
+inline HostStatus integerResult(CallRecord* record, int32_t value) {
+    return call::integerToValue(value, record->result);
+}
+inline HostStatus floatResult(CallRecord* record, double value) { return call::floatToValue(value, record->result); }
 // Makes a text result from a block of host memory (null gives the empty text)
 // and frees the block.
 inline HostStatus textResult(CallRecord* record, char* block) {
-    const HostStatus status = stringToValue(block ? block : "", record->result);
+    const HostStatus status = call::stringToValue(block ? block : "", record->result);
     freeMemory(block);
     return status;
 }

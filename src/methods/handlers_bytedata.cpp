@@ -12,21 +12,13 @@
 namespace tarvex::handlers {
 namespace {
 
-// Converts the fileNum argument into the handle it stands for.
-HostStatus fileArgument(const CallRecord* record, FileHandle& file) {
-    int32_t fileNum = 0;
-    TV_TRY(host::valueToInteger(record->arguments[0], fileNum));
-    file = scriptFile(fileNum);
-    return statusOk;
-}
-
 // How a number read reaches the script.
 enum class Shown { signedInteger, unsignedInteger, unsignedFloat };
 
 template <uint32_t width, Shown shown>
 HostStatus readNumberMethod(CallRecord* record) {
     FileHandle file = noFile;
-    TV_TRY(fileArgument(record, file));
+    TV_TRY(host::checkFile(record, 0, file));
     const uint32_t number = readNumber(file, width);
     if constexpr (shown == Shown::unsignedFloat) {
         return host::floatResult(record, static_cast<double>(number));
@@ -44,14 +36,14 @@ enum class DataKind { integer, wideFloat };
 template <uint32_t width, uint32_t flag, DataKind kind>
 HostStatus writeNumberMethod(CallRecord* record) {
     FileHandle file = noFile;
-    TV_TRY(fileArgument(record, file));
+    TV_TRY(host::checkFile(record, 0, file));
     int32_t value = 0;
     if constexpr (kind == DataKind::wideFloat) {
         double data = 0;
-        TV_TRY(host::valueToFloat(record->arguments[1], data));
+        TV_TRY(host::checkFloat(record, 1, data));
         value = numberFromFloat(data);
     } else {
-        TV_TRY(host::valueToInteger(record->arguments[1], value));
+        TV_TRY(host::checkInteger(record, 1, value));
     }
     return host::integerResult(record, writeNumber(file, value, width, flag));
 }
@@ -59,55 +51,57 @@ HostStatus writeNumberMethod(CallRecord* record) {
 }  // namespace
 
 TV_HANDLER(tvReadBin) {
-    (void)self;
     FileHandle file = noFile;
-    TV_TRY(fileArgument(record, file));
+    TV_TRY(host::checkFile(record, 0, file));
     int32_t count = 0;
-    TV_TRY(host::valueToInteger(record->arguments[1], count));
+    TV_TRY(host::checkInteger(record, 1, count));
     host::newList(record->result);
     readByteList(file, count, record->result);
     return statusOk;
 }
 
 TV_HANDLER(tvWriteBin) {
-    (void)self;
     FileHandle file = noFile;
-    TV_TRY(fileArgument(record, file));
-    return host::integerResult(record, writeByteList(file, record->arguments[1]));
+    const ScriptValue* data = nullptr;
+    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkList(record, 1, data));
+    return host::integerResult(record, writeByteList(file, *data));
 }
 
 TV_HANDLER(tvInsertBin) {
-    (void)self;
     FileHandle file = noFile;
-    TV_TRY(fileArgument(record, file));
-    return host::integerResult(record, insertByteList(file, record->arguments[1]));
+    const ScriptValue* data = nullptr;
+    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkList(record, 1, data));
+    return host::integerResult(record, insertByteList(file, *data));
 }
 
 TV_HANDLER(tvByteOrder) {
-    (void)self;
     host::BorrowedText order;
-    TV_TRY(order.borrow(record->arguments[0]));
+    TV_TRY(host::checkText(record, 0, order));
     parseByteOrder(order.get());
     return statusOk;
 }
 
 // clang-format off
-TV_HANDLER(tvReadByte)     { (void)self; return readNumberMethod<1, Shown::signedInteger>(record); }
-TV_HANDLER(tvReadUByte)    { (void)self; return readNumberMethod<1, Shown::unsignedInteger>(record); }
-TV_HANDLER(tvWriteByte)    { (void)self; return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
-TV_HANDLER(tvInsertByte)   { (void)self; return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
-TV_HANDLER(tvReadShort)    { (void)self; return readNumberMethod<2, Shown::signedInteger>(record); }
-TV_HANDLER(tvReadUShort)   { (void)self; return readNumberMethod<2, Shown::unsignedInteger>(record); }
-TV_HANDLER(tvWriteShort)   { (void)self; return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
-TV_HANDLER(tvWriteUShort)  { (void)self; return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
-TV_HANDLER(tvInsertShort)  { (void)self; return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
-TV_HANDLER(tvInsertUShort) { (void)self; return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
-TV_HANDLER(tvReadLong)     { (void)self; return readNumberMethod<4, Shown::signedInteger>(record); }
-TV_HANDLER(tvReadULong)    { (void)self; return readNumberMethod<4, Shown::unsignedFloat>(record); }
-TV_HANDLER(tvWriteLong)    { (void)self; return writeNumberMethod<4, writePlain, DataKind::integer>(record); }
-TV_HANDLER(tvWriteULong)   { (void)self; return writeNumberMethod<4, writePlain, DataKind::wideFloat>(record); }
-TV_HANDLER(tvInsertLong)   { (void)self; return writeNumberMethod<4, writeInsert, DataKind::integer>(record); }
-TV_HANDLER(tvInsertULong)  { (void)self; return writeNumberMethod<4, writeInsert, DataKind::wideFloat>(record); }
+TV_HANDLER(tvReadByte)     { return readNumberMethod<1, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadUByte)    { return readNumberMethod<1, Shown::unsignedInteger>(record); }
+TV_HANDLER(tvWriteByte)    { return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteUByte)   { return writeNumberMethod<1, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvInsertByte)   { return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertUByte)  { return writeNumberMethod<1, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvReadShort)    { return readNumberMethod<2, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadUShort)   { return readNumberMethod<2, Shown::unsignedInteger>(record); }
+TV_HANDLER(tvWriteShort)   { return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteUShort)  { return writeNumberMethod<2, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvInsertShort)  { return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertUShort) { return writeNumberMethod<2, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvReadLong)     { return readNumberMethod<4, Shown::signedInteger>(record); }
+TV_HANDLER(tvReadULong)    { return readNumberMethod<4, Shown::unsignedFloat>(record); }
+TV_HANDLER(tvWriteLong)    { return writeNumberMethod<4, writePlain, DataKind::integer>(record); }
+TV_HANDLER(tvWriteULong)   { return writeNumberMethod<4, writePlain, DataKind::wideFloat>(record); }
+TV_HANDLER(tvInsertLong)   { return writeNumberMethod<4, writeInsert, DataKind::integer>(record); }
+TV_HANDLER(tvInsertULong)  { return writeNumberMethod<4, writeInsert, DataKind::wideFloat>(record); }
 // clang-format on
 
 }  // namespace tarvex::handlers

@@ -7,26 +7,26 @@
 namespace tarvex::handlers {
 
 TV_HANDLER(tvReadList) {
-    (void)self;
     host::BorrowedText name;
-    TV_TRY(name.borrow(record->arguments[0]));
+    TV_TRY(host::checkText(record, 0, name));
     if (xtraState.listFailureCount > listFailureLimit) {
         // Too many bad reads: no file is opened for the rest of the library's life.
         return host::newList(record->result);
     }
     host::BorrowedText key;
-    if (record->argumentCount > 1) TV_TRY(key.borrow(record->arguments[1]));
+    TV_TRY(host::optText(record, 1, key));
     if (readListFile(name.get(), key.keyOrNull()) == resultBadRecord) ++xtraState.listFailureCount;
     return statusOk;
 }
 
 TV_HANDLER(tvWriteList) {
-    (void)self;
     host::BorrowedText name;
-    TV_TRY(name.borrow(record->arguments[0]));
+    TV_TRY(host::checkText(record, 0, name));
+    const ScriptValue* data = nullptr;
+    TV_TRY(host::checkList(record, 1, data));
     host::BorrowedText key;
-    if (record->argumentCount > 2) TV_TRY(key.borrow(record->arguments[2]));
-    return host::integerResult(record, writeListFile(name.get(), record->arguments[1], key.keyOrNull()));
+    TV_TRY(host::optText(record, 2, key));
+    return host::integerResult(record, writeListFile(name.get(), *data, key.keyOrNull()));
 }
 
 }  // namespace tarvex::handlers

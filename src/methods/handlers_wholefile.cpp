@@ -16,72 +16,56 @@ uint32_t textLength(const host::BorrowedText& text) { return static_cast<uint32_
 HostStatus addTextMethod(CallRecord* record, WholeFileMode mode) {
     host::BorrowedText name;
     host::BorrowedText text;
-    TV_TRY(name.borrow(record->arguments[0]));
-    TV_TRY(text.borrow(record->arguments[1]));
+    TV_TRY(host::checkText(record, 0, name));
+    TV_TRY(host::checkText(record, 1, text));
     return host::integerResult(record, addToTextFile(name.get(), text.get(), textLength(text), mode));
 }
 
 // The binary writes: FileName, and Data passed on as the script gave it.
-HostStatus binaryWriteMethod(CallRecord* record, int32_t (*operation)(const char*, const ScriptValue&)) {
+HostStatus binaryWriteMethod(CallRecord* record, ResultCode (*operation)(const char*, const ScriptValue&)) {
     host::BorrowedText name;
-    TV_TRY(name.borrow(record->arguments[0]));
-    return host::integerResult(record, operation(name.get(), record->arguments[1]));
+    const ScriptValue* data = nullptr;
+    TV_TRY(host::checkText(record, 0, name));
+    TV_TRY(host::checkList(record, 1, data));
+    return host::integerResult(record, operation(name.get(), *data));
 }
 
 }  // namespace
 
 TV_HANDLER(tvReadFile) {
-    (void)self;
     host::BorrowedText name;
     host::BorrowedText key;
-    TV_TRY(name.borrow(record->arguments[0]));
-    if (record->argumentCount > 1) TV_TRY(key.borrow(record->arguments[1]));
+    TV_TRY(host::checkText(record, 0, name));
+    TV_TRY(host::optText(record, 1, key));
     return host::textResult(record, readTextFile(name.get(), key.keyOrNull()));
 }
 
 TV_HANDLER(tvWriteFile) {
-    (void)self;
     host::BorrowedText name;
     host::BorrowedText text;
     host::BorrowedText key;
-    TV_TRY(name.borrow(record->arguments[0]));
-    TV_TRY(text.borrow(record->arguments[1]));
-    if (record->argumentCount > 2) TV_TRY(key.borrow(record->arguments[2]));
+    TV_TRY(host::checkText(record, 0, name));
+    TV_TRY(host::checkText(record, 1, text));
+    TV_TRY(host::optText(record, 2, key));
     return host::integerResult(record, writeTextFile(name.get(), text.get(), textLength(text), key.keyOrNull()));
 }
 
-TV_HANDLER(tvAppendFile) {
-    (void)self;
-    return addTextMethod(record, wholeAppend);
-}
+TV_HANDLER(tvAppendFile) { return addTextMethod(record, wholeAppend); }
 
-TV_HANDLER(tvInsertFile) {
-    (void)self;
-    return addTextMethod(record, wholeInsert);
-}
+TV_HANDLER(tvInsertFile) { return addTextMethod(record, wholeInsert); }
 
 TV_HANDLER(tvReadBinFile) {
-    (void)self;
     host::BorrowedText name;
-    TV_TRY(name.borrow(record->arguments[0]));
+    TV_TRY(host::checkText(record, 0, name));
     host::newList(record->result);
     readBinaryFile(name.get(), record->result);
     return statusOk;
 }
 
-TV_HANDLER(tvWriteBinFile) {
-    (void)self;
-    return binaryWriteMethod(record, writeBinaryFile);
-}
+TV_HANDLER(tvWriteBinFile) { return binaryWriteMethod(record, writeBinaryFile); }
 
-TV_HANDLER(tvAppendBinFile) {
-    (void)self;
-    return binaryWriteMethod(record, appendBinaryFile);
-}
+TV_HANDLER(tvAppendBinFile) { return binaryWriteMethod(record, appendBinaryFile); }
 
-TV_HANDLER(tvInsertBinFile) {
-    (void)self;
-    return binaryWriteMethod(record, insertBinaryFile);
-}
+TV_HANDLER(tvInsertBinFile) { return binaryWriteMethod(record, insertBinaryFile); }
 
 }  // namespace tarvex::handlers

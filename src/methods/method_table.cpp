@@ -2,9 +2,11 @@
 // line, one "* " line per method in number order, and closing comments.
 #include "methods/method_table.h"
 
+#include "methods/method_list.h"
+
 namespace tarvex {
 
-const char methodTableText[] =
+constexpr char methodTableText[] =
     R"TABLE(xtra Tarvex
 new object me
 
@@ -78,6 +80,31 @@ new object me
 
 )TABLE";
 
-const uint32_t methodTableLength = sizeof(methodTableText) - 1;
+constexpr uint32_t methodTableLength = sizeof(methodTableText) - 1;
+
+namespace {
+
+// True when the "* " lines of the text name the methods of the method list,
+// each once, in number order: a line for a method the list lacks, or a listed
+// method without its line, fails to compile.
+constexpr bool tableMatchesList() {
+    int number = 0;
+    bool lineStart = true;
+    for (uint32_t i = 0; i < methodTableLength; ++i) {
+        const bool methodLine = lineStart && methodTableText[i] == '*' && methodTableText[i + 1] == ' ';
+        lineStart = methodTableText[i] == '\n';
+        if (!methodLine) continue;
+        if (++number > methodCount) return false;
+        const char* name = methodNames[number];
+        uint32_t at = i + 2;
+        for (; *name; ++name, ++at)
+            if (methodTableText[at] != *name) return false;
+        if (methodTableText[at] != ' ' && methodTableText[at] != ',' && methodTableText[at] != '\n') return false;
+    }
+    return number == methodCount;
+}
+static_assert(tableMatchesList(), "the method table text and the method list in methods/method_list.h disagree");
+
+}  // namespace
 
 }  // namespace tarvex

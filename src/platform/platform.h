@@ -12,8 +12,11 @@ namespace tarvex::platform {
 using FileHandle = int32_t;
 constexpr FileHandle noFile = 0;
 
-// A code plus the OS error number taken right at the failing call. Out-arguments
-// mean something only when `ok` is true.
+// A code plus the OS error number taken right at the failing call (errno, or
+// the Windows error code). Out-arguments mean something only when `ok` is
+// true. No result code depends on the error: a failed open is a refused open
+// whatever the reason, a failed write a failed write; the number is there
+// for the fault seam and for whoever debugs.
 struct PlatformResult {
     bool ok;
     int osError;
@@ -31,6 +34,39 @@ enum class Sharing {
 };
 enum class Origin { start, current, end };
 enum class FileKind { missing, regular, folder, other };
+
+// --- The fault seam, for tests and `tarvex run --fail-io`: one switch that
+// makes a chosen OS operation fail as the system would, before the system is
+// asked, in both backends alike. Off at load.
+enum class Operation : uint32_t {
+    open = 1,         // openFile
+    read = 2,         // readFile
+    write = 4,        // writeFile
+    reserve = 8,      // reserveSize
+    move = 16,        // seekFile, the pointer move or query
+    cut = 32,         // truncateAtPointer, setFileLength
+    makeFolder = 64,  // makeFolder
+    replace = 128,    // replaceFile
+};
+constexpr uint32_t everyOperation = 255;
+// The errors a fault can give; each backend turns them into its native number.
+enum class FaultError : uint32_t { io, diskFull, denied, inUse, tooLarge, notFound };
+constexpr uint64_t unlimitedSpace = ~uint64_t{0};
+struct FaultPlan {
+    uint32_t operations = everyOperation;  // the operations that are counted
+    uint32_t failAt = 0;                   // the nth counted operation fails (1: the next); 0: none
+    bool andAfter = false;                 // every counted operation from the nth on fails
+    FaultError error = FaultError::io;
+    // Disk full once files have grown by this many bytes: a write that
+    // crosses it writes what fits and fails; a reservation past it fails whole.
+    uint64_t spaceBytes = unlimitedSpace;
+};
+// Arms the plan and starts counting from 0.
+void setFaults(const FaultPlan& plan);
+// Switches the seam off.
+void clearFaults();
+// The operations counted since setFaults.
+uint32_t countedOperations();
 
 // Opens `path`. An exclusive open that finds the file held fails before
 // anything is emptied.
@@ -54,20 +90,34 @@ PlatformResult setFileLength(FileHandle file, uint64_t size);
 PlatformResult fileSize(FileHandle file, uint64_t& size);
 void closeFile(FileHandle file);
 FileKind fileStatus(const char* path);
+// Puts the file at `from` in the place of the one at `to`, in one step: a
+// reader sees the old file or the new one, never a mix. The new file takes
+// the old one's permissions where the system has them. Neither may be open
+// on Windows.
+PlatformResult replaceFile(const char* from, const char* to);
+// Removes a file; false when it could not be removed.
+bool removeFile(const char* path);
 // Creates one folder; false when it could not be created (it may exist).
 bool makeFolder(const char* path);
+// Removes one empty folder; false when it could not be removed.
+bool removeFolder(const char* path);
 // The per-user application-data folder, NUL-terminated within `capacity`,
 // without a guaranteed trailing separator; false when it cannot be had.
 bool appDataFolder(char* out, uint32_t capacity);
 
-// The level separator of paths on this system, and the length of the root
-// that a folder scan never takes as a level of its own ("C:\\" or "/").
+// The level separator of paths on this system, the other character the
+// system takes as one too (Windows takes the slash as well), and whether a
+// path may begin with a drive ("C:").
 #if defined(_WIN32)
 constexpr char separator = '\\';
-constexpr uint32_t rootLength = 3;
+constexpr char otherSeparator = '/';
+constexpr bool hasDrives = true;
 #else
 constexpr char separator = '/';
-constexpr uint32_t rootLength = 1;
+constexpr char otherSeparator = '/';
+constexpr bool hasDrives = false;
 #endif
+
+constexpr bool isSeparator(char c) { return c == separator || c == otherSeparator; }
 
 }  // namespace tarvex::platform

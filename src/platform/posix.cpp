@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fault_seam.h"
 #include "platform/platform.h"
 
 namespace tarvex::platform {
@@ -19,6 +21,48 @@ namespace {
 PlatformResult success() { return PlatformResult{true, 0}; }
 PlatformResult failure(int error) { return PlatformResult{false, error}; }
 PlatformResult lastError() { return failure(errno); }
+
+// The native number of a fault the seam gives.
+int nativeError(FaultError error) {
+    switch (error) {
+        case FaultError::diskFull:
+            return ENOSPC;
+        case FaultError::denied:
+            return EACCES;
+        case FaultError::inUse:
+            return EWOULDBLOCK;
+        case FaultError::tooLarge:
+            return EFBIG;
+        case FaultError::notFound:
+            return ENOENT;
+        case FaultError::io:
+            break;
+    }
+    return EIO;
+}
+
+// True with `result` set when the seam fails this operation.
+bool faulted(Operation operation, PlatformResult& result) {
+    FaultError error = FaultError::io;
+    if (!seam::fails(operation, error)) return false;
+    result = failure(nativeError(error));
+    return true;
+}
+
+// How many bytes a file grows by when `size` bytes are written at its pointer.
+uint64_t growthOf(int fd, uint32_t size) {
+    struct stat status {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd, &status) != 0) return 0;
+    const uint64_t end = static_cast<uint64_t>(at) + size;
+    const uint64_t current = static_cast<uint64_t>(status.st_size);
+    return end > current ? end - current : 0;
+}
+
+PlatformResult cutAt(int fd, uint64_t size) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return lastError();
+    return success();
+}
 
 // The native open flags for an access and a disposition. Creation never
 // empties: that waits until the lock is held. O_NONBLOCK keeps an open of a
@@ -54,6 +98,8 @@ PlatformResult abandon(int fd, int error) {
 PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
     file = noFile;
     if (!path || !path[0]) return failure(ENOENT);
+    PlatformResult fault{};
+    if (faulted(Operation::open, fault)) return fault;
     int fd = ::open(path, nativeFlags(access, disposition), 0666);
     if (fd < 0) return lastError();
     // 0 is never a file number; should standard input be closed, move off it.
@@ -76,6 +122,8 @@ PlatformResult openFile(const char* path, Access access, Disposition disposition
 PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
     bytesRead = 0;
     if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::read, fault)) return fault;
     char* at = static_cast<char*>(buffer);
     // Short reads are retried, so fewer bytes than asked always mean the end.
     do {
@@ -92,6 +140,18 @@ PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& 
 
 PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
     if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::write, fault)) return fault;
+    // A full disk under the seam: what fits is written, then the write fails.
+    bool full = false;
+    if (seam::limitsSpace()) {
+        const uint64_t growth = growthOf(file, size);
+        const uint64_t room = seam::takeSpace(growth);
+        if (room < growth) {
+            full = true;
+            size -= static_cast<uint32_t>(growth - room);
+        }
+    }
     const char* at = static_cast<const char*>(buffer);
     uint32_t written = 0;
     // A zero-byte write still asks the system, so that a file without write
@@ -105,12 +165,14 @@ PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
         if (put == 0 && size > 0) return failure(EIO);
         written += static_cast<uint32_t>(put);
     } while (written < size);
-    return success();
+    return full ? failure(ENOSPC) : success();
 }
 
 PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
     position = 0;
     if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::move, fault)) return fault;
     const int whence = origin == Origin::start ? SEEK_SET : origin == Origin::end ? SEEK_END : SEEK_CUR;
     const off_t at = ::lseek(file, static_cast<off_t>(distance), whence);
     if (at < 0) return lastError();
@@ -119,30 +181,36 @@ PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64
 }
 
 PlatformResult truncateAtPointer(FileHandle file) {
-    uint64_t position = 0;
-    const PlatformResult where = seekFile(file, 0, Origin::current, position);
-    if (!where.ok) return where;
-    return setFileLength(file, position);
+    if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::cut, fault)) return fault;
+    const off_t position = ::lseek(file, 0, SEEK_CUR);
+    if (position < 0) return lastError();
+    return cutAt(file, static_cast<uint64_t>(position));
 }
 
 PlatformResult reserveSize(FileHandle file, uint64_t size) {
     if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::reserve, fault)) return fault;
     struct stat status {};
     if (::fstat(file, &status) != 0) return lastError();
     const uint64_t current = static_cast<uint64_t>(status.st_size);
     if (current >= size) return success();
+    if (seam::limitsSpace() && seam::takeSpace(size - current) < size - current) return failure(ENOSPC);
     // Allocate the blocks for real, so that a full disk fails here; where the
     // filesystem cannot, at least pass the file-size limit.
     const int error = ::posix_fallocate(file, static_cast<off_t>(current), static_cast<off_t>(size - current));
     if (error == 0) return success();
     if (error != EOPNOTSUPP && error != EINVAL) return failure(error);
-    return setFileLength(file, size);
+    return cutAt(file, size);
 }
 
 PlatformResult setFileLength(FileHandle file, uint64_t size) {
     if (file <= noFile) return failure(EBADF);
-    if (::ftruncate(file, static_cast<off_t>(size)) != 0) return lastError();
-    return success();
+    PlatformResult fault{};
+    if (faulted(Operation::cut, fault)) return fault;
+    return cutAt(file, size);
 }
 
 PlatformResult fileSize(FileHandle file, uint64_t& size) {
@@ -166,7 +234,26 @@ FileKind fileStatus(const char* path) {
     return FileKind::other;
 }
 
-bool makeFolder(const char* path) { return path && ::mkdir(path, 0777) == 0; }
+PlatformResult replaceFile(const char* from, const char* to) {
+    if (!from || !to) return failure(ENOENT);
+    PlatformResult fault{};
+    if (faulted(Operation::replace, fault)) return fault;
+    // The new file takes the old one's permission bits.
+    struct stat status {};
+    if (::stat(to, &status) == 0) ::chmod(from, status.st_mode & 07777);
+    if (::rename(from, to) != 0) return lastError();
+    return success();
+}
+
+bool removeFile(const char* path) { return path && ::unlink(path) == 0; }
+
+bool makeFolder(const char* path) {
+    PlatformResult fault{};
+    if (!path || faulted(Operation::makeFolder, fault)) return false;
+    return ::mkdir(path, 0777) == 0;
+}
+
+bool removeFolder(const char* path) { return path && ::rmdir(path) == 0; }
 
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 bool appDataFolder(char* out, uint32_t capacity) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/fault_seam.h"
 #include "platform/platform.h"
 
 namespace tarvex::platform {
@@ -15,6 +16,33 @@ namespace {
 PlatformResult success() { return PlatformResult{true, 0}; }
 PlatformResult failure(DWORD error) { return PlatformResult{false, static_cast<int>(error)}; }
 PlatformResult lastError() { return failure(GetLastError()); }
+
+// The native number of a fault the seam gives.
+DWORD nativeError(FaultError error) {
+    switch (error) {
+        case FaultError::diskFull:
+            return ERROR_DISK_FULL;
+        case FaultError::denied:
+            return ERROR_ACCESS_DENIED;
+        case FaultError::inUse:
+            return ERROR_SHARING_VIOLATION;
+        case FaultError::tooLarge:
+            return ERROR_FILE_TOO_LARGE;
+        case FaultError::notFound:
+            return ERROR_FILE_NOT_FOUND;
+        case FaultError::io:
+            break;
+    }
+    return ERROR_WRITE_FAULT;
+}
+
+// True with `result` set when the seam fails this operation.
+bool faulted(Operation operation, PlatformResult& result) {
+    FaultError error = FaultError::io;
+    if (!seam::fails(operation, error)) return false;
+    result = failure(nativeError(error));
+    return true;
+}
 
 HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file)); }
 FileHandle numberOf(HANDLE handle) { return static_cast<FileHandle>(reinterpret_cast<intptr_t>(handle)); }
@@ -58,11 +86,41 @@ bool movePointer(HANDLE handle, int64_t distance, DWORD method, uint64_t& positi
     return true;
 }
 
+uint64_t sizeOf(HANDLE handle) {
+    LARGE_INTEGER bytes;
+    bytes.QuadPart = 0;
+    if (!GetFileSizeEx(handle, &bytes)) return 0;
+    return static_cast<uint64_t>(bytes.QuadPart);
+}
+
+// How many bytes a file grows by when `size` bytes are written at its pointer.
+uint64_t growthOf(HANDLE handle, uint32_t size) {
+    uint64_t at = 0;
+    if (!movePointer(handle, 0, FILE_CURRENT, at)) return 0;
+    const uint64_t end = at + size;
+    const uint64_t current = sizeOf(handle);
+    return end > current ? end - current : 0;
+}
+
+// Sets the end of the file at `size`; the pointer stays.
+PlatformResult cutAt(HANDLE handle, uint64_t size) {
+    uint64_t pointer = 0;
+    uint64_t ignored = 0;
+    if (!movePointer(handle, 0, FILE_CURRENT, pointer)) return lastError();
+    if (!movePointer(handle, static_cast<int64_t>(size), FILE_BEGIN, ignored)) return lastError();
+    const bool cut = SetEndOfFile(handle) != 0;
+    const DWORD error = GetLastError();
+    movePointer(handle, static_cast<int64_t>(pointer), FILE_BEGIN, ignored);
+    return cut ? success() : failure(error);
+}
+
 }  // namespace
 
 PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
     file = noFile;
     if (!path || !path[0]) return failure(ERROR_FILE_NOT_FOUND);
+    PlatformResult fault{};
+    if (faulted(Operation::open, fault)) return fault;
     const HANDLE handle = CreateFileA(path, accessMask(access), shareMode(sharing), nullptr, creationOf(disposition),
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastError();
@@ -78,6 +136,8 @@ PlatformResult openFile(const char* path, Access access, Disposition disposition
 PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
     bytesRead = 0;
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::read, fault)) return fault;
     char* at = static_cast<char*>(buffer);
     // Short reads are retried, so fewer bytes than asked always mean the end.
     do {
@@ -91,6 +151,18 @@ PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& 
 
 PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::write, fault)) return fault;
+    // A full disk under the seam: what fits is written, then the write fails.
+    bool full = false;
+    if (seam::limitsSpace()) {
+        const uint64_t growth = growthOf(handleOf(file), size);
+        const uint64_t room = seam::takeSpace(growth);
+        if (room < growth) {
+            full = true;
+            size -= static_cast<uint32_t>(growth - room);
+        }
+    }
     const char* at = static_cast<const char*>(buffer);
     uint32_t written = 0;
     // A zero-byte write still asks the system, so that a file without write
@@ -101,12 +173,14 @@ PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
         if (put == 0 && size > 0) return failure(ERROR_WRITE_FAULT);
         written += put;
     } while (written < size);
-    return success();
+    return full ? failure(ERROR_DISK_FULL) : success();
 }
 
 PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
     position = 0;
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::move, fault)) return fault;
     const DWORD method = origin == Origin::start ? FILE_BEGIN : origin == Origin::end ? FILE_END : FILE_CURRENT;
     if (!movePointer(handleOf(file), distance, method, position)) return lastError();
     return success();
@@ -114,30 +188,31 @@ PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64
 
 PlatformResult truncateAtPointer(FileHandle file) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::cut, fault)) return fault;
     if (!SetEndOfFile(handleOf(file))) return lastError();
     return success();
 }
 
 PlatformResult reserveSize(FileHandle file, uint64_t size) {
-    uint64_t current = 0;
-    const PlatformResult known = fileSize(file, current);
-    if (!known.ok) return known;
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::reserve, fault)) return fault;
+    LARGE_INTEGER bytes;
+    bytes.QuadPart = 0;
+    if (!GetFileSizeEx(handleOf(file), &bytes)) return lastError();
+    const uint64_t current = static_cast<uint64_t>(bytes.QuadPart);
     if (current >= size) return success();
+    if (seam::limitsSpace() && seam::takeSpace(size - current) < size - current) return failure(ERROR_DISK_FULL);
     // Setting the end allocates the clusters, so a full disk fails here.
-    return setFileLength(file, size);
+    return cutAt(handleOf(file), size);
 }
 
 PlatformResult setFileLength(FileHandle file, uint64_t size) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
-    const HANDLE handle = handleOf(file);
-    uint64_t pointer = 0;
-    uint64_t ignored = 0;
-    if (!movePointer(handle, 0, FILE_CURRENT, pointer)) return lastError();
-    if (!movePointer(handle, static_cast<int64_t>(size), FILE_BEGIN, ignored)) return lastError();
-    const bool cut = SetEndOfFile(handle) != 0;
-    const DWORD error = GetLastError();
-    movePointer(handle, static_cast<int64_t>(pointer), FILE_BEGIN, ignored);
-    return cut ? success() : failure(error);
+    PlatformResult fault{};
+    if (faulted(Operation::cut, fault)) return fault;
+    return cutAt(handleOf(file), size);
 }
 
 PlatformResult fileSize(FileHandle file, uint64_t& size) {
@@ -163,7 +238,23 @@ FileKind fileStatus(const char* path) {
     return FileKind::regular;
 }
 
-bool makeFolder(const char* path) { return path && CreateDirectoryA(path, nullptr) != 0; }
+PlatformResult replaceFile(const char* from, const char* to) {
+    if (!from || !to) return failure(ERROR_FILE_NOT_FOUND);
+    PlatformResult fault{};
+    if (faulted(Operation::replace, fault)) return fault;
+    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastError();
+    return success();
+}
+
+bool removeFile(const char* path) { return path && DeleteFileA(path) != 0; }
+
+bool makeFolder(const char* path) {
+    PlatformResult fault{};
+    if (!path || faulted(Operation::makeFolder, fault)) return false;
+    return CreateDirectoryA(path, nullptr) != 0;
+}
+
+bool removeFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
 
 // The shell's per-user application-data folder (CSIDL_APPDATA).
 bool appDataFolder(char* out, uint32_t capacity) {

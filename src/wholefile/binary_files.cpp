@@ -5,8 +5,10 @@
 
 #include "bytedata/byte_lists.h"
 #include "fileaccess/file_pointer.h"
+#include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
+#include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "platform/platform.h"
@@ -19,33 +21,66 @@ namespace {
 // How much of the file one system read brings in.
 constexpr uint32_t readChunkBytes = 16384;
 
-// Writes the list's bytes one system write at a time, for want of memory:
-// replacing the content or at the end. A byte that fails does not stop the
-// rest.
-int32_t writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
+// Writes the list's bytes one system write at a time, for want of memory.
+// The count is asked again before each element, as the list is the host's;
+// a byte that fails does not stop the rest.
+class ByteByByteWriter final : public ContentWriter {
+public:
+    ByteByByteWriter(const ScriptValue& list, uint32_t flags) : list_(list), flags_(flags) {}
+    bool write(FileHandle file) override {
+        bool ok = true;
+        for (int32_t i = 1; i <= host::listCount(list_); ++i)
+            if (!writeOneByte(file, integerAt(list_, i), flags_)) ok = false;
+        return ok;
+    }
+
+private:
+    const ScriptValue& list_;
+    uint32_t flags_;
+};
+
+// The memory-short path: the new content is written beside the file and
+// takes its place, or the bytes go at the end behind the space reserved for
+// them; a failure leaves the file as it was. A file that cannot be opened
+// gives 6, as there was no memory for the block either.
+ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileMode mode) {
+    const int32_t elements = host::listCount(list);
+    const uint32_t count = elements > 0 ? static_cast<uint32_t>(elements) : 0;
+    if (mode != wholeAppend) {
+        ByteByByteWriter writer(list, writePlain);
+        const ResultCode code = replaceContent(path, writer, count);
+        return code == resultOpenFailed || code == resultFolderFailed ? resultOutOfMemory : code;
+    }
     FileHandle file = noFile;
     if (openFile(path, openRead | openWrite | openOrCreate, file) != resultOk) return resultOutOfMemory;
-    uint32_t flags = writePlain;
-    if (mode == wholeAppend) {
-        seekFrom(file, 0, "end");
-        flags = writeAtEnd;
-    } else {
-        clearFile(file);
+    uint64_t size = 0;
+    if (!platform::fileSize(file, size).ok) {
+        closeFile(file);
+        return resultWriteFailed;
     }
-    int32_t code = resultOk;
-    // The count is asked again before each element, as the list is the host's.
-    for (int32_t i = 1; i <= host::listCount(list); ++i)
-        if (!writeOneByte(file, integerAt(list, i), flags)) code = resultWriteFailed;
+    ResultCode code = resultWriteFailed;
+    if (platform::reserveSize(file, size + count).ok) {
+        uint64_t at = 0;
+        ByteByByteWriter writer(list, writePlain);
+        // Behind the old end, then the file cut behind the last byte written.
+        if (platform::seekFile(file, static_cast<int64_t>(size), platform::Origin::start, at).ok &&
+            writer.write(file) && platform::truncateAtPointer(file).ok)
+            code = resultOk;
+    }
+    // What did not go through whole is taken back, with the reservation.
+    if (code != resultOk) platform::setFileLength(file, size);
     closeFile(file);
     return code;
 }
 
-int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode) {
+// The list's byte values as the file named `name`, written, appended or
+// inserted.
+ResultCode writeByteListFile(const char* name, const ScriptValue& list, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t count = 0;
     const host::HostBlock block(bytesFromList(list, count), true);
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     if (block)
         code = writeWholeFile(path, block.get(), count, mode);
     else if (mode == wholeInsert)
@@ -58,17 +93,20 @@ int32_t writeList(const char* name, const ScriptValue& list, WholeFileMode mode)
 
 }  // namespace
 
-int32_t readBinaryFile(const char* name, ScriptValue& list) {
+ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     FileHandle file = noFile;
-    if (!platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
-                            platform::Sharing::shared, file)
-             .ok) {
+    settleAll();  // the file may be one that a script holds
+    // Asked first, as the open routine does: a path on a drive names no file
+    // where there are no drives, whatever the system would open.
+    if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
+                                             platform::Sharing::shared, file)
+                              .ok) {
         storeResult(resultReadFailed);
         return resultReadFailed;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     uint8_t chunk[readChunkBytes];
     uint32_t wanted = readChunkBytes;
     uint64_t listed = 0;
@@ -96,8 +134,14 @@ int32_t readBinaryFile(const char* name, ScriptValue& list) {
     return code;
 }
 
-int32_t writeBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeWrite); }
-int32_t appendBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeAppend); }
-int32_t insertBinaryFile(const char* name, const ScriptValue& list) { return writeList(name, list, wholeInsert); }
+ResultCode writeBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeWrite);
+}
+ResultCode appendBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeAppend);
+}
+ResultCode insertBinaryFile(const char* name, const ScriptValue& list) {
+    return writeByteListFile(name, list, wholeInsert);
+}
 
 }  // namespace tarvex

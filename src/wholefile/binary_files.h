@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "host/result_codes.h"
 
 namespace tarvex {
 
@@ -11,15 +12,15 @@ namespace tarvex {
 // 255. The file is opened shared, so it may be open for reading elsewhere,
 // but not held exclusively. Stores and gives 0, or 2 when it cannot be opened
 // or a read fails (the list then keeps the bytes read so far).
-int32_t readBinaryFile(const char* name, ScriptValue& list);
+ResultCode readBinaryFile(const char* name, ScriptValue& list);
 
 // The file's new content, appended content or content put before the old:
 // one byte for each element of `list`, the low 8 bits of its integer value.
 // Store and give the code of the whole-file writer. Without memory for the
 // bytes, writing and appending go byte by byte straight from the list (6 when
 // the file cannot be opened for that, 4 when any byte failed); inserting gives 6.
-int32_t writeBinaryFile(const char* name, const ScriptValue& list);
-int32_t appendBinaryFile(const char* name, const ScriptValue& list);
-int32_t insertBinaryFile(const char* name, const ScriptValue& list);
+ResultCode writeBinaryFile(const char* name, const ScriptValue& list);
+ResultCode appendBinaryFile(const char* name, const ScriptValue& list);
+ResultCode insertBinaryFile(const char* name, const ScriptValue& list);
 
 }  // namespace tarvex

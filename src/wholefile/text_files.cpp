@@ -15,28 +15,17 @@ namespace {
 
 bool hasKey(const char* key) { return key && key[0]; }
 
-void keyContext(BlowfishContext& context, const char* key) {
-    context.setKey(reinterpret_cast<const uint8_t*>(key), static_cast<uint32_t>(std::strlen(key)));
-}
-
-// The room for `length` bytes rounded up to whole blocks, with a block to
-// spare; 0 when that does not fit in 32 bits.
-uint32_t cipherBlockSize(uint32_t length) {
-    if (length > 0xFFFFFFFFu - 16u) return 0;
-    return roundUpToBlock(length) + 8;
-}
-
 }  // namespace
 
-int32_t writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
+ResultCode writeTextFile(const char* name, const char* text, uint32_t length, const char* key) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     if (!hasKey(key)) return writeWholeFile(path, text, length, wholeWrite);
 
     BlowfishContext context;
-    keyContext(context, key);
+    context.setTextKey(key);
     const uint32_t rounded = roundUpToBlock(length);
-    const uint32_t room = cipherBlockSize(length);
+    const uint32_t room = textRoomBytes(length);
     host::HostBlock block(room);
     if (room == 0 || !block) {
         storeResult(resultOutOfMemory);
@@ -52,7 +41,7 @@ int32_t writeTextFile(const char* name, const char* text, uint32_t length, const
     return writeWholeFile(path, block.get(), rounded, wholeWrite);
 }
 
-int32_t addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode) {
+ResultCode addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     return writeWholeFile(path, text, length, mode);
@@ -66,8 +55,8 @@ char* readTextFile(const char* name, const char* key) {
     if (!hasKey(key)) return content.release();
 
     BlowfishContext context;
-    keyContext(context, key);
-    const uint32_t room = cipherBlockSize(size);
+    context.setTextKey(key);
+    const uint32_t room = textRoomBytes(size);
     host::HostBlock text(room);
     if (room == 0 || !text) {
         storeResult(resultOutOfMemory);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
 #include "wholefile/whole_file.h"
 
 namespace tarvex {
@@ -11,11 +12,11 @@ namespace tarvex {
 // (null or empty: none) the text is zero-filled to a multiple of 8 bytes and
 // enciphered first. Stores and gives the code of writeWholeFile, or 6 when
 // there is no memory for the enciphered copy (nothing is written then).
-int32_t writeTextFile(const char* name, const char* text, uint32_t length, const char* key);
+ResultCode writeTextFile(const char* name, const char* text, uint32_t length, const char* key);
 
 // Appends the text to the file named `name`, or puts it before the file's
 // content, plain; creates a missing file. Stores and gives the writer's code.
-int32_t addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode);
+ResultCode addToTextFile(const char* name, const char* text, uint32_t length, WholeFileMode mode);
 
 // The whole file named `name` as a zero-terminated block of host memory (the
 // caller frees it), deciphered under the key when there is one; null when

@@ -2,6 +2,7 @@
 #include "wholefile/whole_file.h"
 
 #include "fileaccess/file_pointer.h"
+#include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/paths.h"
 #include "host/host_adapter.h"
@@ -14,50 +15,60 @@ namespace {
 // The largest content a block of size + 4 bytes can hold.
 constexpr uint64_t largestWholeFile = 0xFFFFFFFFu - 4u;
 
-uint32_t openFlagsOf(WholeFileMode mode) {
-    return mode == wholeWrite ? openWrite | openReplace : openWrite | openOrCreate;
-}
+// The new content of a replaced file: the bytes as they are.
+class BytesWriter final : public ContentWriter {
+public:
+    BytesWriter(const char* bytes, uint32_t length) : bytes_(bytes), length_(length) {}
+    bool write(FileHandle file) override { return length_ == 0 || writeBlock(file, bytes_, length_, writePlain); }
 
-// Writes `length` bytes at the pointer; nothing to write is no failure.
-bool writeAll(FileHandle file, const char* bytes, uint32_t length) {
-    return length == 0 || writeBlock(file, bytes, length, writePlain);
-}
+private:
+    const char* bytes_;
+    uint32_t length_;
+};
 
-// Puts `bytes` before the `oldSize` bytes of old content that the file holds
-// (and `old` holds as well). The final size is reserved first, so that a full
-// disk or a size limit fails while the file is still whole; should a write
-// fail all the same, the old content is written back.
-bool insertBeforeOldContent(FileHandle file, const char* bytes, uint32_t length, const char* old, uint32_t oldSize) {
-    const uint64_t finalSize = uint64_t{length} + oldSize;
-    uint64_t sizeNow = oldSize;
-    if (!platform::fileSize(file, sizeNow).ok) return false;
-    if (!platform::reserveSize(file, finalSize).ok) {
-        // A reservation that got part of the way gives its bytes back.
-        platform::setFileLength(file, sizeNow);
-        return false;
+// Appends or inserts at the start, in place: the final size is reserved
+// first, and a failure leaves the old content as it was.
+ResultCode addInPlace(const char* path, const char* data, uint32_t length, WholeFileMode mode) {
+    FileHandle file = noFile;
+    const uint32_t flags = mode == wholeAppend ? openWrite | openOrCreate : openRead | openWrite | openOrCreate;
+    const ResultCode opened = openFile(path, flags, file);
+    if (opened != resultOk) return opened;
+    ResultCode code = resultOk;
+    uint64_t size = 0;
+    if (!platform::fileSize(file, size).ok) {
+        code = mode == wholeAppend ? resultWriteFailed : resultReadFailed;
+    } else if (mode == wholeInsert && size + length > largestWholeFile) {
+        // The file would outgrow 32-bit sizes.
+        code = resultOutOfMemory;
+    } else if (length > 0 && mode == wholeAppend) {
+        code = seekFrom(file, 0, "end") && overwriteAt(file, data, length) ? resultOk : resultWriteFailed;
+    } else if (length > 0) {
+        const InsertOutcome outcome =
+            seekToPosition(file, 0) ? insertAt(file, data, length) : InsertOutcome::writeFailed;
+        code = outcome == InsertOutcome::done         ? resultOk
+               : outcome == InsertOutcome::readFailed ? resultReadFailed
+                                                      : resultWriteFailed;
     }
-    if (seekFrom(file, 0, "start") && writeAll(file, bytes, length) && writeAll(file, old, oldSize) &&
-        platform::setFileLength(file, finalSize).ok)
-        return true;
-    if (seekFrom(file, 0, "start") && writeAll(file, old, oldSize)) platform::setFileLength(file, oldSize);
-    return false;
+    closeFile(file);
+    return code;
 }
 
 }  // namespace
 
 char* readWholeFile(const char* path, uint32_t& size) {
     size = 0;
-    if (!isFile(path)) {
+    // An empty path (a name that gives none) goes on to the open, which refuses it.
+    if (path && path[0] && !isFile(path)) {
         storeResult(resultFileNotFound);
         return nullptr;
     }
     FileHandle file = noFile;
-    const int32_t opened = openFile(path, openRead, file);
+    const ResultCode opened = openFile(path, openRead, file);
     if (opened != resultOk) {
         storeResult(opened);
         return nullptr;
     }
-    int32_t code = resultOk;
+    ResultCode code = resultOk;
     char* content = nullptr;
     uint64_t fileBytes = 0;
     if (!platform::fileSize(file, fileBytes).ok) {
@@ -95,40 +106,15 @@ char* readWholeFile(const char* path, uint32_t& size) {
     return content;
 }
 
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode) {
     const char* data = static_cast<const char*>(bytes);
-    uint32_t oldSize = 0;
-    char* oldContent = nullptr;
-    if (mode == wholeInsert) {
-        oldContent = readWholeFile(path, oldSize);
-        // A missing file is no failure here: the insert creates it. Any other
-        // failure to read the old content leaves the file alone.
-        if (!oldContent && xtraState.lastResult != resultFileNotFound) return xtraState.lastResult;
-    }
-    const host::HostBlock old(oldContent, true);
-    if (old && oldSize > 0xFFFFFFFFu - length) {
-        // The file would outgrow 32-bit sizes.
-        storeResult(resultOutOfMemory);
-        return resultOutOfMemory;
-    }
-
-    FileHandle file = noFile;
-    int32_t code = openFile(path, openFlagsOf(mode), file);
-    if (code != resultOk) {
-        storeResult(code);
-        return code;
-    }
-    bool written = false;
-    if (mode == wholeAppend) {
-        written = seekFrom(file, 0, "end") && writeAll(file, data, length);
-    } else if (old) {
-        written = insertBeforeOldContent(file, data, length, old.get(), oldSize);
+    ResultCode code = resultOk;
+    if (mode == wholeWrite) {
+        BytesWriter writer(data, length);
+        code = replaceContent(path, writer, length);
     } else {
-        clearFile(file);
-        written = writeAll(file, data, length);
+        code = addInPlace(path, data, length, mode);
     }
-    closeFile(file);
-    code = written ? resultOk : resultWriteFailed;
     storeResult(code);
     return code;
 }

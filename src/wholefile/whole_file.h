@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "host/result_codes.h"
+
 namespace tarvex {
 
 enum WholeFileMode : uint32_t {
@@ -23,8 +25,11 @@ char* readWholeFile(const char* path, uint32_t& size);
 // Writes `length` bytes to the file at a full path by the mode, creating the
 // file and the missing folders on its path. Stores and gives 0, 3 when the
 // file cannot be opened or created, 4 when writing fails, 5 when a folder
-// cannot be created; an insert also gives the old content's read failure (2,
-// 3 or 6) and then leaves the file alone.
-int32_t writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
+// cannot be created; an insert also gives 2 when the old content cannot be
+// read, and 6 when the file would outgrow 32-bit sizes. A failure leaves an
+// existing file as it was and a new one empty: a replaced file is written
+// beside and put in its place, appends and inserts reserve the final size
+// first and put back what they moved.
+ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
 
 }  // namespace tarvex

@@ -1,6 +1,8 @@
 // Instance creation and destruction.
 #include "xtra/instance.h"
 
+#include "fileaccess/read_ahead.h"
+#include "host/ascii_case.h"
 #include "host/xtra_state.h"
 
 namespace tarvex {
@@ -21,9 +23,6 @@ HostStatus acquire(XtraInstance* instance, const Guid& serviceId, Service* HostS
     return statusOk;
 }
 
-// Letter case folded the same way in every locale.
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The handle stays in the instance: an interface object released after its
 // instance still frees itself through the instance's memory service.
 template <typename Service>
@@ -33,14 +32,7 @@ void releaseHandle(Service* handle) {
 
 }  // namespace
 
-bool productIsDirector(std::string_view productName) {
-    constexpr std::string_view director = "Director";
-    if (productName.size() != director.size()) return false;
-    for (size_t i = 0; i < director.size(); ++i) {
-        if (lowerAscii(productName[i]) != lowerAscii(director[i])) return false;
-    }
-    return true;
-}
+bool productIsDirector(std::string_view productName) { return equalIgnoringAsciiCase(productName, "Director"); }
 
 HostStatus TV_CALL createInstance(XtraInstance* instance) {
     char productName[productNameCapacity] = {};
@@ -80,6 +72,8 @@ HostStatus TV_CALL createInstance(XtraInstance* instance) {
 
 void TV_CALL destroyInstance(XtraInstance* instance) {
     const HostServices& held = instance->services;
+    // Read-ahead buffers go back to the memory service that gave them while it is still held.
+    releaseReadAheads(held.memory);
     releaseHandle(held.firstValue);
     releaseHandle(held.secondValue);
     releaseHandle(held.third);

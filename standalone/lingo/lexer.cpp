@@ -2,6 +2,8 @@
 // float beyond the largest one is an error rather than a silent 0.
 #include "lexer.h"
 
+#include "host/ascii_case.h"
+
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -31,7 +33,7 @@ std::string byteName(unsigned byte) {
 
 std::string lowered(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = lowerAscii(c);
     return out;
 }
 

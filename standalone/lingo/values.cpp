@@ -1,6 +1,8 @@
 // Conversions, the visible form of texts, text chunks and name suggestions.
 #include "values.h"
 
+#include "host/ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,7 +15,7 @@ namespace tarvex::lingo {
 
 std::string foldCase(const std::string& text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = lowerAscii(c);
     return out;
 }
 

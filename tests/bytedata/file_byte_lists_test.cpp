@@ -9,12 +9,11 @@
 #endif
 
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "open_file_fixture.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t { tvReadBin = 28, tvWriteBin = 29, tvInsertBin = 30 };
 
 // Bytes 0, 1, 2, ... 255, 0, 1, ...: a file longer than one read of the
 // reader, whose every position shows in its byte.
@@ -231,11 +230,13 @@ TEST_F(ByteListsOnFiles, InsertBinWithoutMemoryGivesSixAndLeavesTheFile) {
     EXPECT_EQ(closeAndRead(), "abc");
 }
 
-TEST_F(ByteListsOnFiles, InsertBinWithoutMemoryForTheTailLosesNothing) {
+TEST_F(ByteListsOnFiles, InsertBinNeedsNoMemoryForTheTail) {
     open("abcdef", "w", 2);
-    host().failAllocation(2);  // the first is the byte block, the second the tail
-    EXPECT_EQ(host().integerOf(call(tvInsertBin, {file(), byteList({1, 2})}).result), 0);
-    EXPECT_EQ(closeAndRead(), "abcdef");
+    host().failAllocation(2);  // the first is the byte block; a short tail needs none
+    EXPECT_EQ(host().integerOf(call(tvInsertBin, {file(), byteList({1, 2})}).result), 1);
+    EXPECT_EQ(closeAndRead(),
+              "ab\x01\x02"
+              "cdef");
 }
 
 TEST_F(ByteListsOnFiles, InsertBinThatTheSystemRefusesGivesZero) {

@@ -45,7 +45,7 @@ TEST(NumberLayout, EveryWidthInBothOrdersBothWays) {
     const struct {
         const char* name;
         uint32_t value, width;
-        int32_t order;
+        ByteOrder order;
         std::string bytes;
         uint32_t joined;  // what the bytes read back as: the low 8 x width bits
     } kCases[] = {

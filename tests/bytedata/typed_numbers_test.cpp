@@ -6,33 +6,11 @@
 #include <string>
 
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "open_file_fixture.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t {
-    tvFileResult = 1,
-    tvByteOrder = 31,
-    tvReadByte,
-    tvReadUByte,
-    tvWriteByte,
-    tvWriteUByte,
-    tvInsertByte,
-    tvInsertUByte,
-    tvReadShort,
-    tvReadUShort,
-    tvWriteShort,
-    tvWriteUShort,
-    tvInsertShort,
-    tvInsertUShort,
-    tvReadLong,
-    tvReadULong,
-    tvWriteLong,
-    tvWriteULong,
-    tvInsertLong,
-    tvInsertULong,
-};
 
 uint32_t widthOf(int32_t method) { return method <= tvInsertUByte ? 1u : method <= tvInsertUShort ? 2u : 4u; }
 
@@ -286,12 +264,14 @@ TEST_F(TypedNumbers, WritesAndInsertsThatTheSystemRefusesGiveAndStoreFour) {
     }
 }
 
-TEST_F(TypedNumbers, AnInsertWithoutMemoryForTheTailGivesFourAndLosesNothing) {
+TEST_F(TypedNumbers, AnInsertNeedsNoMemoryForTheTail) {
     open("abcdef", "w", 2);
     host().failAllocation(1);
-    EXPECT_EQ(host().integerOf(call(tvInsertLong, {file(), integer(1)}).result), resultWriteFailed);
-    EXPECT_EQ(lastResult(), resultWriteFailed);
-    EXPECT_EQ(closeAndRead(), "abcdef");
+    EXPECT_EQ(host().integerOf(call(tvInsertLong, {file(), integer(1)}).result), resultOk);
+    EXPECT_EQ(lastResult(), resultOk);
+    EXPECT_EQ(closeAndRead(), std::string("ab\x01\x00\x00\x00"
+                                          "cdef",
+                                          10));
 }
 
 TEST_F(TypedNumbers, TheOrderHoldsAcrossCallsAndFilesUntilChanged) {

@@ -289,6 +289,13 @@ TEST(Blowfish, RoundUpToBlock) {
     for (const auto& c : kCases) EXPECT_EQ(roundUpToBlock(c.count), c.rounded) << c.count;
 }
 
+TEST(Blowfish, TextRoomIsWholeBlocksAndOneMore) {
+    const struct {
+        uint32_t length, room;
+    } kCases[] = {{0, 8}, {1, 16}, {8, 16}, {9, 24}, {0xFFFFFFF0u, 0xFFFFFFF8u}, {0xFFFFFFF1u, 0}, {0xFFFFFFFFu, 0}};
+    for (const auto& c : kCases) EXPECT_EQ(textRoomBytes(c.length), c.room) << c.length;
+}
+
 TEST(Blowfish, DestroyingAContextWipesItsSchedule) {
     alignas(BlowfishContext) unsigned char storage[sizeof(BlowfishContext)];
     auto* context = new (storage) BlowfishContext();

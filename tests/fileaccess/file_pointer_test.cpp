@@ -99,7 +99,7 @@ TEST_F(FilePointer, ReadBlockReadsWhatRemainsAndRecordsItsCode) {
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.name);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         ASSERT_TRUE(seekToPosition(f, r.from));
         EXPECT_EQ(block(f, r.count, given), r.text);
         EXPECT_EQ(given, r.given);
@@ -119,13 +119,13 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     ScopedFile f(make("0123456789"));
     // In the middle: the tail moves behind the new bytes, the pointer goes to the end.
     seekToPosition(f, 4);
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
     EXPECT_EQ(testing::contentOf(f), "0123abc456789");
     EXPECT_EQ(currentPosition(f), 13u);
     EXPECT_EQ(lastResult(), 0);
     // At the end an insert is a plain write and records nothing.
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_TRUE(writeBlock(f, "Z", 1, writeInsert));
     EXPECT_EQ(testing::contentOf(f), "0123abc456789Z");
     EXPECT_EQ(lastResult(), 7);
@@ -151,18 +151,78 @@ TEST_F(FilePointer, WritesOverwriteOrInsert) {
     EXPECT_EQ(testing::contentOf(f), "A-123abc45678xyz!");
 }
 
-TEST_F(FilePointer, AnInsertWithoutRoomForTheTailWritesNothing) {
+// The tail moves through a block of fixed size, on the stack when the host
+// has no memory: an insert never fails for want of memory.
+TEST_F(FilePointer, AnInsertNeedsNoMemoryForTheTail) {
     ScopedFile f(make("0123456789"));
     seekToPosition(f, 4);
-    xtraState.lastResult = 7;
-    host().failAllocation(1);
-    EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
-    EXPECT_EQ(testing::contentOf(f), "0123456789");
-    EXPECT_EQ(currentPosition(f), 4u);
-    EXPECT_EQ(lastResult(), resultReadFailed);
-    host().failAllocation(1);
-    EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
-    EXPECT_EQ(testing::contentOf(f), "0123456789");
+    xtraState.lastResult = resultBadRecord;
+    host().failAllocation(1, true);
+    EXPECT_TRUE(writeBlock(f, "abc", 3, writeInsert));
+    EXPECT_EQ(currentPosition(f), 13u);
+    EXPECT_EQ(lastResult(), resultOk);
+    seekToPosition(f, 1);
+    EXPECT_TRUE(writeOneByte(f, 'x', writeInsert));
+    host().failAllocation(0);
+    EXPECT_EQ(testing::contentOf(f), "0x123abc456789");
+}
+
+// A tail of several blocks moves back block by block; every OS operation of
+// the insert failed in turn, and a disk that fills part of the way, leave the
+// old bytes and the pointer as they were, and a run without a fault gives
+// the bytes inserted.
+TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
+    std::string old(insertBlockBytes * 2 + insertBlockBytes / 2 + 7, '\0');
+    for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>('a' + (i * 7) % 26);
+    ScopedFile f(make(old));
+    const std::string inserted = "0123456789";
+    std::string after = old;
+    after.insert(5, inserted);
+    const auto restore = [&] {
+        platform::setFileLength(f, old.size());
+        seekToPosition(f, 0);
+        writeBlock(f, old.data(), static_cast<uint32_t>(old.size()), writePlain);
+        seekToPosition(f, 5);
+    };
+    const auto insertOnce = [&] {
+        return writeBlock(f, inserted.data(), static_cast<uint32_t>(inserted.size()), writeInsert);
+    };
+    restore();
+    uint32_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(n);
+        platform::FaultPlan plan;
+        plan.failAt = n;
+        platform::setFaults(plan);
+        const bool written = insertOnce();
+        const bool reached = platform::countedOperations() >= n;
+        platform::clearFaults();
+        if (written) {
+            ASSERT_TRUE(testing::contentOf(f) == after);
+            if (!reached) break;
+        } else {
+            ASSERT_EQ(currentPosition(f), 5u);
+            ASSERT_TRUE(testing::contentOf(f) == old);
+        }
+        restore();
+    }
+    EXPECT_GT(n, 6u) << "every block read and written is a fault point";
+
+    // Without host memory the tail moves through a smaller block of its own.
+    restore();
+    host().failAllocation(1, true);
+    EXPECT_TRUE(insertOnce());
+    host().failAllocation(0);
+    EXPECT_TRUE(testing::contentOf(f) == after);
+
+    restore();
+    platform::FaultPlan full;
+    full.spaceBytes = 3;
+    platform::setFaults(full);
+    EXPECT_FALSE(insertOnce());
+    platform::clearFaults();
+    EXPECT_EQ(currentPosition(f), 5u);
+    EXPECT_TRUE(testing::contentOf(f) == old);
 }
 
 // A file open for writing only cannot give its tail back: the insert writes
@@ -172,7 +232,7 @@ TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
     {
         ScopedFile f(openForTest(path("wo.bin"), openWrite | openOrCreate));
         seekToPosition(f, 4);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_EQ(currentPosition(f), 4u);
@@ -194,7 +254,7 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
     for (const uint32_t at : {0u, 4u}) {
         SCOPED_TRACE(at);
         seekToPosition(f, at);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_FALSE(writeBlock(f, "abc", 3, writeInsert));
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
@@ -231,7 +291,7 @@ TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
 }
 
 TEST_F(FilePointer, NoFileFailsEverywhere) {
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_FALSE(seekFrom(noFile, 0, "s"));
     EXPECT_EQ(currentPosition(noFile), noPosition);
     EXPECT_EQ(remainingLength(noFile), 0u);

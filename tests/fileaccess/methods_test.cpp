@@ -8,29 +8,11 @@
 
 #include "file_helpers.h"
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "test_host.h"
 
 namespace tarvex {
 namespace {
-
-enum Method : int32_t {
-    tvGetFile = 12,
-    tvMovePointer,
-    tvGetPointer,
-    tvSeekTo,
-    tvSeekAfter,
-    tvClearFile,
-    tvEndFile,
-    tvCloseFile,
-    tvReadText,
-    tvWriteText,
-    tvInsertText,
-    tvReturnStyle,
-    tvReadLine,
-    tvWriteLine,
-    tvInsertLine,
-    tvReadChunk,
-};
 
 class Methods : public testing::HostFixture {
 protected:
@@ -102,7 +84,7 @@ TEST_F(Methods, ReadLineTakesEveryLineEndPair) {
         SCOPED_TRACE(f.name);
         const int32_t file = open(f.bytes);
         for (const auto& [line, after] : f.lines) {
-            xtraState.lastResult = 7;
+            xtraState.lastResult = resultBadRecord;
             EXPECT_EQ(textOf(tvReadLine, {integer(file)}), line);
             EXPECT_EQ(lastResult(), 0);
             EXPECT_EQ(pointer(file), after);
@@ -117,6 +99,44 @@ TEST_F(Methods, ReadLineTakesEveryLineEndPair) {
     EXPECT_EQ(textOf(tvReadLine, {integer(file)}), "");
     EXPECT_EQ(lastResult(), resultNothingRead);
     EXPECT_EQ(pointer(file), 3);
+}
+
+// Without memory for the text, a line or chunk read gives an empty text and
+// code 6, never the 8 of the end of the file, and leaves the pointer where
+// the read began, so the same call succeeds once memory is back.
+TEST_F(Methods, LinesAndChunksWithoutMemoryGiveSixAndKeepThePointer) {
+    const std::string longLine(5000, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t method;
+        const char* chunk;
+        std::string expected;
+    } kCases[] = {
+        {"short line", "ab\ncd", tvReadLine, nullptr, "ab"},
+        {"last line", "ab\ncd", tvReadLine, nullptr, "cd"},
+        {"long line", longLine + "\n", tvReadLine, nullptr, longLine},
+        {"long last line", longLine, tvReadLine, nullptr, longLine},
+        {"chunk", "name=value", tvReadChunk, "=", "name"},
+        {"far chunk", longLine + std::string(70000, 'y') + "=", tvReadChunk, "=", longLine + std::string(70000, 'y')},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int32_t file = open(c.bytes);
+        if (std::string(c.name) == "last line") moveTo(file, 3);
+        const int32_t start = pointer(file);
+        const auto read = [&] {
+            return c.chunk ? textOf(c.method, {integer(file), text(c.chunk)}) : textOf(c.method, {integer(file)});
+        };
+        // Every allocation fails, the read-ahead buffer's included.
+        host().failAllocation(1, true);
+        EXPECT_EQ(read(), "");
+        host().failAllocation(0);
+        EXPECT_EQ(lastResult(), resultOutOfMemory);
+        EXPECT_EQ(pointer(file), start);
+        EXPECT_EQ(read(), c.expected);
+        EXPECT_EQ(lastResult(), resultOk);
+    }
 }
 
 TEST_F(Methods, WriteAndInsertLinesInEachStyle) {
@@ -136,13 +156,13 @@ TEST_F(Methods, WriteAndInsertLinesInEachStyle) {
     }
     call(tvReturnStyle, {text("Windows")});
     int32_t file = open("tail");
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(numberOf(tvInsertLine, {integer(file), text("head")}), 1);
     EXPECT_EQ(lastResult(), 0);
     EXPECT_EQ(pointer(file), 10);
     EXPECT_EQ(content(file), "head\r\ntail");
     // At the end an insert is a write and records nothing.
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(numberOf(tvInsertLine, {integer(file), text("")}), 1);
     EXPECT_EQ(lastResult(), 7);
     EXPECT_EQ(content(file), "head\r\ntail\r\n");
@@ -155,12 +175,12 @@ TEST_F(Methods, WriteAndInsertLinesInEachStyle) {
 TEST_F(Methods, TextIsReadWrittenAndInserted) {
     int32_t file = open("0123456789");
     moveTo(file, 4);
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(numberOf(tvInsertText, {integer(file), text("abc")}), 1);
     EXPECT_EQ(lastResult(), 0);
     EXPECT_EQ(pointer(file), 13);
     EXPECT_EQ(content(file), "0123abc456789");
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(numberOf(tvWriteText, {integer(file), text("Z")}), 1);
     EXPECT_EQ(lastResult(), 7);
     const struct {
@@ -176,7 +196,7 @@ TEST_F(Methods, TextIsReadWrittenAndInserted) {
     for (const auto& r : reads) {
         SCOPED_TRACE(r.name);
         moveTo(file, r.from);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(textOf(tvReadText, {integer(file), integer(r.characters)}), r.text);
         EXPECT_EQ(lastResult(), r.code);
         EXPECT_EQ(pointer(file), r.after);
@@ -190,7 +210,7 @@ TEST_F(Methods, TextIsReadWrittenAndInserted) {
 
 TEST_F(Methods, ChunksAndSearches) {
     const int32_t file = open("name=value;");
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(textOf(tvReadChunk, {integer(file), text("=")}), "name");
     EXPECT_EQ(lastResult(), 0);
     EXPECT_EQ(pointer(file), 5);
@@ -205,7 +225,7 @@ TEST_F(Methods, ChunksAndSearches) {
     EXPECT_EQ(numberOf(tvSeekTo, {integer(file), text("=")}), 0);
     EXPECT_EQ(pointer(file), 6);
     // An empty chunk is found at once.
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(textOf(tvReadChunk, {integer(file), text("")}), "");
     EXPECT_EQ(lastResult(), 0);
     EXPECT_EQ(pointer(file), 6);
@@ -227,7 +247,7 @@ TEST_F(Methods, ChunksAndSearches) {
     for (const auto& s : seeks) {
         SCOPED_TRACE(s.text);
         moveTo(abc, 0);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(numberOf(s.method, {integer(abc), text(s.text)}), s.found);
         EXPECT_EQ(pointer(abc), s.after);
         EXPECT_EQ(lastResult(), 7);
@@ -248,7 +268,7 @@ TEST_F(Methods, PointerMovesAndCuts) {
     moveTo(file, 3);
     call(tvEndFile, {integer(file)});
     EXPECT_EQ(content(file), "012");
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     EXPECT_EQ(host().typeOf(call(tvClearFile, {integer(file)}).result), typeVoid);
     EXPECT_EQ(pointer(file), 0);
     EXPECT_EQ(host().typeOf(call(tvCloseFile, {integer(file)}).result), typeVoid);
@@ -265,7 +285,7 @@ TEST_F(Methods, NumbersNeverHandedOutNameNoFile) {
     for (const int32_t number : {0, 1, 2, closed}) {
         SCOPED_TRACE(number);
         const ScriptValue n = integer(number);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(numberOf(tvMovePointer, {n, integer(0), text("s")}), 0);
         EXPECT_EQ(numberOf(tvGetPointer, {n}), -1);
         EXPECT_EQ(numberOf(tvWriteText, {n, text("x")}), 0);
@@ -284,7 +304,7 @@ TEST_F(Methods, NumbersNeverHandedOutNameNoFile) {
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_EQ(textOf(tvReadLine, {n}), "");
         EXPECT_EQ(lastResult(), resultNothingRead);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(textOf(tvReadChunk, {n, text("")}), "");
         EXPECT_EQ(lastResult(), 0);
         EXPECT_EQ(textOf(tvReadChunk, {n, text("a")}), "");
@@ -295,7 +315,7 @@ TEST_F(Methods, NumbersNeverHandedOutNameNoFile) {
 
 TEST_F(Methods, ArgumentsThatDoNotConvertStopTheCall) {
     const int32_t file = open("abc");
-    xtraState.lastResult = 7;
+    xtraState.lastResult = resultBadRecord;
     const struct {
         int32_t method;
         std::vector<ScriptValue> arguments;

@@ -26,7 +26,7 @@ TEST_F(OpenFile, ReadModesOnAMissingFileCreateNothing) {
     const std::string missing = path("sub") + sep + "missing.txt";
     for (const char* mode : {"r", "read", ""}) {
         SCOPED_TRACE(mode);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         EXPECT_EQ(openScriptFile(missing.c_str(), mode), 0);
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_FALSE(exists(missing));

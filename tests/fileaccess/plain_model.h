@@ -1,6 +1,6 @@
 // The plain model of reading lines and searching: the stated algorithms
 // taken literally, one system read per byte and one read and one move per
-// candidate position. The differential test and the benchmark hold the fast
+// candidate position. The differential test holds the fast
 // operations against it.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/file_pointer.h"
+#include "host/ascii_case.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 
@@ -16,6 +17,15 @@ namespace tarvex::plain {
 inline bool isLineEnd(unsigned char b) { return b == 13 || b == 10; }
 
 inline char* newEmptyText() { return static_cast<char*>(host::allocateMemory(1)); }
+
+// A text that could not be had for want of memory (readBlock stored nothing,
+// as it does when it fails to read): code 6, the pointer back at `start`.
+inline bool outOfMemory(FileHandle file, const char* text, int32_t codeBefore, uint32_t start) {
+    if (text || xtraState.lastResult != codeBefore) return false;
+    seekToPosition(file, start);
+    storeResult(resultOutOfMemory);
+    return true;
+}
 
 inline char* readLine(FileHandle file) {
     const uint32_t start = currentPosition(file);
@@ -28,7 +38,9 @@ inline char* readLine(FileHandle file) {
         if (!readBytes(file, &byte, 1, got) || got == 0) break;
         if (isLineEnd(byte)) {
             seekToPosition(file, start);
+            const int32_t before = xtraState.lastResult;
             char* line = count > 0 ? readBlock(file, static_cast<int32_t>(count), got) : newEmptyText();
+            if (outOfMemory(file, line, before, start)) return nullptr;
             seekToPosition(file, start + count + 1);
             unsigned char next = 0;
             if (!readBytes(file, &next, 1, got) || got != 1 || !isLineEnd(next) || next == byte)
@@ -42,7 +54,9 @@ inline char* readLine(FileHandle file) {
         }
     }
     seekToPosition(file, start);
+    const int32_t before = xtraState.lastResult;
     char* line = readBlock(file, static_cast<int32_t>(remaining), got);
+    if (remaining > 0 && outOfMemory(file, line, before, start)) return nullptr;
     seekFrom(file, 0, "e");
     storeResult(line ? resultOk : resultNothingRead);
     return line;
@@ -52,8 +66,7 @@ inline char* readLine(FileHandle file) {
 // ASCII letters in either case.
 inline bool sameText(const char* candidate, const char* text) {
     for (;; ++candidate, ++text) {
-        const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-        if (fold(*candidate) != fold(*text)) return false;
+        if (lowerAscii(*candidate) != lowerAscii(*text)) return false;
         if (!*candidate) return true;
     }
 }
@@ -83,7 +96,9 @@ inline char* readChunk(FileHandle file, const char* chunk) {
     if (find(file, chunk, start, at, n)) {
         uint32_t got = 0;
         seekToPosition(file, start);
+        const int32_t before = xtraState.lastResult;
         char* text = at > 0 ? readBlock(file, static_cast<int32_t>(at), got) : newEmptyText();
+        if (outOfMemory(file, text, before, start)) return nullptr;
         seekToPosition(file, start + at + n);
         if (text) {
             storeResult(resultOk);

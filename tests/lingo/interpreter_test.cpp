@@ -5,8 +5,10 @@
 #include <functional>
 #include <sstream>
 
+#include "host/ascii_case.h"
 #include "host/xtra_state.h"
 #include "lingo/interpreter.h"
+#include "loader.h"
 #include "methods/dispatch.h"
 #include "methods/method_table.h"
 #include "test_host.h"
@@ -20,14 +22,8 @@ using standalone::MethodInfo;
 class TableMethods : public ScriptMethods {
 public:
     const MethodInfo* find(const std::string& name) const override {
-        for (const MethodInfo& m : infos_) {
-            const bool same =
-                m.name.size() == name.size() &&
-                std::equal(m.name.begin(), m.name.end(), name.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                });
-            if (same) return &m;
-        }
+        for (const MethodInfo& m : infos_)
+            if (equalIgnoringAsciiCase(m.name, name)) return &m;
         return nullptr;
     }
 
@@ -65,18 +61,7 @@ private:
 class DispatchedMethods : public TableMethods {
 public:
     DispatchedMethods() {
-        std::istringstream lines(methodTableText);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.rfind("* ", 0) != 0) continue;
-            const std::string head = line.substr(2, line.find(" -- ") - 2);
-            const std::string name = head.substr(0, head.find(' '));
-            std::vector<std::string> types;
-            std::istringstream words(head.substr(name.size()));
-            for (std::string word; words >> word;)
-                if (word == "string" || word == "integer" || word == "float" || word == "list") types.push_back(word);
-            declare(name, std::move(types));
-        }
+        for (const MethodInfo& m : standalone::parseMethodTable(methodTableText)) declare(m.name, m.argumentTypes);
     }
     HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
         CallRecord record{};
@@ -419,7 +404,7 @@ TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
 TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
     DispatchedMethods dispatched;
     methods = &dispatched;
-    xtraState.lastResult = 3;
+    xtraState.lastResult = resultOpenFailed;
     const Outcome o = run("put tvFileResult()\nr = tvfileresult\nput r + 1\n");
     EXPECT_EQ(o.errors, "");
     EXPECT_EQ(o.out, "-- 3\n-- 4\n");

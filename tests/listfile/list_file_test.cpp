@@ -11,27 +11,22 @@
 #include "list_support.h"
 #include "listfile/list_file.h"
 #include "listfile/list_record.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
 #include "test_host.h"
 
 namespace tarvex::testing {
 namespace {
 
-constexpr int32_t methodReadList = 10;
-constexpr int32_t methodWriteList = 11;
-constexpr int32_t methodGetFile = 12;
-constexpr int32_t methodCloseFile = 19;
-
 class ListFile : public HostFixture {
 protected:
     int32_t writeList(const std::string& file, ScriptValue data, const char* key = nullptr) {
-        const Call c =
-            key ? call(methodWriteList, {text(file), data, text(key)}) : call(methodWriteList, {text(file), data});
+        const Call c = key ? call(tvWriteList, {text(file), data, text(key)}) : call(tvWriteList, {text(file), data});
         EXPECT_EQ(c.status, statusOk);
         return host().integerOf(c.result);
     }
     ScriptValue readList(const std::string& file, const char* key = nullptr) {
-        const Call c = key ? call(methodReadList, {text(file), text(key)}) : call(methodReadList, {text(file)});
+        const Call c = key ? call(tvReadList, {text(file), text(key)}) : call(tvReadList, {text(file)});
         EXPECT_EQ(c.status, statusOk);
         return c.result;
     }
@@ -117,14 +112,14 @@ TEST_F(ListFile, MissingFoldersAreCreated) {
 
 TEST_F(ListFile, AFileHeldOpenCannotBeWrittenOrRead) {
     const std::string file = path("held.lst");
-    const Call opened = call(methodGetFile, {text(file), text("rw")});
+    const Call opened = call(tvGetFile, {text(file), text("rw")});
     ASSERT_NE(host().integerOf(opened.result), 0);
-    storeResult(8);
+    storeResult(resultNothingRead);
     EXPECT_EQ(writeList(file, list({integer(1)})), 4);
     EXPECT_EQ(lastResult(), 8);
     EXPECT_EQ(show(readList(file)), "[]");
     EXPECT_EQ(lastResult(), 2);
-    call(methodCloseFile, {opened.result});
+    call(tvCloseFile, {opened.result});
     EXPECT_EQ(writeList(file, list({integer(1)})), 0);
     EXPECT_EQ(show(readList(file)), "[1]");
 }
@@ -167,7 +162,7 @@ TEST_F(ListFile, FiftyOneBadReadsStopReading) {
         EXPECT_EQ(lastResult(), 7);
     }
     EXPECT_EQ(xtraState.listFailureCount, 51);
-    storeResult(3);
+    storeResult(resultOpenFailed);
     EXPECT_EQ(show(readList(good, "k")), "[]");
     EXPECT_EQ(lastResult(), 3);  // untouched: the file was not read
     // Codes other than 7 do not count.
@@ -179,15 +174,14 @@ TEST_F(ListFile, FiftyOneBadReadsStopReading) {
 
 TEST_F(ListFile, ExtraArgumentsAreIgnored) {
     const std::string file = path("extra.lst");
-    EXPECT_EQ(host().integerOf(call(methodWriteList, {text(file), list({integer(1)}), text("k"), integer(4)}).result),
-              0);
-    EXPECT_EQ(show(call(methodReadList, {text(file), text("k"), integer(4), text("x")}).result), "[1]");
+    EXPECT_EQ(host().integerOf(call(tvWriteList, {text(file), list({integer(1)}), text("k"), integer(4)}).result), 0);
+    EXPECT_EQ(show(call(tvReadList, {text(file), text("k"), integer(4), text("x")}).result), "[1]");
 }
 
 TEST_F(ListFile, FailedConversionsReturnTheHostStatus) {
-    storeResult(5);
-    EXPECT_NE(call(methodReadList, {integer(3)}).status, statusOk);
-    EXPECT_NE(call(methodWriteList, {text(path("x.lst")), list(), integer(3)}).status, statusOk);
+    storeResult(resultFolderFailed);
+    EXPECT_NE(call(tvReadList, {integer(3)}).status, statusOk);
+    EXPECT_NE(call(tvWriteList, {text(path("x.lst")), list(), integer(3)}).status, statusOk);
     EXPECT_EQ(lastResult(), 5);
     EXPECT_FALSE(exists(path("x.lst")));
 }

@@ -67,9 +67,7 @@ inline std::string sealedText(const std::string& text, const BlowfishContext& ci
     return out;
 }
 
-inline void keyContext(BlowfishContext& context, const std::string& key) {
-    context.setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
-}
+inline void keyContext(BlowfishContext& context, const std::string& key) { context.setTextKey(key); }
 
 // The bytes the writer gives for a container, in memory.
 inline std::string written(const ScriptValue& container, int32_t typeCode, const BlowfishContext* cipher,

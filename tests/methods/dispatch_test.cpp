@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "host/xtra_state.h"
+#include "loader.h"
+#include "methods/handler_support.h"
+#include "methods/method_list.h"
 #include "methods/method_table.h"
 #include "test_host.h"
 
@@ -27,29 +30,20 @@ TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {
     EXPECT_LT(methodTableLength + 1, 4000u);
 }
 
-TEST(MethodTable, DeclaresFortyNineMethodsInOrder) {
-    std::istringstream lines(methodTableText);
-    std::string line;
-    int number = 0;
-    std::string first, last;
-    while (std::getline(lines, line)) {
-        if (line.rfind("* ", 0) != 0) continue;
-        ++number;
-        const std::string name = line.substr(2, line.find_first_of(" ,", 2) - 2);
-        if (number == 1) first = name;
-        last = name;
-    }
-    EXPECT_EQ(number, 49);
-    EXPECT_EQ(first, "tvFileResult");
-    EXPECT_EQ(last, "tvInsertULong");
+// The host numbers the methods by the table's lines, as the loader does; the
+// library dispatches them by the method list.
+TEST(MethodTable, NumbersEveryMethodAsTheMethodListDoes) {
+    const std::vector<standalone::MethodInfo> methods = standalone::parseMethodTable(methodTableText);
+    ASSERT_EQ(methods.size(), static_cast<size_t>(methodCount));
+    for (const standalone::MethodInfo& m : methods) EXPECT_EQ(m.name, methodNames[m.number]) << m.number;
 }
 
 using Dispatch = testing::HostFixture;
 
 TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
-    for (int32_t number : {0, 50, -1, 1000}) {
+    for (int32_t number : {0, methodCount + 1, -1, 1000}) {
         SCOPED_TRACE(number);
-        xtraState.lastResult = 7;
+        xtraState.lastResult = resultBadRecord;
         const auto c = call(number, {});
         EXPECT_EQ(c.status, statusOk);
         EXPECT_EQ(host().typeOf(c.result), typeVoid);
@@ -57,12 +51,30 @@ TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
     }
 }
 
+// A host may pass fewer arguments than the table declares: a missing required
+// argument is never read, the call answers the invalid-argument status and
+// runs no operation.
+TEST_F(Dispatch, AMissingRequiredArgumentIsAStatusNotARead) {
+    for (int32_t number = tvReadFile; number <= methodCount; ++number) {
+        SCOPED_TRACE(methodNames[number]);
+        xtraState.lastResult = resultBadRecord;
+        const auto c = call(number, {});
+        EXPECT_EQ(c.status, host::statusMissingArgument);
+        EXPECT_EQ(host().typeOf(c.result), typeVoid);
+        EXPECT_EQ(xtraState.lastResult, 7);
+    }
+    // The second argument missing: the first was converted and is given back.
+    EXPECT_EQ(call(tvWriteFile, {text("x.txt")}).status, host::statusMissingArgument);
+    EXPECT_EQ(call(tvMovePointer, {integer(1), integer(0)}).status, host::statusMissingArgument);
+    EXPECT_EQ(xtraState.lastResult, 7);
+}
+
 TEST_F(Dispatch, FileResultGivesZeroFirstThenTheStoredCode) {
-    auto c = call(1, {});
+    auto c = call(tvFileResult, {});
     EXPECT_EQ(c.status, statusOk);
     EXPECT_EQ(show(c.result), "0");
-    xtraState.lastResult = 5;
-    c = call(1, {});
+    xtraState.lastResult = resultFolderFailed;
+    c = call(tvFileResult, {});
     EXPECT_EQ(show(c.result), "5");
     EXPECT_EQ(xtraState.lastResult, 5);
 }
@@ -77,9 +89,9 @@ TEST_F(Dispatch, AFailedReleaseOfABorrowedTextIsTheCallsStatus) {
         std::vector<ScriptValue> arguments;
         HostStatus status;
     } cases[] = {
-        {"tvReturnStyle, no result", 23, {text("Unix")}, releaseRefused},
-        {"tvFileResult borrows nothing", 1, {}, statusOk},
-        {"a later conversion fails first", 4, {text("x.txt"), integer(1)}, standalone::statusWrongType},
+        {"tvReturnStyle, no result", tvReturnStyle, {text("Unix")}, releaseRefused},
+        {"tvFileResult borrows nothing", tvFileResult, {}, statusOk},
+        {"a later conversion fails first", tvAppendFile, {text("x.txt"), integer(1)}, standalone::statusWrongType},
     };
     host().failStringRelease(releaseRefused);
     for (const auto& c : cases) {
@@ -87,7 +99,7 @@ TEST_F(Dispatch, AFailedReleaseOfABorrowedTextIsTheCallsStatus) {
         EXPECT_EQ(call(c.method, c.arguments).status, c.status);
     }
     host().failStringRelease(statusOk);
-    EXPECT_EQ(call(23, {text("Unix")}).status, statusOk);
+    EXPECT_EQ(call(tvReturnStyle, {text("Unix")}).status, statusOk);
 }
 
 }  // namespace

@@ -3,15 +3,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/platform.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace tarvex::platform {
@@ -157,6 +163,129 @@ TEST_F(Platform, StatusFoldersAndTheApplicationDataFolder) {
     EXPECT_NE(out[0], '\0');
     char tiny[2] = {'q', 0};
     EXPECT_FALSE(appDataFolder(tiny, sizeof tiny));
+}
+
+// The native numbers the seam's errors stand for.
+#if defined(_WIN32)
+constexpr int nativeDiskFull = ERROR_DISK_FULL;
+constexpr int nativeDenied = ERROR_ACCESS_DENIED;
+#else
+constexpr int nativeDiskFull = ENOSPC;
+constexpr int nativeDenied = EACCES;
+#endif
+
+// Each operation, counted alone, fails at the chosen ordinal with the chosen
+// error and before the system is asked; the ones before and after it succeed.
+TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
+    const std::string name = path("seam.bin");
+    write(name, "0123456789");
+    const std::string other = path("other.bin");
+    const struct {
+        const char* name;
+        Operation operation;
+        std::function<PlatformResult(FileHandle)> run;
+    } operations[] = {
+        {"open", Operation::open,
+         [&](FileHandle) {
+             FileHandle f = noFile;
+             const PlatformResult r =
+                 openFile(other.c_str(), Access::read, Disposition::openAlways, Sharing::shared, f);
+             closeFile(f);
+             return r;
+         }},
+        {"read", Operation::read,
+         [](FileHandle f) {
+             char b[2];
+             uint32_t got = 0;
+             return readFile(f, b, 2, got);
+         }},
+        {"write", Operation::write, [](FileHandle f) { return writeFile(f, "ab", 2); }},
+        {"reserve", Operation::reserve, [](FileHandle f) { return reserveSize(f, 64); }},
+        {"move", Operation::move,
+         [](FileHandle f) {
+             uint64_t at = 0;
+             return seekFile(f, 1, Origin::start, at);
+         }},
+        {"cut", Operation::cut, [](FileHandle f) { return truncateAtPointer(f); }},
+        {"cut to a length", Operation::cut, [](FileHandle f) { return setFileLength(f, 10); }},
+        {"folder", Operation::makeFolder,
+         [&](FileHandle) {
+             const std::string made = path("made");
+             fs::remove(made);
+             return PlatformResult{makeFolder(made.c_str()), 0};
+         }},
+        {"replace", Operation::replace,
+         [&](FileHandle) {
+             write(other, "x");
+             return replaceFile(other.c_str(), path("replaced.bin").c_str());
+         }},
+    };
+    const FileHandle f = open(name, Disposition::openExisting, Sharing::exclusive);
+    ASSERT_NE(f, noFile);
+    for (const auto& o : operations) {
+        SCOPED_TRACE(o.name);
+        FaultPlan plan;
+        plan.operations = static_cast<uint32_t>(o.operation);
+        plan.failAt = 2;
+        plan.error = FaultError::denied;
+        setFaults(plan);
+        EXPECT_TRUE(o.run(f).ok);
+        const PlatformResult failed = o.run(f);
+        EXPECT_FALSE(failed.ok);
+        if (o.operation != Operation::makeFolder) {
+            EXPECT_EQ(failed.osError, nativeDenied);
+        }
+        EXPECT_TRUE(o.run(f).ok) << "only the nth fails";
+        EXPECT_EQ(countedOperations(), 3u);
+        clearFaults();
+    }
+    closeFile(f);
+    // Uncounted operations do not move the count; andAfter fails the rest.
+    FaultPlan plan;
+    plan.operations = static_cast<uint32_t>(Operation::write);
+    plan.failAt = 1;
+    plan.andAfter = true;
+    setFaults(plan);
+    const FileHandle g = open(other, Disposition::createAlways, Sharing::exclusive);
+    EXPECT_NE(g, noFile);
+    EXPECT_FALSE(writeFile(g, "a", 1).ok);
+    EXPECT_FALSE(writeFile(g, "a", 1).ok);
+    EXPECT_EQ(countedOperations(), 2u);
+    clearFaults();
+    closeFile(g);
+}
+
+// A disk that fills after K bytes: a write that crosses it leaves the bytes
+// that fit and fails, a reservation past it fails whole, and rewriting bytes
+// the file already has takes no space.
+TEST_F(Platform, TheSeamFillsTheDiskAfterKBytes) {
+    FaultPlan plan;
+    plan.spaceBytes = 6;
+    setFaults(plan);
+    const FileHandle f = open(path("full.bin"), Disposition::createAlways, Sharing::exclusive);
+    ASSERT_NE(f, noFile);
+    EXPECT_TRUE(writeFile(f, "0123", 4).ok);
+    const PlatformResult crossing = writeFile(f, "4567", 4);
+    EXPECT_FALSE(crossing.ok);
+    EXPECT_EQ(crossing.osError, nativeDiskFull);
+    uint64_t at = 0;
+    ASSERT_TRUE(seekFile(f, 0, Origin::start, at).ok);
+    EXPECT_TRUE(writeFile(f, "ab", 2).ok);
+    EXPECT_FALSE(reserveSize(f, 7).ok);
+    EXPECT_TRUE(reserveSize(f, 6).ok);
+    clearFaults();
+    closeFile(f);
+    EXPECT_EQ(read(path("full.bin")), "ab2345");
+}
+
+TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
+    write(path("old"), "old content");
+    write(path("new"), "new");
+    EXPECT_TRUE(replaceFile(path("new").c_str(), path("old").c_str()).ok);
+    EXPECT_EQ(read(path("old")), "new");
+    EXPECT_FALSE(fs::exists(path("new")));
+    EXPECT_TRUE(removeFile(path("old").c_str()));
+    EXPECT_FALSE(removeFile(path("old").c_str()));
 }
 
 #if !defined(_WIN32)

@@ -17,6 +17,12 @@
 #    against the same NAME.out. Name files "@/NAME" wherever the test allows.
 #  - A line "-- test: OPTIONS" passes further options to tarvex, for example
 #    "-- test: --keep-going" or "-- test: --product Authorware".
+#  - "{work}" in the script stands for WORK's full path as the library sees it
+#    ("Z:/..." under wine), for names that are absolute on both builds; the
+#    output shows it as "{work}" again.
+#  - A line "-- test: list-files" appends to the output everything that WORK
+#    holds after the run, one path a line below "== files ==" (folders end
+#    with "/"), so that the test sees every file and folder a script made.
 #  - The folder is removed when the test passes and kept for a look when it
 #    fails (its path is printed).
 #
@@ -75,6 +81,8 @@ foreach(directive IN LISTS directives)
       message(STATUS "SKIPPED: ${name}.ls runs on the POSIX build only")
       return()
     endif()
+  elseif(first STREQUAL "list-files")
+    set(list_files TRUE)
   else()
     list(APPEND options ${words})
   endif()
@@ -84,8 +92,18 @@ set(work "${WORK}/${name}")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}/movie" "${work}/appdata")
 
+# A script that names WORK runs as a copy beside it with the path filled in.
+set(script "${SCRIPT}")
+set(work_seen "${PATH_PREFIX}${work}")
+string(FIND "${source}" "{work}" work_named)
+if(NOT work_named EQUAL -1)
+  set(script "${WORK}/${name}.ls")
+  string(REPLACE "{work}" "${work_seen}" filled "${source}")
+  file(WRITE "${script}" "${filled}")
+endif()
+
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-set(command ${emulator} "${TARVEX}" run "${PATH_PREFIX}${SCRIPT}" --xtra "${PATH_PREFIX}${XTRA}"
+set(command ${emulator} "${TARVEX}" run "${PATH_PREFIX}${script}" --xtra "${PATH_PREFIX}${XTRA}"
             --movie-path "${PATH_PREFIX}${work}/movie")
 if(NOT WIN32_BUILD)
   list(APPEND command --appdata "${work}/appdata")
@@ -97,7 +115,19 @@ execute_process(COMMAND ${command}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)
-string(REPLACE "${PATH_PREFIX}${SCRIPT}:" "${name}.ls:" output "${output}")
+string(REPLACE "${PATH_PREFIX}${script}:" "${name}.ls:" output "${output}")
+string(REPLACE "${work_seen}" "{work}" output "${output}")
+if(list_files)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${work}" "${work}/*")
+  list(SORT entries)
+  string(APPEND output "== files ==\n")
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${work}/${entry}")
+      string(APPEND entry "/")
+    endif()
+    string(APPEND output "${entry}\n")
+  endforeach()
+endif()
 
 file(READ "${expected_file}" expected)
 set(expected_status 0)
@@ -118,3 +148,6 @@ if(NOT output STREQUAL expected OR NOT status STREQUAL expected_status)
     "---- (the work folder ${work} is kept)")
 endif()
 file(REMOVE_RECURSE "${work}")
+if(NOT script STREQUAL SCRIPT)
+  file(REMOVE "${script}")
+endif()

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "methods/handler_support.h"
+#include "methods/method_list.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -41,17 +43,12 @@ protected:
 TEST_F(LoaderTest, RegisteredTextIsTheMethodTable) { EXPECT_EQ(xtra_->methodTable(), fixtureTable()); }
 
 TEST_F(LoaderTest, FindsAllMethodsAtTheirNumbers) {
-    // The names in the order of the table's "* " lines.
-    std::vector<std::string> names;
-    std::istringstream lines(fixtureTable());
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("* ", 0) == 0) names.push_back(line.substr(2, line.find(' ', 2) - 2));
-    ASSERT_EQ(names.size(), 49u);
-    ASSERT_EQ(xtra_->methods().size(), 49u);
-    for (size_t i = 0; i < names.size(); ++i) {
-        const MethodInfo* method = xtra_->find(names[i]);
-        ASSERT_NE(method, nullptr) << names[i];
-        EXPECT_EQ(method->number, static_cast<int32_t>(i + 1)) << names[i];
+    // The library's own list of names, in number order.
+    ASSERT_EQ(xtra_->methods().size(), static_cast<size_t>(methodCount));
+    for (int32_t number = 1; number <= methodCount; ++number) {
+        const MethodInfo* method = xtra_->find(methodNames[number]);
+        ASSERT_NE(method, nullptr) << methodNames[number];
+        EXPECT_EQ(method->number, number) << methodNames[number];
     }
     EXPECT_EQ(xtra_->find("TVREADFILE"), xtra_->find("tvReadFile"));
     EXPECT_EQ(xtra_->find("tvNoSuchMethod"), nullptr);
@@ -89,15 +86,15 @@ TEST_F(LoaderTest, CallsGoThroughTheScriptingInterface) {
     EXPECT_EQ(host_.typeOf(result), typeInteger);
     host_.release(result);
 
-    // Missing arguments arrive as void values, whose conversion fails with
-    // the host's status instead of reading past the arguments.
+    // Missing arguments are padded with void values but not counted: the
+    // library reads none past the count and answers the invalid-argument status.
     std::vector<ScriptValue> nameOnly = {host_.makeString("never-written.txt")};
-    EXPECT_EQ(xtra_->call(xtra_->find("tvWriteFile")->number, nameOnly, result), standalone::statusWrongType);
+    EXPECT_EQ(xtra_->call(xtra_->find("tvWriteFile")->number, nameOnly, result), host::statusMissingArgument);
     EXPECT_EQ(host_.typeOf(result), typeVoid);
     host_.release(nameOnly[0]);
 
     // Numbers without a method return at once and leave the result void.
-    for (int32_t number : {0, 50, -1}) {
+    for (int32_t number : {0, methodCount + 1, -1}) {
         EXPECT_EQ(xtra_->call(number, none, result), statusOk);
         EXPECT_EQ(host_.typeOf(result), typeVoid);
     }

@@ -49,10 +49,10 @@ using BinaryFiles = WholeFiles;
 
 TEST_F(BinaryFiles, ListsBecomeTheirLowEightBitsAndComeBackUnsigned) {
     const std::string file = path("bytes.bin");
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), byteList({65, 256, -1, 300})})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), byteList({65, 256, -1, 300})})), 0);
     EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C", 4));
     storeResult(resultFileNotFound);
-    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[65, 0, 255, 44]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[65, 0, 255, 44]");
     EXPECT_EQ(lastResult(), 0);
 }
 
@@ -61,7 +61,7 @@ TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
     std::string bytes(40000, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
     writeBytes(path("large.bin"), bytes);
-    const Call read = call(methodReadBinFile, {text(path("large.bin"))});
+    const Call read = call(tvReadBinFile, {text(path("large.bin"))});
     ASSERT_EQ(host().countOf(read.result), 40000);
     for (int32_t i = 0; i < 40000; ++i)
         ASSERT_EQ(host().integerOf(host().itemAt(read.result, i + 1)),
@@ -73,30 +73,30 @@ TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
 TEST_F(BinaryFiles, EmptyAndMissingFiles) {
     writeBytes(path("empty.bin"), "");
     storeResult(resultFileNotFound);
-    EXPECT_EQ(show(call(methodReadBinFile, {text(path("empty.bin"))}).result), "[]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(path("empty.bin"))}).result), "[]");
     EXPECT_EQ(lastResult(), 0);
-    EXPECT_EQ(show(call(methodReadBinFile, {text(path("missing.bin"))}).result), "[]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(path("missing.bin"))}).result), "[]");
     EXPECT_EQ(lastResult(), resultReadFailed);
     EXPECT_FALSE(exists(path("missing.bin"))) << "reading creates nothing";
     std::filesystem::create_directory(path("folder"));
     storeResult(resultOk);
-    EXPECT_EQ(show(call(methodReadBinFile, {text(path("folder"))}).result), "[]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(path("folder"))}).result), "[]");
     EXPECT_EQ(lastResult(), resultReadFailed);
 
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(nested("made/empty.bin")), list()})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(nested("made/empty.bin")), list()})), 0);
     EXPECT_TRUE(exists(nested("made/empty.bin")));
     EXPECT_EQ(content("made/empty.bin"), "");
 }
 
 TEST_F(BinaryFiles, InsertAndAppend) {
     writeBytes(path("ins.bin"), "\x03\x04");
-    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(path("ins.bin")), byteList({1, 2})})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(path("ins.bin")), byteList({1, 2})})), 0);
     EXPECT_EQ(readBytes(path("ins.bin")), "\x01\x02\x03\x04");
-    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(nested("new/ins.bin")), byteList({0, 9})})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(nested("new/ins.bin")), byteList({0, 9})})), 0);
     EXPECT_EQ(content("new/ins.bin"), std::string("\x00\x09", 2));
 
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({5})})), 0);
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("more/app.bin")), byteList({6, 7})})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(nested("more/app.bin")), byteList({5})})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(nested("more/app.bin")), byteList({6, 7})})), 0);
     EXPECT_EQ(content("more/app.bin"), "\x05\x06\x07");
 }
 
@@ -106,15 +106,15 @@ TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
     ASSERT_NE(fileNum, 0);
     // Held exclusively: the shared open of the reader fails too.
-    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[]");
     EXPECT_EQ(lastResult(), resultReadFailed);
-    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile, methodInsertBinFile})
+    for (const int32_t method : {tvWriteBinFile, tvAppendBinFile, tvInsertBinFile})
         EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOpenFailed) << method;
     closeScriptFile(fileNum);
     EXPECT_EQ(readBytes(file), "\x01\x02");
 
     writeBytes(path("plainfile"), "x");
-    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile, methodInsertBinFile})
+    for (const int32_t method : {tvWriteBinFile, tvAppendBinFile, tvInsertBinFile})
         EXPECT_EQ(codeOf(call(method, {text(nested("plainfile/sub/x.bin")), byteList({9})})), resultFolderFailed)
             << method;
 }
@@ -126,7 +126,7 @@ TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
     ASSERT_TRUE(platform::openFile(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
                                    platform::Sharing::shared, other)
                     .ok);
-    EXPECT_EQ(show(call(methodReadBinFile, {text(file)}).result), "[7, 8]");
+    EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[7, 8]");
     EXPECT_EQ(lastResult(), 0);
     platform::closeFile(other);
 }
@@ -156,7 +156,7 @@ TEST_F(BinaryFiles, AReadThatFailsMidwayKeepsTheBytesBeforeIt) {
         SCOPED_TRACE(failAt);
         storeResult(resultOk);
         failingReadOffset = failAt;
-        const Call read = call(methodReadBinFile, {text(path("bad.bin"))});
+        const Call read = call(tvReadBinFile, {text(path("bad.bin"))});
         failingReadOffset = -1;
         EXPECT_EQ(lastResult(), resultReadFailed);
         ASSERT_EQ(host().countOf(read.result), failAt);
@@ -174,43 +174,43 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
     const std::string file = path("low.bin");
     writeBytes(file, "old");
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), byteList({65, 256, -1, 300, 66})})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), byteList({65, 256, -1, 300, 66})})), 0);
     EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42", 5));
 
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(file), byteList({1, 2})})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(file), byteList({1, 2})})), 0);
     EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42\x01\x02", 7));
 
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodAppendBinFile, {text(nested("fresh/low.bin")), byteList({3})})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(nested("fresh/low.bin")), byteList({3})})), 0);
     EXPECT_EQ(content("fresh/low.bin"), "\x03");
 
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
+    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
     EXPECT_EQ(readBytes(file).size(), 7u);
-    // The block is there, the old content is not.
+    // With the block, the old content needs no memory to move.
     host().failAllocation(2);
-    EXPECT_EQ(codeOf(call(methodInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
-    EXPECT_EQ(readBytes(file).size(), 7u);
+    EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOk);
+    EXPECT_EQ(readBytes(file), std::string("\x09\x41\x00\xFF\x2C\x42\x01\x02", 8));
 
     // No block and no file to write to byte by byte.
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
     ASSERT_NE(fileNum, 0);
-    for (const int32_t method : {methodWriteBinFile, methodAppendBinFile}) {
+    for (const int32_t method : {tvWriteBinFile, tvAppendBinFile}) {
         host().failAllocation(1);
         EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOutOfMemory) << method;
     }
     closeScriptFile(fileNum);
-    EXPECT_EQ(readBytes(file).size(), 7u);
+    EXPECT_EQ(readBytes(file).size(), 8u);
     host().failAllocation(0);
 }
 
 TEST_F(BinaryFiles, ElementsThatAreNoNumberWriteZero) {
     const std::string file = path("mixed.bin");
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), list({integer(1), text("x"), symbol("s"), list()})})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), list({integer(1), text("x"), symbol("s"), list()})})), 0);
     EXPECT_EQ(readBytes(file), std::string("\x01\x00\x00\x00", 4));
     host().failAllocation(1);
-    EXPECT_EQ(codeOf(call(methodWriteBinFile, {text(file), list({integer(2), text("x")})})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), list({integer(2), text("x")})})), 0);
     EXPECT_EQ(readBytes(file), std::string("\x02\x00", 2));
 }
 
@@ -231,14 +231,15 @@ TEST_F(BinaryFiles, FailedWritesGiveCodeFourAndAFailedInsertKeepsTheOldContent) 
             return host().integerOf(call(method, args).result);
         });
     };
-    EXPECT_EQ(run(methodInsertBinFile, 70, 0), resultWriteFailed);
+    EXPECT_EQ(run(tvInsertBinFile, 70, 0), resultWriteFailed);
     EXPECT_EQ(readBytes(file), old);
-    EXPECT_EQ(run(methodWriteBinFile, 5, 0), resultWriteFailed);
-    // Byte by byte: every byte is tried; those past the limit fail.
-    EXPECT_EQ(run(methodWriteBinFile, 5, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), std::string(5, '\x22'));
-    EXPECT_EQ(run(methodAppendBinFile, 8, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), std::string(8, '\x22'));
+    EXPECT_EQ(run(tvWriteBinFile, 5, 0), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), old);
+    // Byte by byte: a failed write changes nothing either.
+    EXPECT_EQ(run(tvWriteBinFile, 5, 1), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(run(tvAppendBinFile, 70, 1), resultWriteFailed);
+    EXPECT_EQ(readBytes(file), old);
 }
 #endif
 

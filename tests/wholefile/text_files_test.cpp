@@ -23,7 +23,7 @@ using TextFiles = WholeFiles;
 // enciphered.
 std::string enciphered(const std::string& text, const std::string& key) {
     BlowfishContext context;
-    context.setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+    context.setTextKey(key);
     std::string out(roundUpToBlock(static_cast<uint32_t>(text.size())), '\0');
     context.encryptBuffer(text.data(), out.data(), static_cast<uint32_t>(text.size()));
     return out;
@@ -31,7 +31,7 @@ std::string enciphered(const std::string& text, const std::string& key) {
 
 std::string deciphered(std::string bytes, const std::string& key) {
     BlowfishContext context;
-    context.setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+    context.setTextKey(key);
     bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
     context.decryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;
@@ -53,8 +53,8 @@ TEST_F(TextFiles, RoundTripsWithAndWithoutAKey) {
         SCOPED_TRACE(c.name);
         const std::string file = path(std::string(c.name) + ".txt");
         const bool keyed = c.key != nullptr;
-        const Call written = keyed ? call(methodWriteFile, {text(file), text(c.text), text(c.key)})
-                                   : call(methodWriteFile, {text(file), text(c.text)});
+        const Call written = keyed ? call(tvWriteFile, {text(file), text(c.text), text(c.key)})
+                                   : call(tvWriteFile, {text(file), text(c.text)});
         EXPECT_EQ(codeOf(written), 0);
         const std::string bytes = readBytes(file);
         EXPECT_EQ(bytes.size(), c.fileBytes);
@@ -64,7 +64,7 @@ TEST_F(TextFiles, RoundTripsWithAndWithoutAKey) {
             EXPECT_EQ(bytes, c.text);
 
         storeResult(resultBadRecord);
-        const Call read = keyed ? call(methodReadFile, {text(file), text(c.key)}) : call(methodReadFile, {text(file)});
+        const Call read = keyed ? call(tvReadFile, {text(file), text(c.key)}) : call(tvReadFile, {text(file)});
         EXPECT_EQ(textOf(read), c.text);
         EXPECT_EQ(lastResult(), 0);
     }
@@ -73,23 +73,23 @@ TEST_F(TextFiles, RoundTripsWithAndWithoutAKey) {
 TEST_F(TextFiles, KeysAreTakenOnlyFromTheirOwnArgument) {
     const std::string file = path("args.txt");
     // A fourth argument to tvWriteFile and a third to tvReadFile are ignored.
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(file), text("some text"), text("key"), text("other")})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("some text"), text("key"), text("other")})), 0);
     EXPECT_EQ(readBytes(file), enciphered("some text", "key"));
-    EXPECT_EQ(textOf(call(methodReadFile, {text(file), text("key"), text("other")})), "some text");
+    EXPECT_EQ(textOf(call(tvReadFile, {text(file), text("key"), text("other")})), "some text");
     // Append and insert never encipher: a third argument is ignored.
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(path("plain.txt")), text("ab"), text("key")})), 0);
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(path("plain.txt")), text("XY"), text("key")})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendFile, {text(path("plain.txt")), text("ab"), text("key")})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("plain.txt")), text("XY"), text("key")})), 0);
     EXPECT_EQ(readBytes(path("plain.txt")), "XYab");
 }
 
 TEST_F(TextFiles, ReadingWithOrWithoutTheWrongKeyGivesBytesUpToTheFirstZero) {
     const std::string file = path("keyed.txt");
-    ASSERT_EQ(codeOf(call(methodWriteFile, {text(file), text("Thirteen char"), text("secret")})), 0);
+    ASSERT_EQ(codeOf(call(tvWriteFile, {text(file), text("Thirteen char"), text("secret")})), 0);
     const std::string bytes = readBytes(file);
-    EXPECT_EQ(textOf(call(methodReadFile, {text(file)})), std::string(bytes.c_str()));
+    EXPECT_EQ(textOf(call(tvReadFile, {text(file)})), std::string(bytes.c_str()));
     EXPECT_EQ(lastResult(), 0);
     const std::string wrong = deciphered(bytes, "Secret");
-    EXPECT_EQ(textOf(call(methodReadFile, {text(file), text("Secret")})), std::string(wrong.c_str()));
+    EXPECT_EQ(textOf(call(tvReadFile, {text(file), text("Secret")})), std::string(wrong.c_str()));
     EXPECT_EQ(lastResult(), 0);
 }
 
@@ -101,18 +101,18 @@ TEST_F(TextFiles, APlainFileReadWithAKeyIsCompletedWithZeroBytes) {
         const std::string file = path("plain.txt");
         writeBytes(file, plain);
         const std::string expected = deciphered(plain, "key");
-        EXPECT_EQ(textOf(call(methodReadFile, {text(file), text("key")})), std::string(expected.c_str()));
+        EXPECT_EQ(textOf(call(tvReadFile, {text(file), text("key")})), std::string(expected.c_str()));
         EXPECT_EQ(lastResult(), 0);
     }
 }
 
 TEST_F(TextFiles, ATextEndsAtTheFirstZeroByteOfTheFile) {
     writeBytes(path("zero.txt"), std::string("AB\0C", 4));
-    EXPECT_EQ(textOf(call(methodReadFile, {text(path("zero.txt"))})), "AB");
+    EXPECT_EQ(textOf(call(tvReadFile, {text(path("zero.txt"))})), "AB");
     EXPECT_EQ(lastResult(), 0);
     writeBytes(path("empty.txt"), "");
     storeResult(resultReadFailed);
-    EXPECT_EQ(textOf(call(methodReadFile, {text(path("empty.txt"))})), "");
+    EXPECT_EQ(textOf(call(tvReadFile, {text(path("empty.txt"))})), "");
     EXPECT_EQ(lastResult(), 0);
 }
 
@@ -121,9 +121,9 @@ TEST_F(TextFiles, MissingNamesAndFoldersGiveCodeOne) {
     for (const std::string& name : {path("missing.txt"), path("folder"), nested("no/such/folder/x.txt")}) {
         SCOPED_TRACE(name);
         storeResult(resultOk);
-        EXPECT_EQ(textOf(call(methodReadFile, {text(name)})), "");
+        EXPECT_EQ(textOf(call(tvReadFile, {text(name)})), "");
         EXPECT_EQ(lastResult(), resultFileNotFound);
-        EXPECT_EQ(textOf(call(methodReadFile, {text(name), text("key")})), "");
+        EXPECT_EQ(textOf(call(tvReadFile, {text(name), text("key")})), "");
         EXPECT_EQ(lastResult(), resultFileNotFound);
     }
     EXPECT_FALSE(exists(path("no")));
@@ -131,26 +131,26 @@ TEST_F(TextFiles, MissingNamesAndFoldersGiveCodeOne) {
 
 TEST_F(TextFiles, InsertPutsTheTextBeforeTheContentAndCreatesMissingFiles) {
     writeBytes(path("cd.txt"), "CD");
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(path("cd.txt")), text("AB")})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("cd.txt")), text("AB")})), 0);
     EXPECT_EQ(content("cd.txt"), "ABCD");
     // A missing file, in a missing folder: created with the text alone. The
     // read of the old content stored 1 on the way; the final code replaces it.
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(nested("new/ab.txt")), text("AB")})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(nested("new/ab.txt")), text("AB")})), 0);
     EXPECT_EQ(content("new/ab.txt"), "AB");
     // An existing empty file, and an empty text.
     writeBytes(path("empty.txt"), "");
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(path("empty.txt")), text("xy")})), 0);
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(path("empty.txt")), text("")})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("empty.txt")), text("xy")})), 0);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("empty.txt")), text("")})), 0);
     EXPECT_EQ(content("empty.txt"), "xy");
 }
 
 TEST_F(TextFiles, AppendAddsBehindTheContentAndCreatesMissingFilesAndFolders) {
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(nested("a/b/c.txt")), text("one")})), 0);
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(nested("a/b/c.txt")), text(" two")})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendFile, {text(nested("a/b/c.txt")), text("one")})), 0);
+    EXPECT_EQ(codeOf(call(tvAppendFile, {text(nested("a/b/c.txt")), text(" two")})), 0);
     EXPECT_EQ(content("a/b/c.txt"), "one two");
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(nested("a/b/c.txt")), text("new")})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(nested("a/b/c.txt")), text("new")})), 0);
     EXPECT_EQ(content("a/b/c.txt"), "new") << "a write replaces the whole content";
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(nested("x/y/k.txt")), text("keyed"), text("k")})), 0);
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(nested("x/y/k.txt")), text("keyed"), text("k")})), 0);
     EXPECT_EQ(content("x/y/k.txt").size(), 8u);
 }
 
@@ -159,11 +159,11 @@ TEST_F(TextFiles, AFileHeldOpenByAScriptGivesCodeThreeAndStaysAsItIs) {
     writeBytes(file, "held content");
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
     ASSERT_NE(fileNum, 0);
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(file), text("x")})), resultOpenFailed);
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(file), text("x"), text("key")})), resultOpenFailed);
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(file), text("x")})), resultOpenFailed);
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(file), text("x")})), resultOpenFailed);
-    EXPECT_EQ(textOf(call(methodReadFile, {text(file)})), "");
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("x")})), resultOpenFailed);
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("x"), text("key")})), resultOpenFailed);
+    EXPECT_EQ(codeOf(call(tvAppendFile, {text(file), text("x")})), resultOpenFailed);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(file), text("x")})), resultOpenFailed);
+    EXPECT_EQ(textOf(call(tvReadFile, {text(file)})), "");
     EXPECT_EQ(lastResult(), resultOpenFailed);
     closeScriptFile(fileNum);
     EXPECT_EQ(content("held.txt"), "held content");
@@ -172,16 +172,16 @@ TEST_F(TextFiles, AFileHeldOpenByAScriptGivesCodeThreeAndStaysAsItIs) {
 TEST_F(TextFiles, AFolderThatCannotBeMadeGivesCodeFive) {
     writeBytes(path("plainfile"), "not a folder");
     const std::string file = nested("plainfile/sub/x.txt");
-    EXPECT_EQ(codeOf(call(methodWriteFile, {text(file), text("x")})), resultFolderFailed);
-    EXPECT_EQ(codeOf(call(methodAppendFile, {text(file), text("x")})), resultFolderFailed);
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(file), text("x")})), resultFolderFailed);
+    EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("x")})), resultFolderFailed);
+    EXPECT_EQ(codeOf(call(tvAppendFile, {text(file), text("x")})), resultFolderFailed);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(file), text("x")})), resultFolderFailed);
 }
 
 TEST_F(TextFiles, AnArgumentThatIsNoTextEndsTheCallWithTheHostStatus) {
     storeResult(resultNothingRead);
-    EXPECT_NE(call(methodWriteFile, {text(path("x.txt")), integer(5)}).status, statusOk);
-    EXPECT_NE(call(methodReadFile, {integer(5)}).status, statusOk);
-    EXPECT_NE(call(methodInsertFile, {text(path("x.txt")), list()}).status, statusOk);
+    EXPECT_NE(call(tvWriteFile, {text(path("x.txt")), integer(5)}).status, statusOk);
+    EXPECT_NE(call(tvReadFile, {integer(5)}).status, statusOk);
+    EXPECT_NE(call(tvInsertFile, {text(path("x.txt")), list()}).status, statusOk);
     EXPECT_FALSE(exists(path("x.txt")));
     EXPECT_EQ(lastResult(), resultNothingRead);
 }
@@ -197,17 +197,16 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
         int32_t method;
         bool withKey;
     } kCases[] = {
-        {"read: the content", 1, methodReadFile, false},
-        {"read with a key: the content", 1, methodReadFile, true},
-        {"read with a key: the deciphered text", 2, methodReadFile, true},
-        {"write with a key: the enciphered copy", 1, methodWriteFile, true},
-        {"insert: the old content", 1, methodInsertFile, false},
+        {"read: the content", 1, tvReadFile, false},
+        {"read with a key: the content", 1, tvReadFile, true},
+        {"read with a key: the deciphered text", 2, tvReadFile, true},
+        {"write with a key: the enciphered copy", 1, tvWriteFile, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         host().failAllocation(c.failingAllocation);
         Call result{};
-        if (c.method == methodReadFile) {
+        if (c.method == tvReadFile) {
             result = c.withKey ? call(c.method, {text(file), text("key")}) : call(c.method, {text(file)});
             EXPECT_EQ(textOf(result), "");
             EXPECT_EQ(lastResult(), resultOutOfMemory);
@@ -219,6 +218,11 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
         host().failAllocation(0);
         EXPECT_EQ(content("kept.txt"), "old content");
     }
+    // An insert moves the old content through a fixed block: no memory needed.
+    host().failAllocation(1, true);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(file), text("new")})), resultOk);
+    host().failAllocation(0);
+    EXPECT_EQ(content("kept.txt"), "newold content");
 }
 
 TEST_F(TextFiles, AFileTooLargeToHoldGivesCodeSix) {
@@ -230,9 +234,9 @@ TEST_F(TextFiles, AFileTooLargeToHoldGivesCodeSix) {
     if (error || space.available < (uint64_t{8} << 30)) GTEST_SKIP() << "not enough room for a 4 GiB file";
     std::filesystem::resize_file(file, (uint64_t{1} << 32) + 16, error);
     if (error) GTEST_SKIP() << "no sparse file of 4 GiB here";
-    EXPECT_EQ(textOf(call(methodReadFile, {text(file)})), "");
+    EXPECT_EQ(textOf(call(tvReadFile, {text(file)})), "");
     EXPECT_EQ(lastResult(), resultOutOfMemory);
-    EXPECT_EQ(codeOf(call(methodInsertFile, {text(file), text("x")})), resultOutOfMemory);
+    EXPECT_EQ(codeOf(call(tvInsertFile, {text(file), text("x")})), resultOutOfMemory);
     EXPECT_EQ(std::filesystem::file_size(file), (uint64_t{1} << 32) + 16);
     std::filesystem::remove(file);
 }
@@ -251,25 +255,24 @@ TEST_F(TextFiles, AFailedWriteGivesCodeFourAndAFailedInsertKeepsTheOldContent) {
             return host().integerOf(call(method, {text(target), text(inserted)}).result);
         });
     };
-    EXPECT_EQ(run(methodInsertFile, file), resultWriteFailed);
+    EXPECT_EQ(run(tvInsertFile, file), resultWriteFailed);
     EXPECT_EQ(content("limited.txt"), old);
-    EXPECT_EQ(run(methodWriteFile, path("big.txt")), 0) << "100 bytes pass the limit";
+    EXPECT_EQ(run(tvWriteFile, path("big.txt")), 0) << "100 bytes pass the limit";
     EXPECT_EQ(withFileSizeLimit(
                   50,
                   [&] {
-                      return host().integerOf(call(methodWriteFile, {text(path("big.txt")), text(inserted)}).result);
+                      return host().integerOf(call(tvWriteFile, {text(path("big.txt")), text(inserted)}).result);
                   }),
               resultWriteFailed);
     // Within the limit the insert goes through.
-    EXPECT_EQ(
-        withFileSizeLimit(1100,
-                          [&] {
-                              return host().integerOf(call(methodInsertFile, {text(file), text(inserted)}).result);
-                          }),
-        0);
+    EXPECT_EQ(withFileSizeLimit(1100,
+                                [&] {
+                                    return host().integerOf(call(tvInsertFile, {text(file), text(inserted)}).result);
+                                }),
+              0);
     EXPECT_EQ(content("limited.txt"), inserted + old);
     // An append that passes the limit fails with 4.
-    EXPECT_EQ(run(methodAppendFile, file), resultWriteFailed);
+    EXPECT_EQ(run(tvAppendFile, file), resultWriteFailed);
 }
 #endif
 

@@ -8,21 +8,11 @@
 #include <string>
 
 #include "file_size_limit.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
 #include "test_host.h"
 
 namespace tarvex::testing {
-
-enum WholeFileMethod : int32_t {
-    methodReadFile = 2,
-    methodWriteFile = 3,
-    methodAppendFile = 4,
-    methodInsertFile = 5,
-    methodReadBinFile = 6,
-    methodWriteBinFile = 7,
-    methodAppendBinFile = 8,
-    methodInsertBinFile = 9,
-};
 
 class WholeFiles : public HostFixture {
 protected:

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "methods/method_list.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -217,12 +218,12 @@ TEST_F(ExportsTest, HandlerSlotsAndCallReachTheSameHandler) {
     ASSERT_EQ(exports().getInterface(xtra_->instance(), nullptr, &iidScripting, &object), statusOk);
     auto* scripting = static_cast<ScriptingObject*>(object);
     CallRecord record{};
-    record.methodNumber = 1;
+    record.methodNumber = tvFileResult;
     EXPECT_EQ(scripting->ops->handlers[0](scripting, &record), statusOk);
     EXPECT_EQ(host_.typeOf(record.result), typeInteger);
     std::vector<ScriptValue> none;
     ScriptValue viaCall{};
-    EXPECT_EQ(xtra_->call(1, none, viaCall), statusOk);
+    EXPECT_EQ(xtra_->call(tvFileResult, none, viaCall), statusOk);
     EXPECT_TRUE(host_.equal(record.result, viaCall));
     host_.release(viaCall);
     host_.release(record.result);
@@ -309,19 +310,18 @@ TEST(InstanceTest, ANewInstanceKeepsLastResult) {
     std::vector<ScriptValue> arguments = {host.makeString(missing)};
     ScriptValue result{};
     ASSERT_EQ(first->call(readFile->number, arguments, result), statusOk);
-    const bool built = host.typeOf(result) != typeVoid;
+    EXPECT_EQ(host.literal(result), "\"\"");
     host.release(result);
     host.release(arguments[0]);
-    if (!built) GTEST_SKIP() << "tvReadFile is not in this build yet";
 
     std::vector<ScriptValue> none;
-    ASSERT_EQ(first->call(1, none, result), statusOk);
+    ASSERT_EQ(first->call(tvFileResult, none, result), statusOk);
     EXPECT_EQ(host.literal(result), "1");
     host.release(result);
     // The second instance lives in the same loaded library and shares its state.
     auto second = loadXtra(host);
     ASSERT_TRUE(second);
-    ASSERT_EQ(second->call(1, none, result), statusOk);
+    ASSERT_EQ(second->call(tvFileResult, none, result), statusOk);
     EXPECT_EQ(host.literal(result), "1");
     host.release(result);
 }

@@ -4,8 +4,14 @@
 // 32-bit library carries a runtime, and so a new-handler, of its own).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <new>
 
+#include "fileaccess/file_pointer.h"
+#include "fileaccess/open_file.h"
+#include "fileaccess/text_lines.h"
+#include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "host_services.h"
 #include "xtra/instance.h"
@@ -61,6 +67,34 @@ TEST_F(InstanceStateTest, ANewInstanceKeepsLastResultAndResetsTheSettings) {
     EXPECT_EQ(xtraState.services.memory, host_.memory());
     EXPECT_EQ(xtraState.services.path, host_.path());
     destroyInstance(&a.instance);
+}
+
+// A held file's read-ahead buffer goes back to the memory service that gave
+// it when that instance goes away; the file stays open and reads on where the
+// script's pointer stood.
+TEST_F(InstanceStateTest, DestructionGivesTheReadAheadBack) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tarvex-read-ahead-instance.txt").string();
+    std::ofstream(path, std::ios::binary) << "first\r\nsecond\nthird";
+    TestInstance a(host_);
+    ASSERT_EQ(createInstance(&a.instance), statusOk);
+    const uint32_t before = host_.liveBlockCount();
+    const FileHandle file = openScriptFile(path.c_str(), "r");
+    ASSERT_NE(file, noFile);
+    host::freeMemory(readLine(file));
+    EXPECT_EQ(host_.liveBlockCount(), before + 1) << "the buffer";
+    destroyInstance(&a.instance);
+    EXPECT_EQ(host_.liveBlockCount(), before);
+
+    TestInstance b(host_);
+    ASSERT_EQ(createInstance(&b.instance), statusOk);
+    EXPECT_EQ(currentPosition(file), 7u);
+    char* line = readLine(file);
+    EXPECT_STREQ(line, "second");
+    host::freeMemory(line);
+    closeScriptFile(file);
+    EXPECT_EQ(host_.liveBlockCount(), before);
+    destroyInstance(&b.instance);
+    std::filesystem::remove(path);
 }
 
 TEST_F(InstanceStateTest, AFailedCreationLeavesTheSettingsAlone) {

@@ -1,0 +1,165 @@
+// An insert at the start of a 32 MiB file, side by side in one run with
+// copying the same bytes once through a block of the same size: each block
+// of a second file of the same bytes read and written back over its own
+// place, so both arms touch one file's worth of cached pages. The insert reserves the final size, moves the tail back
+// block by block from the end and writes the new bytes; the goal is at least 1/1.5 of the copy's speed, that is at
+// most 1.5 times its time.
+//
+// Built with Google Benchmark natively. Where that library is missing (the
+// win32 build, run under wine by scripts/bench) the same workloads are timed
+// by a small loop of its own and the same ratio is printed.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "fileaccess/file_pointer.h"
+#include "fileaccess/open_file.h"
+#include "host/host_adapter.h"
+#include "host/xtra_state.h"
+#include "host_services.h"
+#include "ratio_report.h"
+
+#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
+#include <benchmark/benchmark.h>
+#define TARVEX_GOOGLE_BENCHMARK 1
+#endif
+
+namespace {
+
+using namespace tarvex;
+
+constexpr uint32_t fileBytes = uint32_t{32} << 20;
+constexpr uint32_t insertedBytes = 16;
+
+// The host and the two files of the same bytes, held open for the whole run.
+struct Setting {
+    standalone::StandaloneHost host;
+    std::string insertPath, copyPath;
+    FileHandle insertFile = noFile, copyFile = noFile;
+
+    Setting() {
+        xtraState.services = host.directServices();
+        const auto folder = std::filesystem::temp_directory_path();
+        insertPath = (folder / "tarvex-insert-bench-insert.bin").string();
+        copyPath = (folder / "tarvex-insert-bench-copy.bin").string();
+        std::string bytes(fileBytes, '\0');
+        for (uint32_t i = 0; i < fileBytes; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        insertFile = make(insertPath, bytes);
+        copyFile = make(copyPath, bytes);
+    }
+    ~Setting() {
+        for (const FileHandle f : {insertFile, copyFile}) closeFile(f);
+        for (const std::string& p : {insertPath, copyPath}) std::filesystem::remove(p);
+    }
+    static FileHandle make(const std::string& path, const std::string& bytes) {
+        FileHandle file = noFile;
+        openFile(path.c_str(), openRead | openWrite | openReplace, file);
+        writeBlock(file, bytes.data(), static_cast<uint32_t>(bytes.size()), writePlain);
+        return file;
+    }
+};
+
+Setting& setting() {
+    static Setting s;
+    return s;
+}
+
+// Inserts at the start, then cuts the file back to its size, so every pass
+// meets the same file; the cut is a single call and costs nothing to speak of.
+bool insertAtTheStart() {
+    Setting& s = setting();
+    seekToPosition(s.insertFile, 0);
+    const bool ok = insertAt(s.insertFile, "0123456789abcdef", insertedBytes) == InsertOutcome::done;
+    seekToPosition(s.insertFile, fileBytes);
+    endFile(s.insertFile);
+    return ok && currentPosition(s.insertFile) == fileBytes;
+}
+
+// The physical limit: every byte of the tail read once and written once,
+// through a block of the size and kind the insert uses.
+bool copyTheTailOnce() {
+    Setting& s = setting();
+    bool ok = true;
+    // A block of host memory taken for the pass, as the insert takes its own.
+    host::HostBlock block(insertBlockBytes);
+    char* const buffer = block.get();
+    if (!buffer) return false;
+    for (uint32_t done = 0; ok && done < fileBytes; done += insertBlockBytes) {
+        uint32_t got = 0;
+        ok = seekToPosition(s.copyFile, done) && readBytes(s.copyFile, buffer, insertBlockBytes, got) &&
+             got == insertBlockBytes && seekToPosition(s.copyFile, done) &&
+             writeBlock(s.copyFile, buffer, got, writePlain);
+    }
+    return ok;
+}
+
+struct Workload {
+    const char* name;
+    bool (*run)();
+};
+
+const Workload workloads[] = {
+    {"InsertAtTheStart", insertAtTheStart},
+    {"CopyTheTailOnce", copyTheTailOnce},
+};
+
+const bench::Ratio ratios[] = {
+    {"insert: tail moved in blocks vs copying it once", "InsertAtTheStart", "CopyTheTailOnce", 1 / 1.5},
+};
+
+}  // namespace
+
+#if defined(TARVEX_GOOGLE_BENCHMARK)
+
+namespace {
+
+void runWorkload(benchmark::State& state, const Workload* w) {
+    setting();
+    for (auto _ : state)
+        if (!w->run()) state.SkipWithError("wrong result");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Workload& w : workloads)
+        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    return bench::runWithRatios(argc, argv, ratios);
+}
+
+#else
+
+// The small loop: the workloads take turns for about two seconds each, and
+// the mean time of a pass is printed in milliseconds.
+int main() {
+    setting();
+    std::map<std::string, double> seconds;
+    std::map<std::string, int> passes;
+    bool ok = true;
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::seconds(4);
+    while (clock::now() < end)
+        for (const Workload& w : workloads) {
+            const auto begin = clock::now();
+            ok = w.run() && ok;
+            seconds[w.name] += std::chrono::duration<double>(clock::now() - begin).count();
+            ++passes[w.name];
+        }
+    for (const Workload& w : workloads)
+        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, seconds[w.name] / passes[w.name] * 1e3, passes[w.name],
+                    ok ? "" : "  WRONG RESULT");
+    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end() || found->second <= 0) return false;
+        speed.passesPerSecond = passes[name] / found->second;
+        speed.bytesPerSecond = speed.passesPerSecond * fileBytes;
+        return true;
+    });
+    return ok ? 0 : 1;
+}
+
+#endif

@@ -1,0 +1,21 @@
+// The fault seam's side that the two backends call: each counted operation
+// asks first whether it is to fail, and writes and reservations ask how much
+// space is left. Only the backends include this.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace tarvex::platform::seam {
+
+// Counts `operation` when the plan counts it; true with `error` set when
+// this one is to fail. The backend then fails it before the system is asked.
+bool fails(Operation operation, FaultError& error);
+// Whether a space budget is set.
+bool limitsSpace();
+// Takes up to `growth` bytes of the space budget and gives how many it took:
+// fewer than asked means the disk is full after those.
+uint64_t takeSpace(uint64_t growth);
+
+}  // namespace tarvex::platform::seam

@@ -1,0 +1,36 @@
+// The commands that carry data out of and into the library's files:
+// `tarvex export`, `import`, `decipher` and `encipher`. They read their own
+// arguments; main hands them the command line when its first word names one.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host_services.h"
+#include "loader.h"
+
+namespace tarvex::standalone {
+
+// True for "export", "import", "decipher" and "encipher".
+bool isDataCommand(const std::string& word);
+
+// Runs the command in `args` (its name first) and gives the exit status: 0
+// done, 1 when the file or the input was refused (the reason on `errors`), 2
+// for a mistake on the command line or a library that cannot be loaded.
+// `defaultXtraPath` is the library loaded without --xtra.
+int runDataCommand(const std::vector<std::string>& args, const std::string& defaultXtraPath, std::istream& in,
+                   std::ostream& out, std::ostream& errors);
+
+// Calls the library's method of that name with `arguments`, which stay the
+// caller's; on success `result` is the caller's. False with a message, and no
+// result to release, when the library has no such method or answers a host
+// status.
+bool callMethod(LoadedXtra& xtra, StandaloneHost& host, const std::string& name, std::vector<ScriptValue>& arguments,
+                ScriptValue& result, std::string& message);
+
+// The bytes of a file, or of `in` for "-". False when it cannot be read.
+bool readAll(const std::string& path, std::istream& in, std::string& bytes);
+
+}  // namespace tarvex::standalone

@@ -1,0 +1,677 @@
+// List files as JSON and back: a visitor of the library's record walk that
+// builds JSON, and a JSON reader that records where each value starts so that
+// every complaint about the text can name its line and column.
+#include "json_mapping.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "cipher/blowfish.h"
+#include "listfile/list_record.h"
+#include "listfile/list_walk.h"
+
+namespace tarvex::standalone {
+namespace {
+
+using Json = nlohmann::json;
+
+// The longest symbol name and property name the writer stores whole.
+constexpr size_t symbolNameLimit = listSymbolCapacity - 1;
+constexpr size_t propertyNameLimit = listNameCapacity - 1;
+// The longest text the writer stores.
+constexpr size_t textLimit = 0x7FFFFFF0u;
+
+// --- Floats that are no number.
+
+constexpr uint64_t positiveInfinity = 0x7FF0000000000000u;
+constexpr uint64_t negativeInfinity = 0xFFF0000000000000u;
+constexpr uint64_t quietNan = 0x7FF8000000000000u;
+
+uint64_t bitsOf(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double doubleOf(uint64_t bits) {
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string specialFloatName(double value) {
+    const uint64_t bits = bitsOf(value);
+    if (bits == positiveInfinity) return "inf";
+    if (bits == negativeInfinity) return "-inf";
+    if (bits == quietNan) return "nan";
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(bits));
+    return hex;
+}
+
+bool specialFloat(const std::string& name, double& value) {
+    if (name == "inf" || name == "-inf" || name == "nan") {
+        value = doubleOf(name == "inf" ? positiveInfinity : name == "-inf" ? negativeInfinity : quietNan);
+        return true;
+    }
+    if (name.size() != 18 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X')) return false;
+    uint64_t bits = 0;
+    const char* end = name.data() + name.size();
+    const auto parsed = std::from_chars(name.data() + 2, end, bits, 16);
+    if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+    value = doubleOf(bits);
+    return true;
+}
+
+// --- Texts: byte N is code point U+00NN.
+
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The bytes for text the JSON reader has checked as UTF-8. False with the
+// offending code point when one is above U+00FF or is U+0000.
+bool utf8ToLatin1(const std::string& text, std::string& bytes, uint32_t& refused) {
+    bytes.clear();
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        uint32_t point = lead;
+        size_t length = 1;
+        if (lead >= 0xF0) {
+            point = lead & 0x07u, length = 4;
+        } else if (lead >= 0xE0) {
+            point = lead & 0x0Fu, length = 3;
+        } else if (lead >= 0xC0) {
+            point = lead & 0x1Fu, length = 2;
+        }
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        if (point == 0 || point > 0xFF) {
+            refused = point;
+            return false;
+        }
+        bytes += static_cast<char>(point);
+        i += length;
+    }
+    return true;
+}
+
+// --- Export: the walk's records as JSON.
+
+Json nameJson(const EntryName& name) {
+    const std::string_view text(name.text);
+    if (name.nameType == typeString) return latin1ToUtf8(text);
+    // What the writer stores for a name of another kind: its type code and
+    // no text. The reader gives it the empty symbol.
+    if (text.empty()) {
+        switch (name.nameType) {
+            case typeVoid:
+                return Json{{"unnamed", "void"}};
+            case typeInteger:
+                return Json{{"unnamed", "integer"}};
+            case typeFloat:
+                return Json{{"unnamed", "float"}};
+            case typeList:
+                return Json{{"unnamed", "list"}};
+            case typePropertyList:
+                return Json{{"unnamed", "propList"}};
+            default:
+                break;
+        }
+    }
+    return Json{{"symbol", latin1ToUtf8(text)}};
+}
+
+class JsonBuilder final : public ListVisitor {
+public:
+    Json& root() { return root_; }
+    ExportFailure& failure() { return failure_; }
+
+    bool container(const ListRecord& record, const EntryName* name, uint64_t, int32_t) override {
+        Json value = record.typeCode == typePropertyList ? Json{{"propList", Json::array()}} : Json::array();
+        Json* added = add(std::move(value), name);
+        open_.push_back(added->is_object() ? &(*added)["propList"] : added);
+        openIsProperties_.push_back(record.typeCode == typePropertyList);
+        return true;
+    }
+
+    void endContainer() override {
+        open_.pop_back();
+        openIsProperties_.pop_back();
+    }
+
+    bool element(const ListRecord& record, const EntryName* name, const char* text, uint64_t, int32_t) override {
+        switch (record.typeCode) {
+            case typeVoid:
+                add(Json(nullptr), name);
+                break;
+            case typeInteger:
+                add(Json(record.intValue), name);
+                break;
+            case typeFloat:
+                if (std::isfinite(record.floatValue))
+                    add(Json(record.floatValue), name);
+                else
+                    add(Json{{"float", specialFloatName(record.floatValue)}}, name);
+                break;
+            case typeString:
+                add(Json(latin1ToUtf8(text)), name);
+                break;
+            case typeSymbol:
+                add(Json{{"symbol", latin1ToUtf8(text)}}, name);
+                break;
+            default:
+                // The reader adds nothing for a type it does not know.
+                break;
+        }
+        return true;
+    }
+
+    void bad(BadRecord why, const ListRecord*, uint64_t offset, int32_t) override {
+        failure_.reason = badRecordText(why);
+        failure_.offset = offset;
+    }
+
+    char* textBuffer(uint32_t size) override {
+        if (text_.size() < size) text_.resize(size);
+        return text_.data();
+    }
+
+private:
+    // Adds to the innermost open container (the outermost becomes the root);
+    // the place of the value added.
+    Json* add(Json&& value, const EntryName* name) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (openIsProperties_.back()) {
+            parent.push_back(Json::array({name ? nameJson(*name) : Json{{"symbol", ""}}, std::move(value)}));
+            return &parent.back()[1];
+        }
+        parent.push_back(std::move(value));
+        return &parent.back();
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    std::vector<bool> openIsProperties_;
+    std::vector<char> text_;
+    ExportFailure failure_;
+};
+
+// Lists and property lists with an entry a line; a pair [NAME, VALUE], a
+// symbol and every other value on the line where it begins.
+void printIndented(const Json& value, size_t depth, std::string& out) {
+    const auto newLine = [&out](size_t level) {
+        out += '\n';
+        out.append(2 * level, ' ');
+    };
+    const Json* pairs = value.is_object() && value.contains("propList") ? &value["propList"] : nullptr;
+    if ((value.is_array() || pairs) && !(pairs ? pairs->empty() : value.empty())) {
+        const Json& entries = pairs ? *pairs : value;
+        out += pairs ? "{\"propList\": [" : "[";
+        for (size_t i = 0; i < entries.size(); ++i) {
+            newLine(depth + 1);
+            if (pairs) {
+                out += '[';
+                printIndented(entries[i][0], depth + 1, out);
+                out += ", ";
+                printIndented(entries[i][1], depth + 1, out);
+                out += ']';
+            } else {
+                printIndented(entries[i], depth + 1, out);
+            }
+            if (i + 1 < entries.size()) out += ',';
+        }
+        newLine(depth);
+        out += pairs ? "]}" : "]";
+    } else if (value.is_object() && !value.empty()) {
+        // The one member of a symbol, a float that is no number, an unnamed kind.
+        out += '{' + Json(value.begin().key()).dump() + ": " + value.begin().value().dump() + '}';
+    } else {
+        out += value.dump();
+    }
+}
+
+// --- Import: JSON text read into a tree that knows where each value starts.
+
+struct JsonNode {
+    enum class Kind { null, boolean, integer, real, text, array, object };
+    Kind kind = Kind::null;
+    bool fitsInteger = false;  // integers: within 32 bits
+    int32_t integer = 0;
+    double real = 0;
+    std::string text;
+    std::vector<JsonNode> items;     // array elements, object member values
+    std::vector<std::string> keys;   // object member names
+    std::vector<size_t> keyOffsets;  // where each member name starts
+    size_t offset = 0;               // where the value starts
+};
+
+// The input as nlohmann's reader takes it, one byte at a time, telling how
+// far it has read.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        *furthest_ = ++at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    const char** furthest_;
+};
+
+// JSON nests at most this deep: a property list costs three levels (the
+// object, its array of pairs, the pair), a list one.
+constexpr size_t maxJsonDepth = 3 * static_cast<size_t>(maxListDepth) + 3;
+
+class TreeReader final : public nlohmann::json_sax<Json> {
+public:
+    explicit TreeReader(std::string_view text) : text_(text) {
+        // The reader skips a byte order mark.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") mark_ = 3;
+    }
+
+    // Reads the whole text; false with `failOffset` and `failReason` set.
+    bool read() {
+        furthest_ = text_.data();
+        const CountingIterator first(text_.data(), &furthest_);
+        const CountingIterator last(text_.data() + text_.size(), &furthest_);
+        return Json::sax_parse(first, last, this) && haveRoot_;
+    }
+
+    JsonNode& root() { return root_; }
+    size_t failOffset = 0;
+    std::string failReason;
+
+    bool null() override { return scalar(JsonNode::Kind::null); }
+    bool boolean(bool) override { return scalar(JsonNode::Kind::boolean); }
+    bool number_integer(number_integer_t value) override {
+        JsonNode* node = begin(JsonNode::Kind::integer);
+        node->fitsInteger = value >= INT32_MIN && value <= INT32_MAX;
+        if (node->fitsInteger) node->integer = static_cast<int32_t>(value);
+        return done();
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        JsonNode* node = begin(JsonNode::Kind::integer);
+        node->fitsInteger = value <= INT32_MAX;
+        if (node->fitsInteger) node->integer = static_cast<int32_t>(value);
+        return done();
+    }
+    bool number_float(number_float_t parsedByReader, const string_t& raw) override {
+        // Digits alone are an integer too long for 64 bits.
+        if (raw.find_first_of(".eE") == std::string::npos) {
+            begin(JsonNode::Kind::integer);
+            return done();
+        }
+        JsonNode* node = begin(JsonNode::Kind::real);
+        // Parsed again here, exactly, whatever the C library's strtod does.
+        double value = 0;
+        const auto parsed = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+        node->real = parsed.ec == std::errc() ? value : parsedByReader;
+        return done();
+    }
+    bool string(string_t& value) override {
+        begin(JsonNode::Kind::text)->text = std::move(value);
+        return done();
+    }
+    bool binary(binary_t&) override { return scalar(JsonNode::Kind::null); }
+    bool start_object(std::size_t) override { return open(JsonNode::Kind::object); }
+    bool key(string_t& name) override {
+        JsonNode& object = *stack_.back();
+        object.keyOffsets.push_back(start());
+        object.keys.push_back(std::move(name));
+        return done();
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonNode::Kind::array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        // The position counts the bytes read, the offending one last.
+        failOffset = position > 0 ? position - 1 : 0;
+        failReason = error.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+        const size_t column = failReason.find("column ");
+        const size_t colon = column == std::string::npos ? column : failReason.find(": ", column);
+        if (colon != std::string::npos) failReason.erase(0, colon + 2);
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
+        if (failReason.rfind("[json.exception.", 0) == 0 && failReason.find("] ") != std::string::npos)
+            failReason.erase(0, failReason.find("] ") + 2);
+        return false;
+    }
+
+private:
+    size_t consumed() const { return static_cast<size_t>(furthest_ - text_.data()); }
+
+    // Where the value now handed on starts: after what was read before it,
+    // the spaces and the separators between values.
+    size_t start() const {
+        size_t at = mark_;
+        while (at < text_.size() && text_[at] != '\0' && std::strchr(" \t\r\n,:", text_[at])) ++at;
+        return at;
+    }
+
+    JsonNode* begin(JsonNode::Kind kind) {
+        JsonNode node;
+        node.kind = kind;
+        node.offset = start();
+        if (stack_.empty()) {
+            root_ = std::move(node);
+            haveRoot_ = true;
+            return &root_;
+        }
+        JsonNode& parent = *stack_.back();
+        parent.items.push_back(std::move(node));
+        return &parent.items.back();
+    }
+    bool done() {
+        mark_ = consumed();
+        return true;
+    }
+    bool scalar(JsonNode::Kind kind) {
+        begin(kind);
+        return done();
+    }
+    bool open(JsonNode::Kind kind) {
+        if (stack_.size() >= maxJsonDepth) {
+            failOffset = consumed() - 1;
+            failReason = "arrays and objects nest too deep for a list file";
+            return false;
+        }
+        JsonNode* node = begin(kind);
+        node->offset = consumed() - 1;
+        stack_.push_back(node);
+        return done();
+    }
+    bool close() {
+        stack_.pop_back();
+        return done();
+    }
+
+    std::string_view text_;
+    const char* furthest_ = nullptr;
+    size_t mark_ = 0;
+    std::vector<JsonNode*> stack_;
+    JsonNode root_;
+    bool haveRoot_ = false;
+};
+
+// --- Import: the tree as host values.
+
+class ValueMaker {
+public:
+    ValueMaker(StandaloneHost& host) : host_(host) {}
+
+    size_t failOffset = 0;
+    std::string failReason;
+
+    bool topLevel(const JsonNode& node, ScriptValue& out) {
+        const bool propList =
+            node.kind == JsonNode::Kind::object && node.keys.size() == 1 && node.keys[0] == "propList";
+        if (node.kind != JsonNode::Kind::array && !propList)
+            return fail(node.offset,
+                        "the top level is neither a list (a JSON array) nor a property list "
+                        "({\"propList\": [[NAME, VALUE], ...]})");
+        return value(node, 0, out);
+    }
+
+private:
+    bool fail(size_t offset, std::string reason) {
+        failOffset = offset;
+        failReason = std::move(reason);
+        return false;
+    }
+
+    // The bytes of a JSON string that stands for a text of at most `limit` bytes.
+    bool bytes(const JsonNode& node, size_t limit, const char* what, std::string& out) {
+        uint32_t refused = 0;
+        if (!utf8ToLatin1(node.text, out, refused)) {
+            if (refused == 0)
+                return fail(node.offset, std::string(what) + " holds U+0000: a text ends at its first zero byte");
+            char point[16];
+            std::snprintf(point, sizeof point, "U+%04X", refused);
+            return fail(node.offset,
+                        std::string(what) + " holds " + point + ": only U+0001 to U+00FF stand for a byte of a text");
+        }
+        if (out.size() > limit)
+            return fail(node.offset, std::string(what) + " is " + std::to_string(out.size()) +
+                                         " bytes long; a list file keeps at most " + std::to_string(limit));
+        return true;
+    }
+
+    // The single member of an object, by name; null when it has another shape.
+    static const JsonNode* member(const JsonNode& node, const char* name) {
+        if (node.kind != JsonNode::Kind::object || node.keys.size() != 1 || node.keys[0] != name) return nullptr;
+        return &node.items[0];
+    }
+
+    bool value(const JsonNode& node, int32_t level, ScriptValue& out) {
+        switch (node.kind) {
+            case JsonNode::Kind::null:
+                out = host_.makeVoid();
+                return true;
+            case JsonNode::Kind::boolean:
+                return fail(node.offset, "true and false have no form in a list file; write 1 or 0");
+            case JsonNode::Kind::integer:
+                if (!node.fitsInteger)
+                    return fail(node.offset, "the integer is outside the 32-bit range -2147483648 to 2147483647");
+                out = host_.makeInteger(node.integer);
+                return true;
+            case JsonNode::Kind::real:
+                if (!std::isfinite(node.real)) return fail(node.offset, "the number is too large for a float");
+                out = host_.makeFloat(node.real);
+                return true;
+            case JsonNode::Kind::text: {
+                std::string text;
+                if (!bytes(node, textLimit, "the text", text)) return false;
+                out = host_.makeString(text);
+                return true;
+            }
+            case JsonNode::Kind::array:
+                return list(node, level, out);
+            case JsonNode::Kind::object:
+                break;
+        }
+        if (const JsonNode* name = member(node, "symbol")) {
+            std::string text;
+            if (name->kind != JsonNode::Kind::text) return fail(name->offset, "a symbol's name is a JSON string");
+            if (!bytes(*name, symbolNameLimit, "the symbol name", text)) return false;
+            out = host_.makeSymbol(text);
+            return true;
+        }
+        if (const JsonNode* pairs = member(node, "propList")) return propertyList(node, *pairs, level, out);
+        if (const JsonNode* special = member(node, "float")) {
+            double number = 0;
+            if (special->kind != JsonNode::Kind::text || !specialFloat(special->text, number))
+                return fail(special->offset,
+                            "a float is written \"inf\", \"-inf\", \"nan\" or \"0x\" and 16 hex digits");
+            out = host_.makeFloat(number);
+            return true;
+        }
+        return fail(node.keys.size() == 1 ? node.keyOffsets[0] : node.offset,
+                    "an object stands for a symbol {\"symbol\": NAME}, a property list {\"propList\": [...]} or a "
+                    "float {\"float\": \"inf\"}, with that one member");
+    }
+
+    bool deeper(const JsonNode& node, int32_t level) {
+        if (level + 1 <= maxListDepth) return true;
+        return fail(node.offset,
+                    "lists nest deeper than the " + std::to_string(maxListDepth) + " levels a list file holds");
+    }
+
+    bool list(const JsonNode& node, int32_t level, ScriptValue& out) {
+        if (!deeper(node, level)) return false;
+        out = host_.makeList();
+        for (const JsonNode& item : node.items) {
+            ScriptValue element{};
+            if (!value(item, level + 1, element)) {
+                host_.release(out);
+                return false;
+            }
+            host_.append(out, element);
+            host_.release(element);
+        }
+        return true;
+    }
+
+    bool propertyList(const JsonNode& node, const JsonNode& pairs, int32_t level, ScriptValue& out) {
+        if (!deeper(node, level)) return false;
+        if (pairs.kind != JsonNode::Kind::array)
+            return fail(pairs.offset, "a property list's entries are a JSON array of [NAME, VALUE] pairs");
+        out = host_.makePropertyList();
+        for (const JsonNode& pair : pairs.items) {
+            ScriptValue key{};
+            ScriptValue element{};
+            bool ok = pair.kind == JsonNode::Kind::array && pair.items.size() == 2;
+            if (!ok) fail(pair.offset, "a property list entry is a pair [NAME, VALUE]");
+            ok = ok && name(pair.items[0], key);
+            if (ok && !value(pair.items[1], level + 1, element)) {
+                host_.release(key);
+                ok = false;
+            }
+            if (!ok) {
+                host_.release(out);
+                return false;
+            }
+            host_.addProp(out, key, element);
+            host_.release(key);
+            host_.release(element);
+        }
+        return true;
+    }
+
+    bool name(const JsonNode& node, ScriptValue& out) {
+        std::string text;
+        if (node.kind == JsonNode::Kind::text) {
+            if (!bytes(node, propertyNameLimit, "the property name", text)) return false;
+            out = host_.makeString(text);
+            return true;
+        }
+        if (const JsonNode* symbol = member(node, "symbol")) {
+            if (symbol->kind != JsonNode::Kind::text) return fail(symbol->offset, "a symbol's name is a JSON string");
+            if (!bytes(*symbol, propertyNameLimit, "the property name", text)) return false;
+            out = host_.makeSymbol(text);
+            return true;
+        }
+        if (const JsonNode* kind = member(node, "unnamed")) {
+            // Any value of the kind: the file keeps only the kind.
+            const std::string& k = kind->text;
+            if (kind->kind == JsonNode::Kind::text) {
+                if (k == "void") out = host_.makeVoid();
+                if (k == "integer") out = host_.makeInteger(0);
+                if (k == "float") out = host_.makeFloat(0);
+                if (k == "list") out = host_.makeList();
+                if (k == "propList") out = host_.makePropertyList();
+                if (k == "void" || k == "integer" || k == "float" || k == "list" || k == "propList") return true;
+            }
+            return fail(kind->offset,
+                        "an unnamed property's kind is \"void\", \"integer\", \"float\", \"list\" or "
+                        "\"propList\"");
+        }
+        return fail(node.offset, "a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}");
+    }
+
+    StandaloneHost& host_;
+};
+
+JsonError errorAt(std::string_view text, size_t offset, std::string reason) {
+    JsonError error;
+    if (offset > text.size()) offset = text.size();
+    error.line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++error.line;
+            lineStart = i + 1;
+        }
+    }
+    error.column = offset - lineStart + 1;
+    error.reason = std::move(reason);
+    return error;
+}
+
+}  // namespace
+
+bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
+                     bool oneLine) {
+    std::unique_ptr<BlowfishContext> cipher;
+    if (!key.empty()) {
+        cipher = std::make_unique<BlowfishContext>();
+        cipher->setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+    }
+    MemorySource source(bytes);
+    JsonBuilder builder;
+    const int32_t code = walkListFile(source, builder, cipher.get());
+    if (code != 0) {
+        failure = builder.failure();
+        failure.code = code;
+        if (failure.reason.empty()) failure.reason = "out of memory";
+        return false;
+    }
+    json.clear();
+    if (oneLine)
+        json = builder.root().dump();
+    else
+        printIndented(builder.root(), 0, json);
+    json += '\n';
+    return true;
+}
+
+bool jsonToValue(StandaloneHost& host, std::string_view json, ScriptValue& value, JsonError& error) {
+    size_t offset = 0;
+    std::string reason;
+    {
+        TreeReader reader(json);
+        if (reader.read()) {
+            ValueMaker maker(host);
+            if (maker.topLevel(reader.root(), value)) return true;
+            offset = maker.failOffset;
+            reason = std::move(maker.failReason);
+        } else {
+            offset = reader.failOffset;
+            reason = reader.failReason.empty() ? "no JSON value" : std::move(reader.failReason);
+        }
+    }
+    error = errorAt(json, offset, std::move(reason));
+    return false;
+}
+
+}  // namespace tarvex::standalone

@@ -1,0 +1,51 @@
+// Shell paths as library names.
+#include "shell_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace tarvex::standalone {
+namespace {
+
+// The longest name the library keeps whole.
+constexpr size_t libraryNameLimit = 1024;
+
+}  // namespace
+
+bool libraryName(const std::string& shellPath, std::string& name, std::string& message) {
+    if (shellPath.empty()) {
+        message = "an empty path names no file";
+        return false;
+    }
+#if defined(_WIN32)
+    // The narrow API, as the library's own opens use it: no round trip through
+    // wide characters that could change a byte of the name.
+    char full[libraryNameLimit + 2] = {};
+    const DWORD length = GetFullPathNameA(shellPath.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) {
+        message = length == 0 ? "cannot make " + shellPath + " an absolute path" : shellPath + " is too long";
+        return false;
+    }
+    name.assign(full, length);
+#else
+    std::error_code error;
+    name = std::filesystem::absolute(shellPath, error).string();
+    if (error) {
+        message = "cannot make " + shellPath + " an absolute path: " + error.message();
+        return false;
+    }
+#endif
+    if (name.size() > libraryNameLimit) {
+        message = shellPath + " is too long: the library keeps names of at most " + std::to_string(libraryNameLimit) +
+                  " characters";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvex::standalone

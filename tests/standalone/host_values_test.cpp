@@ -1,0 +1,280 @@
+// The stand-alone host's values: what each kind costs and prints, the list
+// operations the script language uses, copies, and values nested or linked
+// far beyond any stack, on both builds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "xtra_test_support.h"
+
+namespace tarvex::testing {
+namespace {
+
+using standalone::StandaloneHost;
+using standalone::statusBadValue;
+using standalone::statusNotBorrowed;
+using standalone::statusWrongType;
+
+class HostValuesTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(host_.liveValueCount(), 0u) << "values leaked"; }
+
+    // A list of the given values, which it takes over.
+    ScriptValue listOf(std::vector<ScriptValue> items, bool property = false) {
+        ScriptValue list = property ? host_.makePropertyList() : host_.makeList();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (property) {
+                host_.addProp(list, items[i], items[i + 1]);
+                host_.release(items[i++]);
+            } else {
+                host_.append(list, items[i]);
+            }
+            host_.release(items[i]);
+        }
+        return list;
+    }
+    ScriptValue i(int32_t v) { return host_.makeInteger(v); }
+    ScriptValue s(const char* name) { return host_.makeSymbol(name); }
+    // [[[...[]...]]], `depth` lists deep, the innermost holding `inner`.
+    ScriptValue nested(int32_t depth, int32_t inner) {
+        ScriptValue list = listOf({i(inner)});
+        for (int32_t level = 1; level < depth; ++level) list = listOf({list});
+        return list;
+    }
+
+    StandaloneHost host_;
+};
+
+TEST_F(HostValuesTest, ImmediatesTakeNoMemoryAndEveryKindPrintsAsTheHostDoes) {
+    const ScriptValue immediates[] = {host_.makeVoid(), i(-7), s("Alpha")};
+    EXPECT_EQ(host_.liveValueCount(), 0u);
+    EXPECT_EQ(host_.typeOf(immediates[0]), typeVoid);
+    EXPECT_EQ(host_.integerOf(immediates[1]), -7);
+    EXPECT_EQ(host_.symbolOf(s("ALPHA")), host_.symbolOf(immediates[2])) << "symbols ignore case";
+    EXPECT_EQ(host_.textOf(s("alpha")), "Alpha") << "the first spelling stays";
+
+    struct Case {
+        const char* name;
+        ScriptValue value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"void", immediates[0], "<Void>"},
+        {"integer", i(-2147483647 - 1), "-2147483648"},
+        {"symbol", immediates[2], "#Alpha"},
+        {"float", host_.makeFloat(2.5), "2.5000"},
+        {"text cut at a zero byte", host_.makeString(std::string("ab\0cd", 5)), "\"ab\""},
+        {"empty list", host_.makeList(), "[]"},
+        {"empty property list", host_.makePropertyList(), "[:]"},
+        {"list", listOf({i(1), host_.makeString("a"), s("b"), host_.makeFloat(0.5), host_.makeVoid()}),
+         "[1, \"a\", #b, 0.5000, <Void>]"},
+        {"property list", listOf({s("a"), i(1), listOf({i(2)}), listOf({}, true)}, true), "[#a: 1, [2]: [:]]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host_.literal(c.value), c.printed) << c.name;
+        host_.release(c.value);
+    }
+}
+
+TEST_F(HostValuesTest, ListOperationsEditInPlaceAndKeepTheirOwnReferences) {
+    struct Case {
+        const char* name;
+        bool property;
+        void (*edit)(StandaloneHost&, ScriptValue list, ScriptValue text);
+        const char* after;
+    };
+    // Each edits [1, 2, 3] or [#a: 1, #b: 2, #c: 3], handed a text to put in.
+    const Case cases[] = {
+        {"setAt", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 2, t); }, "[1, \"t\", 3]"},
+        {"setAt past the end pads with void", false,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 5, t); }, "[1, 2, 3, <Void>, \"t\"]"},
+        {"setAt before the start", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 0, t); },
+         "[1, 2, 3]"},
+        {"setAt of a property list sets the value", true,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 3, t); }, "[#a: 1, #b: 2, #c: \"t\"]"},
+        {"setAt past a property list's end", true,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setAt(l, 4, t); }, "[#a: 1, #b: 2, #c: 3]"},
+        {"insertAt the start", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.insertAt(l, 1, t); },
+         "[\"t\", 1, 2, 3]"},
+        {"insertAt the middle", false, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.insertAt(l, 3, t); },
+         "[1, 2, \"t\", 3]"},
+        {"insertAt past the end appends", false,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.insertAt(l, 99, t); }, "[1, 2, 3, \"t\"]"},
+        {"deleteAt", false, [](StandaloneHost& h, ScriptValue l, ScriptValue) { h.deleteAt(l, 1); }, "[2, 3]"},
+        {"deleteAt out of range", false, [](StandaloneHost& h, ScriptValue l, ScriptValue) { h.deleteAt(l, 4); },
+         "[1, 2, 3]"},
+        {"deleteAt of a property list drops the pair", true,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue) { h.deleteAt(l, 2); }, "[#a: 1, #c: 3]"},
+        {"setNameAt", true, [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setNameAt(l, 1, t); },
+         "[\"t\": 1, #b: 2, #c: 3]"},
+        {"setNameAt of a linear list does nothing", false,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.setNameAt(l, 1, t); }, "[1, 2, 3]"},
+        {"append to a property list gives a void name", true,
+         [](StandaloneHost& h, ScriptValue l, ScriptValue t) { h.append(l, t); },
+         "[#a: 1, #b: 2, #c: 3, <Void>: \"t\"]"},
+    };
+    for (const Case& c : cases) {
+        ScriptValue list =
+            c.property ? listOf({s("a"), i(1), s("b"), i(2), s("c"), i(3)}, true) : listOf({i(1), i(2), i(3)});
+        // A second holder of the list sees every edit: lists are shared.
+        const ScriptValue holder = listOf({host_.retain(list)});
+        const ScriptValue text = host_.makeString("t");
+        c.edit(host_, list, text);
+        host_.release(text);
+        EXPECT_EQ(host_.literal(list), c.after) << c.name;
+        EXPECT_EQ(host_.literal(holder), std::string("[") + c.after + "]") << c.name;
+        host_.release(list);
+        host_.release(holder);
+        EXPECT_EQ(host_.liveValueCount(), 0u) << c.name;
+    }
+}
+
+TEST_F(HostValuesTest, DuplicateCopiesListsAllTheWayDown) {
+    const ScriptValue shared = listOf({i(1)});
+    const ScriptValue original =
+        listOf({host_.retain(shared), host_.retain(shared), listOf({s("k"), host_.makeString("v")}, true)});
+    const ScriptValue copy = host_.duplicate(original);
+    EXPECT_TRUE(host_.equal(copy, original));
+    host_.setAt(shared, 1, i(2));
+    EXPECT_EQ(host_.literal(original), "[[2], [2], [#k: \"v\"]]");
+    EXPECT_EQ(host_.literal(copy), "[[1], [1], [#k: \"v\"]]");
+    host_.setAt(host_.itemAt(copy, 1), 1, i(3));
+    EXPECT_EQ(host_.literal(copy), "[[3], [3], [#k: \"v\"]]") << "what was shared stays shared in the copy";
+    for (ScriptValue v : {shared, original, copy}) host_.release(v);
+
+    const ScriptValue text = host_.makeString("x");
+    const ScriptValue same = host_.duplicate(text);
+    host_.release(text);
+    EXPECT_EQ(host_.textOf(same), "x");
+    host_.release(same);
+}
+
+TEST_F(HostValuesTest, ListsHoldingThemselvesPrintCompareAndCopyInFiniteTime) {
+    const ScriptValue a = listOf({i(1)});
+    const ScriptValue b = listOf({i(1)});
+    host_.append(a, a);
+    host_.append(b, b);
+    EXPECT_EQ(host_.literal(a), "[1, [...]]");
+    EXPECT_TRUE(host_.equal(a, b));
+    const ScriptValue copy = host_.duplicate(a);
+    EXPECT_EQ(host_.literal(copy), "[1, [...]]");
+    EXPECT_EQ(host_.itemAt(copy, 2).opaque[0], copy.opaque[0]) << "the copy holds itself, not the original";
+    host_.setAt(b, 1, i(2));
+    EXPECT_FALSE(host_.equal(a, b));
+    // Each holds itself: break the cycles so that nothing leaks.
+    for (ScriptValue v : {a, b, copy}) {
+        host_.deleteAt(v, 2);
+        host_.release(v);
+    }
+}
+
+TEST_F(HostValuesTest, AListNestedAMillionDeepIsPrintedComparedCopiedAndDropped) {
+    constexpr int32_t depth = 1000000;
+    const ScriptValue deep = nested(depth, 7);
+    const ScriptValue twin = nested(depth, 7);
+    const ScriptValue other = nested(depth, 8);
+    const std::string printed = host_.literal(deep);
+    ASSERT_EQ(printed.size(), size_t{2} * depth + 1);
+    EXPECT_EQ(printed.substr(depth - 2, 5), "[[7]]");
+    EXPECT_TRUE(host_.equal(deep, twin));
+    EXPECT_FALSE(host_.equal(deep, other));
+    const ScriptValue copy = host_.duplicate(deep);
+    EXPECT_TRUE(host_.equal(copy, deep));
+    // A list holding only itself matches every level but the innermost.
+    const ScriptValue itself = host_.makeList();
+    host_.append(itself, itself);
+    EXPECT_FALSE(host_.equal(itself, deep));
+    host_.deleteAt(itself, 1);
+    for (ScriptValue v : {deep, twin, other, copy, itself}) host_.release(v);
+}
+
+TEST_F(HostValuesTest, TheLibraryRefusesToWriteAListNestedAMillionDeep) {
+    {
+        auto xtra = loadXtra(host_);
+        ASSERT_TRUE(xtra);
+        const std::string file = ::testing::TempDir() + "tarvex-deep-list.lst";
+        std::vector<ScriptValue> arguments = {host_.makeString(file), nested(1000000, 1)};
+        ScriptValue result{};
+        ASSERT_EQ(xtra->call(xtra->find("tvWriteList")->number, arguments, result), statusOk);
+        EXPECT_EQ(host_.integerOf(result), 4);
+        for (ScriptValue v : arguments) host_.release(v);
+        host_.release(result);
+        std::remove(file.c_str());
+        EXPECT_EQ(xtra->close(), statusOk);
+    }
+}
+
+TEST_F(HostValuesTest, LargeTextsListsAndBlocksKeepEveryByte) {
+    // Past a few MiB each comes from the system rather than the heap.
+    std::string content(5u << 20, 'a');
+    content.back() = 'z';
+    const ScriptValue text = host_.makeString(content);
+    EXPECT_EQ(host_.textOf(text), content);
+    const ScriptValue copy = host_.duplicate(text);
+    EXPECT_TRUE(host_.equal(copy, text));
+    const ScriptValue list = host_.makeList();
+    constexpr int32_t count = 1 << 20;
+    for (int32_t n = 0; n < count; ++n) host_.append(list, host_.makeInteger(n));
+    host_.insertAt(list, 1, text);
+    ASSERT_EQ(host_.countOf(list), count + 1);
+    EXPECT_EQ(host_.integerOf(host_.itemAt(list, count + 1)), count - 1);
+    EXPECT_EQ(host_.textOf(host_.itemAt(list, 1)).size(), content.size());
+    for (ScriptValue v : {text, copy, list}) host_.release(v);
+
+    MemoryService* memory = host_.memory();
+    for (const uint32_t bytes : {0u, 100u, 5u << 20}) {
+        auto* block = static_cast<unsigned char*>(memory->ops->allocateMemory(memory, bytes));
+        ASSERT_NE(block, nullptr) << bytes;
+        const uint32_t last = bytes == 0 ? 0 : bytes - 1;
+        EXPECT_EQ(block[0] | block[last], 0) << "zero-filled, " << bytes;
+        block[last] = 1;
+        memory->ops->freeMemory(memory, block);
+    }
+    EXPECT_EQ(host_.liveBlockCount(), 0u);
+    host_.failAllocation(1);
+    EXPECT_EQ(memory->ops->allocateMemory(memory, 5u << 20), nullptr) << "the failure switch still holds";
+    void* after = memory->ops->allocateMemory(memory, 0);
+    EXPECT_NE(after, nullptr);
+    memory->ops->freeMemory(memory, after);
+}
+
+TEST_F(HostValuesTest, TheLibraryGetsTextsAndListsThroughTheServices) {
+    const ValueService* values = host_.secondValue();
+    ListService* lists = host_.lists();
+    ScriptValue text{};
+    ASSERT_EQ(values->ops->stringToValue(host_.secondValue(), "some text", &text), statusOk);
+    const char* borrowed = nullptr;
+    ASSERT_EQ(values->ops->valueToStringPtr(host_.secondValue(), &text, &borrowed), statusOk);
+    EXPECT_STREQ(borrowed, "some text");
+    EXPECT_EQ(values->ops->releaseStringPtr(host_.secondValue(), &text), statusOk);
+    EXPECT_EQ(values->ops->releaseStringPtr(host_.secondValue(), &text), statusNotBorrowed);
+
+    ScriptValue number{}, list{}, pairs{}, got{};
+    ASSERT_EQ(values->ops->floatToValue(host_.secondValue(), 2.5, &number), statusOk);
+    int32_t rounded = 0;
+    EXPECT_EQ(values->ops->valueToInteger(host_.secondValue(), &number, &rounded), statusOk);
+    EXPECT_EQ(rounded, 2);
+    EXPECT_EQ(values->ops->valueToInteger(host_.secondValue(), &text, &rounded), statusWrongType);
+    ASSERT_EQ(lists->ops->newList(lists, &list), statusOk);
+    ASSERT_EQ(lists->ops->newPropertyList(lists, &pairs), statusOk);
+    EXPECT_EQ(lists->ops->listAppend(lists, &list, &number), statusOk);
+    EXPECT_EQ(lists->ops->listAppend(lists, &pairs, &number), statusWrongType);
+    const ScriptValue name = s("n");
+    EXPECT_EQ(lists->ops->propertyListAppend(lists, &pairs, &name, &text), statusOk);
+    EXPECT_EQ(lists->ops->listCount(lists, &pairs), 1);
+    EXPECT_EQ(lists->ops->listGetAt(lists, &pairs, 1, &got), statusOk);
+    EXPECT_EQ(host_.textOf(got), "some text");
+    host_.release(got);
+    EXPECT_EQ(lists->ops->propertyValueOf(lists, &pairs, &name, &got), statusOk);
+    EXPECT_EQ(host_.textOf(got), "some text");
+    host_.release(got);
+    EXPECT_EQ(lists->ops->listGetAt(lists, &list, 2, &got), statusBadValue);
+    EXPECT_EQ(host_.literal(list), "[2.5000]");
+    for (ScriptValue v : {text, number, list, pairs}) host_.release(v);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

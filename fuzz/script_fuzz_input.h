@@ -1,67 +1,139 @@
-// One fuzz input run as a script: any bytes, on the stand-alone host's values
-// with three stub methods in place of the library. Steps, text sizes and
-// nesting are bounded, so every input ends quickly. Shared by the fuzz target
-// and the test that replays its seed corpus.
+// One fuzz input run as a script: any bytes up to 64 KiB, on the stand-alone
+// host's values, with the real library's methods and three stubs. Every file
+// name a method is given is turned into a plain name inside a scratch folder
+// (the movie's folder, "@/"), so an input never reaches another file; the
+// folder is emptied after each input. Steps, text sizes and nesting are
+// bounded, so every input ends quickly. Shared by the fuzz target and the test
+// that replays its seed corpus.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "host/ascii_case.h"
 #include "host_services.h"
-#include "script_interpreter.h"
-#include "script_syntax.h"
+#include "lingo/interpreter.h"
+#include "lingo/syntax.h"
+#include "loader.h"
 
-namespace tarvex::script::fuzzing {
+namespace tarvex::lingo::fuzzing {
 
 using tarvex::HostStatus;
 using tarvex::ScriptValue;
+using tarvex::standalone::LoadedXtra;
 using tarvex::standalone::MethodInfo;
 using tarvex::standalone::StandaloneHost;
 
-// tvFileResult answers 0, tvEcho gives back its first argument, tvFail fails
-// with a host status.
-class StubMethods : public tarvex::script::ScriptMethods {
+// The library's methods, file names kept inside the movie's folder; then
+// tvEcho, which gives back its first argument, and tvFail, which fails with a
+// host status.
+class FuzzMethods : public tarvex::lingo::ScriptMethods {
 public:
-    explicit StubMethods(StandaloneHost& host) : host_(host) {
-        methods_[0] = {"tvFileResult", 1, {}, {}, false};
-        methods_[1] = {"tvEcho", 2, {"list"}, {"Data"}, true};
-        methods_[2] = {"tvFail", 3, {"integer"}, {"fileNum"}, false};
+    FuzzMethods(StandaloneHost& host, LoadedXtra* xtra) : host_(host), xtra_(xtra) {
+        stubs_[0] = {"tvEcho", 1001, {"list"}, {"Data"}, true};
+        stubs_[1] = {"tvFail", 1002, {"integer"}, {"fileNum"}, false};
     }
     const MethodInfo* find(const std::string& name) const override {
-        for (const MethodInfo& m : methods_) {
+        if (xtra_)
+            if (const MethodInfo* found = xtra_->find(name)) return found;
+        for (const MethodInfo& m : stubs_) {
             if (tarvex::equalIgnoringAsciiCase(m.name, name)) return &m;
         }
         return nullptr;
     }
     HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
-        if (number == 1) result = host_.makeInteger(0);
-        if (number == 2) result = host_.retain(arguments[0]);
-        return number == 3 ? tarvex::standalone::statusWrongType : tarvex::statusOk;
+        if (number == 1001) {
+            result = host_.retain(arguments[0]);
+            return tarvex::statusOk;
+        }
+        if (number == 1002 || !xtra_) return tarvex::standalone::statusWrongType;
+        // A file name becomes "@/f" and its letters, digits, dots, dashes and
+        // underscores: never a separator, a drive, a parent or another folder.
+        std::vector<ScriptValue> confined(arguments);
+        ScriptValue replaced{};
+        for (const MethodInfo& m : xtra_->methods()) {
+            if (m.number != number || m.argumentNames.empty() || m.argumentNames[0] != "FileName") continue;
+            if (confined.empty()) break;
+            std::string name = "@/f";
+            if (host_.typeOf(confined[0]) == tarvex::typeString) {
+                for (char c : host_.textOf(confined[0])) {
+                    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                       c == '.' || c == '-' || c == '_';
+                    if (plain && name.size() < 40) name += c;
+                }
+            }
+            replaced = host_.makeString(name);
+            confined[0] = replaced;
+        }
+        const HostStatus status = xtra_->call(number, confined, result);
+        host_.release(replaced);
+        return status;
     }
 
 private:
     StandaloneHost& host_;
-    MethodInfo methods_[3];
+    LoadedXtra* xtra_;
+    MethodInfo stubs_[2];
 };
+
+// The scratch folder of this process, made on first use and removed with
+// everything in it when the process ends.
+inline const std::filesystem::path& scratchFolder() {
+    struct Scratch {
+        std::filesystem::path folder;
+        Scratch() {
+            std::error_code error;
+            std::random_device random;
+            folder = std::filesystem::temp_directory_path(error) /
+                     ("tarvex-script-fuzz-" + std::to_string(random()) + std::to_string(random()));
+            std::filesystem::create_directories(folder, error);
+        }
+        ~Scratch() {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.folder;
+}
 
 // Runs one input as a script with every limit tight.
 inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return;
     const std::string_view source(reinterpret_cast<const char*>(data), size);
-    StandaloneHost host;
-    StubMethods methods(host);
-    std::ostringstream out, errors;
-    tarvex::script::RunLimits limits;
-    limits.maxSteps = 2000;
-    limits.maxTextBytes = size_t{1} << 12;
-    limits.maxNesting = 100;
-    limits.maxCompareItems = uint64_t{1} << 14;
-    // The first byte also decides whether errors stop the run.
-    tarvex::script::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", size > 0 && (data[0] & 1), limits);
-    interpreter.run(tarvex::script::parseScript(source));
+    tarvex::standalone::HostSettings settings;
+    settings.moviePath = scratchFolder().string();
+    StandaloneHost host(settings);
+    std::string error;
+    std::unique_ptr<LoadedXtra> xtra = LoadedXtra::load(TARVEX_XTRA_PATH, host, error);
+    {
+        FuzzMethods methods(host, xtra.get());
+        std::ostringstream out, errors;
+        tarvex::lingo::RunLimits limits;
+        limits.maxSteps = 2000;
+        limits.maxTextBytes = size_t{1} << 12;
+        limits.maxNesting = 100;
+        limits.maxCompareItems = uint64_t{1} << 14;
+        limits.maxCallDepth = 50;
+        limits.maxListGrowth = 4096;
+        limits.maxEvaluationDepth = 1000;
+        // The first byte also decides whether errors stop the run and
+        // whether statements are echoed.
+        const bool keepGoing = size > 0 && (data[0] & 1);
+        tarvex::lingo::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", keepGoing, limits);
+        interpreter.setEcho(size > 0 && (data[0] & 2));
+        interpreter.run(tarvex::lingo::parseScript(source), true);
+    }
+    if (xtra) xtra->close();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
 }
 
-}  // namespace tarvex::script::fuzzing
+}  // namespace tarvex::lingo::fuzzing

@@ -7,13 +7,13 @@
 
 #include "host/ascii_case.h"
 #include "host/xtra_state.h"
+#include "lingo/interpreter.h"
 #include "loader.h"
 #include "methods/dispatch.h"
 #include "methods/method_table.h"
-#include "script_interpreter.h"
 #include "test_host.h"
 
-namespace tarvex::script {
+namespace tarvex::lingo {
 namespace {
 
 using standalone::MethodInfo;
@@ -122,7 +122,7 @@ TEST_F(ScriptTest, PrintsEveryKindInTheHostsLiteralForm) {
         {"property list", "[#a: 1, \"b\": 2.5]", "[#a: 1, \"b\": 2.5000]"},
         {"nested", "[#x: [[:], []], #y: [#z: VOID]]", "[#x: [[:], []], #y: [#z: <Void>]]"},
         {"constants", "[TRUE, FALSE, EMPTY, QUOTE, SPACE]", "[1, 0, \"\", \"\"\", \" \"]"},
-        {"return and tab", "RETURN & TAB", "\"\r\t\""},
+        {"return shows as a line break, tab stays", "RETURN & TAB", "\"\n\t\""},
         {"names ignore case", "[True, void]", "[1, <Void>]"},
     };
     for (const auto& c : cases) {
@@ -329,14 +329,17 @@ TEST_F(ScriptTest, RuntimeErrorMessages) {
         const char* statement;
         const char* error;
     } cases[] = {
-        {"unknown method", "frobnicate(1)", "t.ls:1: unknown method 'frobnicate'"},
-        {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0"},
+        {"unknown method", "frobnicate(1)", "t.ls:1: unknown handler or method 'frobnicate'"},
+        {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0; usage: count(list)"},
         {"arithmetic on a list", "put [1] + 1", "t.ls:1: expected a number, found [1]"},
         {"index of a text", "put \"abc\"[1]", "t.ls:1: only a list can be indexed, not \"abc\""},
-        {"missing property", "put getProp([#a: 1], #b)", "t.ls:1: property #b not found"},
-        {"append to a property list", "append([:], 1)", "t.ls:1: append needs a list, not [:]"},
+        {"missing property", "put getProp([#a: 1], #b)",
+         "t.ls:1: getProp: property #b not found (getaProp gives VOID instead)"},
+        {"append to a property list", "append([:], 1)",
+         "t.ls:1: append: argument 1 must be a linear list, got [:]; usage: append(list, value)"},
         {"comparing lists", "put [1] < [2]", "t.ls:1: cannot compare [1] with [2]"},
-        {"numToChar beyond 32 bits", "put numToChar(3000000000)", "t.ls:1: numToChar needs a 32-bit number"},
+        {"numToChar beyond 32 bits", "put numToChar(3000000000)",
+         "t.ls:1: numToChar: argument 1 must be a 32-bit number, got 3000000000.0000; usage: numToChar(number)"},
         {"repeat bound beyond 32 bits", "repeat with i = 1 to 3000000000\nend repeat",
          "t.ls:1: the repeat bound is out of range"},
     };
@@ -395,7 +398,7 @@ TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
     o = run("put tvTwo(\"a\")\nput 1\n");
     EXPECT_EQ(seenTypes, (std::vector<int32_t>{typeString, typeVoid}));
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.errors, "t.ls:1: tvTwo: the library answered status 0x80041001 (an argument of the wrong kind)\n");
+    EXPECT_EQ(o.errors, "t.ls:1: tvTwo: argument 2 is missing; usage: tvTwo(string, integer)\n");
 }
 
 TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
@@ -417,12 +420,106 @@ TEST_F(ScriptTest, VariablesCarryOverBetweenRuns) {
     EXPECT_EQ(errors.str(), "stdin:2: unknown name 'y'\n");
 }
 
+// Chains grow the tree in width, never in depth: they parse, run and are
+// destroyed in loops, whatever their length. Nesting is refused past a bound.
+TEST_F(ScriptTest, LongChainsRunAndDeepNestingIsRefused) {
+    std::string sum = "put 1";
+    for (int i = 0; i < 20000; ++i) sum += " + 1";
+    std::string joined = "put \"\"";
+    for (int i = 0; i < 5000; ++i) joined += " & \"ab\"";
+    joined += " = \"\"";
+    std::string elseIfs = "x = 7\nif x = 0 then\n";
+    for (int i = 1; i < 100000; ++i)
+        elseIfs += "else if x = " + std::to_string(i) + " then put " + std::to_string(i) + "\n";
+    elseIfs += "end if\n";
+    std::string oneLine = "if 0 then put 0";
+    for (int i = 1; i < 10000; ++i) oneLine += " else if 0 then put " + std::to_string(i);
+    oneLine += " else put \"last\"";
+    EXPECT_EQ(run(sum).out, "-- 20001\n");
+    EXPECT_EQ(run(joined).out, "-- 0\n");
+    EXPECT_EQ(run(elseIfs).out, "-- 7\n");
+    EXPECT_EQ(run(oneLine).out, "-- \"last\"\n");
+
+    std::string thenIfs;
+    for (int i = 0; i < 10000; ++i) thenIfs += "if 1 then ";
+    thenIfs += "put 1";
+    EXPECT_EQ(run(thenIfs).errors, "t.ls:1: blocks are nested too deeply\n");
+    std::string indexes = "put [1]";
+    for (int i = 0; i < 300; ++i) indexes += "[1]";
+    EXPECT_EQ(run(indexes).errors, "t.ls:1: too many [ ] and . in a row\n");
+    std::string negations = "put ";
+    for (int i = 0; i < 300; ++i) negations += "not ";
+    EXPECT_EQ(run(negations + "1").errors, "t.ls:1: the expression is nested too deeply\n");
+}
+
+// Nesting across handler calls is bounded too: lists in a recursion, blocks
+// in a recursion, a recursion without an end.
+TEST_F(ScriptTest, DeepRecursionIsRefused) {
+    std::string lists = "on f n\n  if n = 0 then return 0\n  return ";
+    for (int i = 0; i < 60; ++i) lists += "[1 + ";
+    lists += "f(n - 1)" + std::string(60, ']') + "\nend\nput f(99)\n";
+    std::string blocks = "on f n\n  if n = 0 then return 0\n";
+    for (int i = 0; i < 99; ++i) blocks += "if 1 then\n";
+    blocks += "return f(n - 1)\n";
+    for (int i = 0; i < 99; ++i) blocks += "end if\n";
+    blocks += "end\nput f(99)\n";
+    EXPECT_EQ(run(lists).errors, "t.ls:3: blocks, expressions and handler calls nest more than 2000 deep\n");
+    EXPECT_EQ(run(blocks).errors, "t.ls:101: blocks, expressions and handler calls nest more than 2000 deep\n");
+    EXPECT_EQ(run("on f\n  return f()\nend\nput f()\n").errors,
+              "t.ls:2: handlers call each other more than 100 deep (a recursion without an end?)\n");
+}
+
+TEST_F(ScriptTest, HandlerAndBlockErrors) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* errors;
+    } cases[] = {
+        {"handler without end", "on a\nput 1\n", "t.ls:1: 'on a' without 'end'\n"},
+        {"next handler before the end", "on a\nput 1\non b\nend\n", "t.ls:1: 'on a' without 'end'\n"},
+        {"end without on", "put 1\nend\n", "t.ls:2: 'end' without 'on'\n"},
+        {"two handlers of one name", "on a\nend\non A\nend\n",
+         "t.ls:3: a second handler 'A' (the first is on line 1)\n"},
+        {"case without end case", "case 1 of\n1: put 1\n", "t.ls:1: 'case' without 'end case'\n"},
+        {"case line without a label", "case 1 of\nput 1\nend case\n",
+         "t.ls:2: expected a value and ':' to start a branch of 'case'\n"},
+        {"branch after otherwise", "case 1 of\notherwise: put 1\n2: put 2\nend case\n",
+         "t.ls:3: a branch after 'otherwise'\n"},
+        {"unsupported statement", "go to frame 1\n",
+         "t.ls:1: 'go' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)\n"},
+        {"put into a value", "put 1 into 2\n",
+         "t.ls:1: put ... into needs a variable, or a chunk of one (char 2 of s)\n"},
+        {"chunk without of", "put char 1 s\n", "t.ls:1: expected 'of' in 'char ... of', found 's'\n"},
+        {"continuation", "put 1 + \\\n",
+         "t.ls:1: a line continuation is not supported: write the statement on one line\n"},
+        {"escape byte", "put 1\x1b[A\n",
+         "t.ls:1: unexpected byte 27 (ESC); a terminal's arrow or function key sends it\n"},
+        {"curly quotes", "put \xE2\x80\x9Chi\xE2\x80\x9D\n",
+         "t.ls:1: a curly quote: strings are written between straight quotes (\")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.source);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.errors, c.errors);
+    }
+}
+
+TEST_F(ScriptTest, ByteOrderMarkIsSkipped) {
+    const Outcome o = run("\xEF\xBB\xBFput 1\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.out, "-- 1\n");
+}
+
 TEST(ScriptSyntax, IncompleteBlocksAreMarked) {
     EXPECT_TRUE(parseScript("if 1 then\nput 1\n").incomplete);
     EXPECT_TRUE(parseScript("repeat while 1\n").incomplete);
     EXPECT_FALSE(parseScript("if 1 then put 1\n").incomplete);
     EXPECT_FALSE(parseScript("repeat while 0\nend repeat\n").incomplete);
+    EXPECT_TRUE(parseScript("on a\nput 1\n").incomplete);
+    EXPECT_TRUE(parseScript("case 1 of\n").incomplete);
+    EXPECT_FALSE(parseScript("on a\nend a\n").incomplete);
 }
 
 }  // namespace
-}  // namespace tarvex::script
+}  // namespace tarvex::lingo

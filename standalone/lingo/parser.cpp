@@ -1,0 +1,1004 @@
+// The parser: each line is cut into tokens, then statements are read line by
+// line and expressions by precedence. A syntax error drops its line (or the
+// whole block a bad header opens) and parsing goes on. Runs of operators and
+// of `else if` are read in loops into flat nodes; only nesting recurses, and
+// nesting is bounded.
+#include <algorithm>
+#include <limits>
+
+#include "lexer.h"
+#include "syntax.h"
+
+namespace tarvex::lingo {
+
+namespace {
+
+constexpr int maxExpressionDepth = 200;
+constexpr int maxBlockDepth = 100;
+
+// Words that are never variable names.
+bool isKeyword(const std::string& word) {
+    static const char* const keywords[] = {
+        "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
+        "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
+        "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
+        "in",    "into", "after", "before", "contains", "starts", "the",    "delete", "quit"};
+    return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
+}
+
+bool isConstant(const std::string& word) {
+    static const char* const constants[] = {"void", "empty", "return", "quote", "tab", "space", "true", "false"};
+    return std::any_of(std::begin(constants), std::end(constants), [&](const char* k) { return word == k; });
+}
+
+// Statements of the host's language that this workbench does not run.
+bool isUnsupportedStatement(const std::string& word) {
+    static const char* const words[] = {"tell",   "property", "go",      "play", "sprite",     "member", "field",
+                                        "window", "menu",     "castlib", "pass", "halt",       "open",   "close",
+                                        "do",     "hilite",   "alert",   "new",  "updatestage"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return word == k; });
+}
+
+// The chunk kinds, singular, from a word written either way.
+std::string chunkKind(const std::string& word) {
+    static const char* const kinds[] = {"char", "word", "item", "line"};
+    for (const char* k : kinds) {
+        const std::string kind = k;
+        if (word == kind || word == kind + "s") return kind;
+    }
+    return {};
+}
+
+struct Line {
+    int number = 0;
+    std::vector<Token> tokens;
+};
+
+// A position in one line's tokens.
+class Cursor {
+public:
+    explicit Cursor(const Line& line, size_t start = 0) : tokens_(line.tokens), at_(start) {}
+
+    const Token& peek(size_t ahead = 0) const {
+        static const Token end;
+        return at_ + ahead < tokens_.size() ? tokens_[at_ + ahead] : end;
+    }
+    bool atEnd() const { return at_ >= tokens_.size(); }
+    const Token& take() {
+        const Token& t = peek();
+        if (!atEnd()) ++at_;
+        return t;
+    }
+    bool isWord(const char* word, size_t ahead = 0) const {
+        const Token& t = peek(ahead);
+        return t.kind == TokenKind::word && t.key == word;
+    }
+    bool isOp(const char* op, size_t ahead = 0) const {
+        const Token& t = peek(ahead);
+        return t.kind == TokenKind::op && t.text == op;
+    }
+    bool takeWord(const char* word) {
+        if (!isWord(word)) return false;
+        ++at_;
+        return true;
+    }
+    bool takeOp(const char* op) {
+        if (!isOp(op)) return false;
+        ++at_;
+        return true;
+    }
+    void expectWord(const char* word) {
+        if (!takeWord(word)) throw SyntaxError{std::string("expected '") + word + "', found " + describe(peek())};
+    }
+    void expectOp(const char* op) {
+        if (!takeOp(op)) throw SyntaxError{std::string("expected '") + op + "', found " + describe(peek())};
+    }
+    void expectEnd() const {
+        if (!atEnd()) throw SyntaxError{"unexpected " + describe(peek()) + " after the statement"};
+    }
+
+private:
+    const std::vector<Token>& tokens_;
+    size_t at_;
+};
+
+ExprPtr makeExpr(ExprKind kind) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    return e;
+}
+
+// Expressions, from the loosest operators to the tightest:
+//   and or  <  & && = <> < > <= >= contains starts  <  + -  <  * / mod
+//   <  unary - not  <  x[i] x.name x.name(...)
+class ExpressionParser {
+public:
+    explicit ExpressionParser(Cursor& cursor) : in_(cursor) {}
+
+    ExprPtr expression() { return logical(); }
+    // An expression without the looser operators: a chunk's source.
+    ExprPtr operand() { return unary(); }
+
+private:
+    struct Deeper {
+        explicit Deeper(int& depth) : depth_(depth) {
+            if (++depth_ > maxExpressionDepth) throw SyntaxError{"the expression is nested too deeply"};
+        }
+        ~Deeper() { --depth_; }
+        int& depth_;
+    };
+
+    // A run of operators of one level, read in a loop into one node.
+    template <typename IsOp, typename Next>
+    ExprPtr chainOf(IsOp isOp, Next next) {
+        ExprPtr first = (this->*next)();
+        std::string op = isOp();
+        if (op.empty()) return first;
+        auto e = makeExpr(ExprKind::chain);
+        e->operands.push_back(std::move(first));
+        while (!op.empty()) {
+            in_.take();
+            e->ops.push_back(op);
+            e->operands.push_back((this->*next)());
+            op = isOp();
+        }
+        return e;
+    }
+
+    ExprPtr logical() {
+        Deeper guard(depth_);
+        return chainOf(
+            [&]() -> std::string { return in_.isWord("and") || in_.isWord("or") ? in_.peek().key : std::string(); },
+            &ExpressionParser::comparison);
+    }
+    ExprPtr comparison() {
+        return chainOf(
+            [&]() -> std::string {
+                static const char* const ops[] = {"&", "&&", "=", "<>", "<", ">", "<=", ">="};
+                for (const char* op : ops)
+                    if (in_.isOp(op)) return op;
+                if (in_.isWord("contains") || in_.isWord("starts")) return in_.peek().key;
+                return {};
+            },
+            &ExpressionParser::additive);
+    }
+    ExprPtr additive() {
+        return chainOf(
+            [&]() -> std::string { return in_.isOp("+") || in_.isOp("-") ? in_.peek().text : std::string(); },
+            &ExpressionParser::multiplicative);
+    }
+    ExprPtr multiplicative() {
+        return chainOf(
+            [&]() -> std::string {
+                if (in_.isOp("*") || in_.isOp("/")) return in_.peek().text;
+                return in_.isWord("mod") ? "mod" : std::string();
+            },
+            &ExpressionParser::unary);
+    }
+    ExprPtr unary() {
+        Deeper guard(depth_);
+        if (in_.isOp("-")) {
+            in_.take();
+            // The one integer whose digits do not fit alone: -2147483648.
+            const Token& t = in_.peek();
+            if (t.kind == TokenKind::number && t.text == "2147483648") {
+                in_.take();
+                auto e = makeExpr(ExprKind::integer);
+                e->integer = std::numeric_limits<int32_t>::min();
+                return postfixOn(std::move(e));
+            }
+            return negated("-", unary());
+        }
+        if (in_.isWord("not")) {
+            in_.take();
+            return negated("not", unary());
+        }
+        return postfixOn(primary());
+    }
+    static ExprPtr negated(const char* op, ExprPtr operand) {
+        auto e = makeExpr(ExprKind::unary);
+        e->op = op;
+        e->operands.push_back(std::move(operand));
+        return e;
+    }
+    ExprPtr postfixOn(ExprPtr e) {
+        int postfixes = 0;
+        for (;;) {
+            const bool bracket = in_.isOp("[");
+            const bool dot = in_.isOp(".");
+            if (!bracket && !dot) return e;
+            if (++postfixes > maxExpressionDepth) throw SyntaxError{"too many [ ] and . in a row"};
+            in_.take();
+            if (bracket) {
+                auto index = makeExpr(ExprKind::index);
+                index->operands.push_back(std::move(e));
+                index->operands.push_back(expression());
+                in_.expectOp("]");
+                e = std::move(index);
+                continue;
+            }
+            const Token& name = in_.take();
+            if (name.kind != TokenKind::word) throw SyntaxError{"expected a name after '.', found " + describe(name)};
+            auto access = makeExpr(ExprKind::dotName);
+            access->text = name.text;
+            access->key = name.key;
+            access->operands.push_back(std::move(e));
+            if (in_.takeOp("(")) {
+                access->kind = ExprKind::dotCall;
+                arguments(*access);
+            }
+            e = std::move(access);
+        }
+    }
+    // After "(": arguments up to ")".
+    void arguments(Expr& call) {
+        if (in_.takeOp(")")) return;
+        do {
+            call.operands.push_back(expression());
+        } while (in_.takeOp(","));
+        in_.expectOp(")");
+    }
+    ExprPtr primary() {
+        Deeper guard(depth_);
+        const Token& t = in_.peek();
+        switch (t.kind) {
+            case TokenKind::integer: {
+                auto e = makeExpr(ExprKind::integer);
+                e->integer = in_.take().integer;
+                return e;
+            }
+            case TokenKind::number: {
+                auto e = makeExpr(ExprKind::number);
+                e->number = in_.take().number;
+                return e;
+            }
+            case TokenKind::text: {
+                auto e = makeExpr(ExprKind::text);
+                e->text = in_.take().text;
+                return e;
+            }
+            case TokenKind::symbol: {
+                auto e = makeExpr(ExprKind::symbol);
+                e->text = in_.take().text;
+                return e;
+            }
+            case TokenKind::word:
+                return word();
+            case TokenKind::op:
+                if (in_.takeOp("(")) {
+                    ExprPtr inner = expression();
+                    in_.expectOp(")");
+                    return inner;
+                }
+                if (in_.takeOp("[")) return listLiteral();
+                break;
+            case TokenKind::end:
+                break;
+        }
+        throw SyntaxError{"expected a value, found " + describe(t)};
+    }
+    // Whether a token can start a value: then char, word, item and line
+    // before it are a chunk expression rather than a variable.
+    static bool startsValue(const Token& t) {
+        switch (t.kind) {
+            case TokenKind::integer:
+            case TokenKind::number:
+            case TokenKind::text:
+            case TokenKind::symbol:
+                return true;
+            case TokenKind::word:
+                return !isKeyword(t.key) || isConstant(t.key) || t.key == "the" || t.key == "not";
+            case TokenKind::op:
+                return t.text == "(" || t.text == "-";
+            case TokenKind::end:
+                return false;
+        }
+        return false;
+    }
+    ExprPtr word() {
+        const Token& t = in_.take();
+        if (isConstant(t.key)) {
+            auto e = makeExpr(ExprKind::constant);
+            e->text = t.text;
+            e->key = t.key;
+            return e;
+        }
+        if (t.key == "the") return theExpression();
+        const std::string kind = chunkKind(t.key);
+        if (!kind.empty() && kind == t.key && startsValue(in_.peek())) return chunk(kind);
+        if (isKeyword(t.key)) throw SyntaxError{"expected a value, found " + describe(t)};
+        auto e = makeExpr(ExprKind::name);
+        e->text = t.text;
+        e->key = t.key;
+        if (in_.takeOp("(")) {
+            e->kind = ExprKind::call;
+            arguments(*e);
+        }
+        return e;
+    }
+    // After a chunk word: FIRST [to LAST] of SOURCE.
+    ExprPtr chunk(const std::string& kind) {
+        auto e = makeExpr(ExprKind::chunk);
+        e->key = kind;
+        e->operands.push_back(additive());
+        e->operands.push_back(in_.takeWord("to") ? additive() : nullptr);
+        if (!in_.takeWord("of"))
+            throw SyntaxError{"expected 'of' in '" + kind + " ... of', found " + describe(in_.peek())};
+        e->operands.push_back(unary());
+        return e;
+    }
+    // After "the": the number of chars in X, the last word of X, the itemDelimiter.
+    ExprPtr theExpression() {
+        const Token& t = in_.take();
+        if (t.kind == TokenKind::word && (t.key == "number" || t.key == "last")) {
+            const bool count = t.key == "number";
+            if (count) in_.expectWord("of");
+            const Token& unit = in_.take();
+            const std::string kind = unit.kind == TokenKind::word ? chunkKind(unit.key) : std::string();
+            if (kind.empty())
+                throw SyntaxError{std::string("expected chars, words, items or lines after 'the ") +
+                                  (count ? "number of" : "last") + "', found " + describe(unit)};
+            if (!in_.takeWord("in") && !in_.takeWord("of"))
+                throw SyntaxError{"expected 'in' or 'of', found " + describe(in_.peek())};
+            auto e = makeExpr(count ? ExprKind::chunkCount : ExprKind::lastChunk);
+            e->key = kind;
+            e->operands.push_back(unary());
+            return e;
+        }
+        if (t.kind == TokenKind::word && t.key == "itemdelimiter") {
+            auto e = makeExpr(ExprKind::theProperty);
+            e->key = t.key;
+            e->text = t.text;
+            return e;
+        }
+        throw SyntaxError{"'the " + t.text +
+                          "' is not supported: tarvex knows the number of, the last and the itemDelimiter"};
+    }
+    // After "[": [], [1, 2], [:], [#a: 1, "b": 2].
+    ExprPtr listLiteral() {
+        if (in_.takeOp(":")) {
+            in_.expectOp("]");
+            return makeExpr(ExprKind::propertyList);
+        }
+        auto e = makeExpr(ExprKind::list);
+        if (in_.takeOp("]")) return e;
+        do {
+            ExprPtr item = expression();
+            const bool pair = in_.takeOp(":");
+            if (e->operands.empty()) {
+                if (pair) e->kind = ExprKind::propertyList;
+            } else if (pair != (e->kind == ExprKind::propertyList)) {
+                throw SyntaxError{"a list mixes plain values with name: value pairs"};
+            }
+            e->operands.push_back(std::move(item));
+            if (pair) e->operands.push_back(expression());
+        } while (in_.takeOp(","));
+        in_.expectOp("]");
+        return e;
+    }
+
+    Cursor& in_;
+    int depth_ = 0;
+};
+
+enum class BlockEnd { endOfText, endIf, endRepeat, endCase, endHandler, elseClause, onLine };
+
+struct Context {
+    int depth = 0;
+    int loops = 0;
+    bool inHandler = false;
+    Context deeper(bool loop = false) const { return {depth + 1, loops + (loop ? 1 : 0), inHandler}; }
+};
+
+bool opensBlock(const Line& line) {
+    if (line.tokens.empty()) return false;
+    const Token& first = line.tokens.front();
+    const Token& last = line.tokens.back();
+    if (first.kind != TokenKind::word) return false;
+    if (first.key == "repeat") return true;
+    if (first.key == "if") return last.kind == TokenKind::word && last.key == "then";
+    if (first.key == "case") return last.kind == TokenKind::word && last.key == "of";
+    return false;
+}
+
+// A case label line: values (or otherwise) and a colon outside any brackets.
+bool isCaseLabel(const Line& line) {
+    if (!line.tokens.empty() && line.tokens.front().kind == TokenKind::word && line.tokens.front().key == "otherwise")
+        return true;
+    int depth = 0;
+    for (const Token& t : line.tokens) {
+        if (t.kind != TokenKind::op) continue;
+        if (t.text == "(" || t.text == "[") ++depth;
+        if (t.text == ")" || t.text == "]") --depth;
+        if (t.text == ":" && depth == 0) return true;
+    }
+    return false;
+}
+
+class Parser {
+public:
+    Parser(std::string_view source, int firstLine, Program& program) : program_(program) {
+        // A UTF-8 byte-order mark is no part of the script.
+        if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+        program_.firstLine = firstLine;
+        int number = firstLine;
+        size_t i = 0;
+        while (i <= source.size()) {
+            size_t stop = source.find_first_of("\r\n", i);
+            if (stop == std::string_view::npos) stop = source.size();
+            program_.lines.emplace_back(source.substr(i, stop - i));
+            try {
+                Line line{number, tokenize(source.substr(i, stop - i))};
+                if (!line.tokens.empty()) lines_.push_back(std::move(line));
+            } catch (const SyntaxError& e) {
+                error(number, e.message);
+            }
+            if (stop == source.size()) break;
+            // One line end: CR LF, CR or LF.
+            i = stop + ((source[stop] == '\r' && stop + 1 < source.size() && source[stop + 1] == '\n') ? 2 : 1);
+            ++number;
+        }
+    }
+
+    void parse() {
+        std::vector<std::string> scriptGlobals;
+        for (;;) {
+            const BlockEnd end = block(Context{}, program_.statements);
+            if (end == BlockEnd::endOfText) break;
+            if (end == BlockEnd::onLine) {
+                handler();
+            } else if (end == BlockEnd::elseClause) {
+                error(lines_[cursor_].number, "'else' without 'if'");
+                ++cursor_;
+            } else {
+                strayEnd(end);
+            }
+        }
+        for (const Stmt& s : program_.statements)
+            if (s.kind == StmtKind::global) scriptGlobals.insert(scriptGlobals.end(), s.names.begin(), s.names.end());
+        for (auto& h : handlers_) {
+            h->scriptGlobals = scriptGlobals;
+            program_.handlers.push_back(std::move(h));
+        }
+    }
+
+private:
+    void error(int line, std::string message) { program_.errors.push_back({line, std::move(message)}); }
+
+    void strayEnd(BlockEnd end) {
+        const char* message = end == BlockEnd::endIf       ? "'end if' without 'if'"
+                              : end == BlockEnd::endRepeat ? "'end repeat' without 'repeat'"
+                              : end == BlockEnd::endCase   ? "'end case' without 'case'"
+                                                           : "'end' without 'on'";
+        error(endLine_, message);
+    }
+
+    // Reads statements up to an "else" or "on" line (left unread), an "end"
+    // line (read) or the end of the text.
+    BlockEnd block(const Context& context, std::vector<Stmt>& out) {
+        while (cursor_ < lines_.size()) {
+            const Line& line = lines_[cursor_];
+            Cursor in(line);
+            if (in.isWord("else")) return BlockEnd::elseClause;
+            if (in.isWord("on")) return BlockEnd::onLine;
+            ++cursor_;
+            if (in.takeWord("end")) {
+                endLine_ = line.number;
+                BlockEnd end = BlockEnd::endHandler;
+                if (in.takeWord("if"))
+                    end = BlockEnd::endIf;
+                else if (in.takeWord("repeat"))
+                    end = BlockEnd::endRepeat;
+                else if (in.takeWord("case"))
+                    end = BlockEnd::endCase;
+                else if (in.peek().kind == TokenKind::word)
+                    in.take();  // end HANDLERNAME
+                if (in.atEnd()) return end;
+                error(line.number,
+                      "expected 'end', 'end if', 'end repeat' or 'end case', found " + describe(in.peek()));
+                continue;
+            }
+            statementLine(line, in, context, out);
+        }
+        return BlockEnd::endOfText;
+    }
+
+    // on NAME [PARAMETER, ...] ... end [NAME]
+    void handler() {
+        const Line& line = lines_[cursor_++];
+        Cursor in(line, 1);
+        auto h = std::make_shared<Handler>();
+        h->line = line.number;
+        bool good = true;
+        try {
+            const Token& name = in.take();
+            if (name.kind != TokenKind::word) throw SyntaxError{"expected a handler name, found " + describe(name)};
+            if (isKeyword(name.key)) throw SyntaxError{"'" + name.text + "' cannot be a handler name"};
+            h->name = name.text;
+            h->key = name.key;
+            const bool parenthesised = in.takeOp("(");
+            if (!in.atEnd() && !in.isOp(")")) {
+                do {
+                    h->parameters.push_back(variableName(in));
+                } while (in.takeOp(","));
+            }
+            if (parenthesised) in.expectOp(")");
+            in.expectEnd();
+            for (const auto& other : handlers_)
+                if (other->key == h->key)
+                    throw SyntaxError{"a second handler '" + h->name + "' (the first is on line " +
+                                      std::to_string(other->line) + ")"};
+        } catch (const SyntaxError& e) {
+            error(line.number, e.message);
+            good = false;
+        }
+        const Context context{0, 0, true};
+        for (;;) {
+            const BlockEnd end = block(context, h->body);
+            if (end == BlockEnd::endHandler) break;
+            if (end == BlockEnd::endOfText || end == BlockEnd::onLine) {
+                error(line.number, "'on " + h->name + "' without 'end'");
+                if (end == BlockEnd::endOfText) program_.incomplete = true;
+                break;
+            }
+            if (end == BlockEnd::elseClause) {
+                error(lines_[cursor_++].number, "'else' without 'if'");
+            } else {
+                strayEnd(end);
+            }
+        }
+        if (good) handlers_.push_back(std::move(h));
+    }
+
+    void statementLine(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
+        const bool block = opensBlock(line);
+        try {
+            if (context.depth >= maxBlockDepth && block) throw SyntaxError{"blocks are nested too deeply"};
+            statement(line, in, context, out, false);
+        } catch (const SyntaxError& e) {
+            error(line.number, e.message);
+            // A bad header still owns its block: skip to its end.
+            if (block) skipBlock();
+        }
+    }
+
+    void skipBlock() {
+        int open = 1;
+        while (cursor_ < lines_.size() && open > 0) {
+            const Line& line = lines_[cursor_];
+            Cursor in(line);
+            if (in.isWord("on")) return;
+            if (in.isWord("end")) {
+                if (!in.isWord("if", 1) && !in.isWord("repeat", 1) && !in.isWord("case", 1)) return;
+                --open;
+            } else if (opensBlock(line)) {
+                ++open;
+            }
+            ++cursor_;
+        }
+        if (open > 0) program_.incomplete = true;
+    }
+
+    // One statement from the cursor to the end of the line. `inlineOnly`: it
+    // follows "then", "else" or a case label on the same line, so it cannot
+    // open a block.
+    void statement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
+        Stmt s;
+        s.line = s.lastLine = line.number;
+        const Token& first = in.peek();
+        if (in.takeWord("put")) {
+            s.kind = StmtKind::put;
+            s.value = expression(in);
+            if (in.isWord("into") || in.isWord("after") || in.isWord("before")) {
+                s.kind = StmtKind::putInto;
+                s.op = in.take().key;
+                s.target = expression(in);
+                if (!isPutTarget(*s.target))
+                    throw SyntaxError{"put ... " + s.op + " needs a variable, or a chunk of one (char 2 of s)"};
+            }
+        } else if (in.takeWord("delete")) {
+            s.kind = StmtKind::deleteChunk;
+            s.target = expression(in);
+            if (s.target->kind == ExprKind::name || !isPutTarget(*s.target))
+                throw SyntaxError{"delete needs a chunk of a variable (char 1 of s, the last item of s)"};
+        } else if (in.takeWord("set")) {
+            s.kind = StmtKind::assign;
+            if (in.peek().kind == TokenKind::word && isKeyword(in.peek().key) && in.peek().key != "the")
+                throw SyntaxError{"'" + in.peek().text + "' cannot be a variable name"};
+            s.target = postfix(in);
+            if (!in.takeOp("=")) in.expectWord("to");
+            checkTarget(*s.target);
+            s.value = expression(in);
+        } else if (in.isWord("if")) {
+            in.take();
+            ifStatement(line, in, context, out, inlineOnly);
+            return;
+        } else if (in.isWord("repeat") || in.isWord("case")) {
+            if (inlineOnly) throw SyntaxError{"'" + in.peek().text + "' must start its own line"};
+            if (in.take().key == "repeat")
+                repeatStatement(line, in, context, out);
+            else
+                caseStatement(line, in, context, out);
+            return;
+        } else if (in.isWord("exit") || in.isWord("next")) {
+            const bool exit = in.take().key == "exit";
+            if (exit && !in.isWord("repeat")) {
+                s.kind = StmtKind::exitHandler;
+            } else {
+                s.kind = exit ? StmtKind::exitRepeat : StmtKind::nextRepeat;
+                in.expectWord("repeat");
+                if (context.loops == 0)
+                    throw SyntaxError{std::string(exit ? "'exit" : "'next") + " repeat' outside a repeat"};
+            }
+        } else if (in.takeWord("return")) {
+            s.kind = StmtKind::returnValue;
+            if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) s.value = expression(in);
+        } else if (in.takeWord("quit")) {
+            s.kind = StmtKind::quit;
+        } else if (in.takeWord("global")) {
+            s.kind = StmtKind::global;
+            do {
+                s.names.push_back(variableName(in));
+            } while (in.takeOp(","));
+        } else if (first.kind == TokenKind::word && (first.key == "on" || first.key == "end")) {
+            throw SyntaxError{"'" + first.text + "' must start its own line"};
+        } else if (first.kind == TokenKind::word && isUnsupportedStatement(first.key) && !in.isOp("=", 1) &&
+                   !in.isOp("(", 1)) {
+            throw SyntaxError{"'" + first.text +
+                              "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
+        } else if (first.kind == TokenKind::word && !isKeyword(first.key) && !in.isOp("=", 1) && !in.isOp("(", 1) &&
+                   !in.isOp("[", 1) && !in.isOp(".", 1)) {
+            // The command form: NAME [ARG, ARG...].
+            s.kind = StmtKind::call;
+            s.value = makeExpr(ExprKind::call);
+            const Token& name = in.take();
+            s.value->text = name.text;
+            s.value->key = name.key;
+            if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) {
+                do {
+                    s.value->operands.push_back(expression(in));
+                } while (in.takeOp(","));
+            }
+        } else if (first.kind == TokenKind::word && (!isKeyword(first.key) || first.key == "the")) {
+            ExprPtr head = postfix(in);
+            if (in.takeOp("=")) {
+                checkTarget(*head);
+                s.kind = StmtKind::assign;
+                s.target = std::move(head);
+                s.value = expression(in);
+            } else if (head->kind == ExprKind::call || head->kind == ExprKind::dotCall) {
+                s.kind = StmtKind::call;
+                s.value = std::move(head);
+            } else {
+                throw SyntaxError{"expected a statement; a value alone does nothing (put it, or assign it with =)"};
+            }
+        } else {
+            throw SyntaxError{"expected a statement, found " + describe(first)};
+        }
+        // After "then", an "else" on the same line ends the statement.
+        if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+        out.push_back(std::move(s));
+    }
+
+    // A variable, or a chunk of a variable, or a chunk of such a chunk.
+    static bool isPutTarget(const Expr& target) {
+        const Expr* e = &target;
+        while (e->kind == ExprKind::chunk || e->kind == ExprKind::lastChunk) e = e->operands.back().get();
+        return e->kind == ExprKind::name;
+    }
+
+    static void checkTarget(const Expr& e) {
+        switch (e.kind) {
+            case ExprKind::name:
+            case ExprKind::index:
+            case ExprKind::dotName:
+            case ExprKind::theProperty:
+                return;
+            default:
+                throw SyntaxError{"only a variable, a list element (l[i], p[#k], p.k) or the itemDelimiter can be set"};
+        }
+    }
+
+    std::string variableName(Cursor& in) {
+        const Token& t = in.take();
+        if (t.kind != TokenKind::word) throw SyntaxError{"expected a variable name, found " + describe(t)};
+        if (isKeyword(t.key)) throw SyntaxError{"'" + t.text + "' cannot be a variable name"};
+        return t.key;
+    }
+
+    ExprPtr expression(Cursor& in) {
+        ExpressionParser parser(in);
+        return parser.expression();
+    }
+    ExprPtr postfix(Cursor& in) {
+        ExpressionParser parser(in);
+        return parser.operand();
+    }
+
+    // After "if".
+    void ifStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
+        Stmt s;
+        s.kind = StmtKind::ifThen;
+        s.line = s.lastLine = line.number;
+        s.clauses.emplace_back();
+        s.clauses.back().line = line.number;
+        s.clauses.back().condition = expression(in);
+        in.expectWord("then");
+        if (!in.atEnd()) {
+            // if EXPR then STATEMENT [else if EXPR then STATEMENT]... [else STATEMENT], on one line.
+            if (context.depth >= maxBlockDepth) throw SyntaxError{"blocks are nested too deeply"};
+            const Context inner = context.deeper();
+            statement(line, in, inner, s.clauses.back().body, true);
+            while (in.takeWord("else")) {
+                if (in.atEnd()) throw SyntaxError{"expected a statement after 'else'"};
+                if (!in.takeWord("if")) {
+                    statement(line, in, inner, s.orElse, true);
+                    break;
+                }
+                Clause clause;
+                clause.line = line.number;
+                clause.condition = expression(in);
+                in.expectWord("then");
+                if (in.atEnd()) throw SyntaxError{"expected a statement after 'then'"};
+                statement(line, in, inner, clause.body, true);
+                s.clauses.push_back(std::move(clause));
+            }
+            if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+            if (!inlineOnly) {
+                in.expectEnd();
+                elseLines(s, inner);
+            }
+            out.push_back(std::move(s));
+            return;
+        }
+        if (inlineOnly) throw SyntaxError{"a block 'if' must start its own line"};
+        const Context inner = context.deeper();
+        finishBlockIf(s, line, inner, block(inner, s.clauses.back().body), false);
+        out.push_back(std::move(s));
+    }
+
+    // Lines starting with else go on with a one-line if above them; an else
+    // with nothing after it (or an else if ending in then) opens a block
+    // that runs to end if.
+    void elseLines(Stmt& s, const Context& inner) {
+        bool finalElse = !s.orElse.empty();
+        while (cursor_ < lines_.size() && Cursor(lines_[cursor_]).isWord("else")) {
+            const Line& elseLine = lines_[cursor_++];
+            s.lastLine = elseLine.number;
+            Cursor rest(elseLine, 1);
+            std::vector<Stmt> discarded;
+            std::vector<Stmt>* target = &discarded;
+            bool opensBlock = false;
+            try {
+                if (finalElse) throw SyntaxError{"'else' after the last 'else'"};
+                if (rest.takeWord("if")) {
+                    Clause clause;
+                    clause.line = elseLine.number;
+                    clause.condition = expression(rest);
+                    rest.expectWord("then");
+                    opensBlock = rest.atEnd();
+                    if (!opensBlock) statement(elseLine, rest, inner, clause.body, true);
+                    rest.expectEnd();
+                    s.clauses.push_back(std::move(clause));
+                    target = &s.clauses.back().body;
+                } else {
+                    finalElse = true;
+                    opensBlock = rest.atEnd();
+                    if (!opensBlock) statement(elseLine, rest, inner, s.orElse, true);
+                    rest.expectEnd();
+                    target = &s.orElse;
+                }
+            } catch (const SyntaxError& e) {
+                error(elseLine.number, e.message);
+            }
+            if (opensBlock) {
+                finishBlockIf(s, elseLine, inner, block(inner, *target), finalElse);
+                return;
+            }
+        }
+    }
+
+    // The rest of a block if after one of its parts: else and else if lines
+    // and their blocks, up to end if.
+    void finishBlockIf(Stmt& s, const Line& line, const Context& inner, BlockEnd end, bool finalElse) {
+        while (end == BlockEnd::elseClause) {
+            const Line& elseLine = lines_[cursor_++];
+            Cursor rest(elseLine, 1);
+            std::vector<Stmt> discarded;
+            std::vector<Stmt>* target = &discarded;
+            try {
+                if (finalElse) throw SyntaxError{"'else' after the last 'else'"};
+                if (rest.takeWord("if")) {
+                    Clause clause;
+                    clause.line = elseLine.number;
+                    clause.condition = expression(rest);
+                    rest.expectWord("then");
+                    if (!rest.atEnd()) statement(elseLine, rest, inner, clause.body, true);
+                    rest.expectEnd();
+                    s.clauses.push_back(std::move(clause));
+                    target = &s.clauses.back().body;
+                } else {
+                    finalElse = true;
+                    if (!rest.atEnd()) statement(elseLine, rest, inner, s.orElse, true);
+                    rest.expectEnd();
+                    target = &s.orElse;
+                }
+            } catch (const SyntaxError& e) {
+                error(elseLine.number, e.message);
+            }
+            end = block(inner, *target);
+        }
+        if (end == BlockEnd::endIf)
+            s.lastLine = endLine_;
+        else
+            closeError(line, end, "'if' without 'end if'");
+    }
+
+    // After "repeat".
+    void repeatStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
+        Stmt s;
+        s.line = s.lastLine = line.number;
+        if (in.takeWord("with")) {
+            s.name = variableName(in);
+            if (in.takeWord("in")) {
+                s.kind = StmtKind::repeatIn;
+                s.value = expression(in);
+            } else {
+                s.kind = StmtKind::repeatWith;
+                in.expectOp("=");
+                s.value = expression(in);
+                s.down = in.takeWord("down");
+                in.expectWord("to");
+                s.limit = expression(in);
+            }
+        } else if (in.takeWord("while")) {
+            s.kind = StmtKind::repeatWhile;
+            s.value = expression(in);
+        } else {
+            throw SyntaxError{"expected 'repeat with' or 'repeat while'"};
+        }
+        in.expectEnd();
+        const Context inner = context.deeper(true);
+        BlockEnd end = block(inner, s.body);
+        // An else here belongs to no if; report it and read on to the end.
+        while (end == BlockEnd::elseClause) {
+            error(lines_[cursor_++].number, "'else' without 'if'");
+            end = block(inner, s.body);
+        }
+        if (end == BlockEnd::endRepeat)
+            s.lastLine = endLine_;
+        else
+            closeError(line, end, "'repeat' without 'end repeat'");
+        out.push_back(std::move(s));
+    }
+
+    // After "case": EXPR of / VALUE, VALUE: ... / otherwise: ... / end case.
+    void caseStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
+        Stmt s;
+        s.kind = StmtKind::caseOf;
+        s.line = s.lastLine = line.number;
+        s.value = expression(in);
+        in.expectWord("of");
+        in.expectEnd();
+        const Context inner = context.deeper();
+        std::vector<Stmt> discarded;
+        std::vector<Stmt>* target = nullptr;
+        bool otherwise = false;
+        for (;;) {
+            if (cursor_ >= lines_.size()) {
+                closeError(line, BlockEnd::endOfText, "'case' without 'end case'");
+                break;
+            }
+            const Line& current = lines_[cursor_];
+            Cursor at(current);
+            if (at.isWord("on")) {
+                closeError(line, BlockEnd::onLine, "'case' without 'end case'");
+                break;
+            }
+            ++cursor_;
+            if (at.takeWord("end")) {
+                endLine_ = current.number;
+                if (at.takeWord("case") && at.atEnd()) {
+                    s.lastLine = current.number;
+                } else {
+                    error(current.number, "expected 'end case'");
+                }
+                break;
+            }
+            if (at.isWord("else")) {
+                error(current.number, "'else' without 'if' (a case uses 'otherwise')");
+                continue;
+            }
+            if (!isCaseLabel(current)) {
+                if (!target) {
+                    error(current.number, "expected a value and ':' to start a branch of 'case'");
+                    target = &discarded;
+                }
+                statementLine(current, at, inner, *target);
+                continue;
+            }
+            target = &discarded;
+            try {
+                if (otherwise) throw SyntaxError{"a branch after 'otherwise'"};
+                if (at.takeWord("otherwise")) {
+                    otherwise = true;
+                    at.takeOp(":");
+                    target = &s.orElse;
+                } else {
+                    Clause clause;
+                    clause.line = current.number;
+                    do {
+                        clause.values.push_back(expression(at));
+                    } while (at.takeOp(","));
+                    at.expectOp(":");
+                    s.clauses.push_back(std::move(clause));
+                    target = &s.clauses.back().body;
+                }
+                if (!at.atEnd()) {
+                    statement(current, at, inner, *target, true);
+                    at.expectEnd();
+                }
+            } catch (const SyntaxError& e) {
+                error(current.number, e.message);
+            }
+        }
+        out.push_back(std::move(s));
+    }
+
+    void closeError(const Line& opening, BlockEnd end, const char* message) {
+        if (end == BlockEnd::endOfText || end == BlockEnd::onLine) {
+            if (end == BlockEnd::endOfText) program_.incomplete = true;
+            error(opening.number, message);
+            return;
+        }
+        const char* found = end == BlockEnd::endIf       ? "'end if'"
+                            : end == BlockEnd::endRepeat ? "'end repeat'"
+                            : end == BlockEnd::endCase   ? "'end case'"
+                                                         : "'end'";
+        const std::string expected = std::string(message).substr(std::string(message).find("without ") + 8);
+        error(endLine_, std::string(found) + " where " + expected + " was expected");
+    }
+
+    Program& program_;
+    std::vector<Line> lines_;
+    std::vector<std::shared_ptr<Handler>> handlers_;
+    size_t cursor_ = 0;
+    int endLine_ = 0;
+};
+
+}  // namespace
+
+std::string Program::sourceOf(int from, int to) const {
+    std::string text;
+    for (int n = from; n <= to; ++n) {
+        const int at = n - firstLine;
+        if (at < 0 || at >= static_cast<int>(lines.size())) continue;
+        text += lines[static_cast<size_t>(at)];
+        text += '\n';
+    }
+    return text;
+}
+
+Program parseScript(std::string_view source, int firstLine) {
+    Program program;
+    Parser parser(source, firstLine, program);
+    parser.parse();
+    std::stable_sort(program.errors.begin(), program.errors.end(),
+                     [](const ParseError& a, const ParseError& b) { return a.line < b.line; });
+    return program;
+}
+
+ExprPtr parseExpression(std::string_view text) {
+    try {
+        Line line{1, tokenize(text)};
+        Cursor in(line);
+        ExpressionParser parser(in);
+        ExprPtr e = parser.expression();
+        if (!in.atEnd()) return nullptr;
+        return e;
+    } catch (const SyntaxError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace tarvex::lingo

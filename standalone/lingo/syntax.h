@@ -1,0 +1,135 @@
+// The script language's syntax: statements, handlers and expressions as a
+// tree, and the parser that makes it from a script's text, one statement per
+// line. Names are case-insensitive; the tree keeps them in lower case.
+//
+// No part of the tree grows in depth with the length of a chain: a run of
+// operators of one precedence is one node with all its operands, an
+// `else if` chain is one statement with all its clauses. Depth comes only
+// from nesting (parentheses, lists, blocks inside blocks), which the parser
+// bounds, so walking and destroying a tree never exhausts the stack.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvex::lingo {
+
+enum class ExprKind {
+    integer,       // `integer`
+    number,        // a float literal, `number`
+    text,          // a string literal, `text`
+    symbol,        // `text` is the name as written
+    constant,      // VOID, EMPTY, RETURN, QUOTE, TAB, SPACE, TRUE, FALSE: `key`
+    name,          // a variable, or a handler or method called without arguments
+    list,          // `operands` are the elements
+    propertyList,  // `operands` are name, value, name, value...
+    unary,         // `op` "-" or "not", one operand
+    chain,         // operands[0] ops[0] operands[1] ops[1] ... of one precedence
+    index,         // operands: container, position
+    call,          // `text` is the name, `operands` the arguments
+    dotCall,       // operands[0].`text`(operands[1...])
+    dotName,       // operands[0].`text`
+    chunk,         // `key` char/word/item/line; operands: first, last (or null), source
+    chunkCount,    // the number of `key`s in operands[0]
+    lastChunk,     // the last `key` of operands[0]
+    theProperty,   // the `key` (itemDelimiter)
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::constant;
+    int32_t integer = 0;
+    double number = 0.0;
+    std::string text;  // as written
+    std::string key;   // a name in lower case, for lookups
+    std::string op;
+    std::vector<std::string> ops;  // a chain's operators
+    std::vector<std::unique_ptr<Expr>> operands;
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class StmtKind {
+    put,          // put `value`
+    putInto,      // put `value` into/after/before `target` (`op`)
+    deleteChunk,  // delete `target`, a chunk of a variable
+    assign,       // `target` = `value`
+    call,         // `value` is a call expression; its result is dropped
+    ifThen,       // `clauses` in order, the first whose condition holds; then `orElse`
+    caseOf,       // case `value` of: `clauses` by their values; `orElse` is otherwise
+    repeatWith,   // repeat with `name` = `value` [down] to `limit`
+    repeatIn,     // repeat with `name` in `value`
+    repeatWhile,  // repeat while `value`
+    exitRepeat,
+    nextRepeat,
+    returnValue,  // return [`value`]
+    exitHandler,  // exit
+    quit,         // quit: the script (or the session) ends here
+    global,       // global `names`
+};
+
+struct Stmt;
+
+// One branch of an if (its condition) or of a case (its values).
+struct Clause {
+    ExprPtr condition;
+    std::vector<ExprPtr> values;
+    std::vector<Stmt> body;
+    int line = 0;
+};
+
+struct Stmt {
+    StmtKind kind = StmtKind::put;
+    int line = 0;
+    int lastLine = 0;  // the statement's last line, for a block its end line
+    std::string name;
+    std::string op;
+    std::vector<std::string> names;
+    ExprPtr value;
+    ExprPtr limit;
+    ExprPtr target;
+    bool down = false;
+    std::vector<Stmt> body;
+    std::vector<Clause> clauses;
+    std::vector<Stmt> orElse;
+};
+
+struct Handler {
+    std::string name;  // as written
+    std::string key;
+    std::vector<std::string> parameters;  // in lower case
+    // Names a `global` line outside every handler of the script declared:
+    // global in each of its handlers.
+    std::vector<std::string> scriptGlobals;
+    std::vector<Stmt> body;
+    int line = 0;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+struct Program {
+    std::vector<Stmt> statements;
+    std::vector<std::shared_ptr<const Handler>> handlers;
+    std::vector<ParseError> errors;
+    // The text ended inside a block or a handler: more lines may complete it.
+    bool incomplete = false;
+    // The source's lines, from `firstLine`, as written (line ends removed).
+    std::vector<std::string> lines;
+    int firstLine = 1;
+    // The source text of lines `from` to `to`.
+    std::string sourceOf(int from, int to) const;
+};
+
+// Parses a whole script. Lines count from `firstLine`. A line that does not
+// parse is reported in `errors` and left out; parsing goes on at the next line.
+// A UTF-8 byte-order mark at the start is skipped.
+Program parseScript(std::string_view source, int firstLine = 1);
+
+// Parses a text as one expression; null when it is not exactly one.
+ExprPtr parseExpression(std::string_view text);
+
+}  // namespace tarvex::lingo

@@ -1,0 +1,8 @@
+-- test: --echo
+-- Each statement shows before its output, as a message-window transcript.
+x = 2
+put x * 3
+repeat with i = 1 to 2
+  put i
+end repeat
+put "a" & RETURN & "b"

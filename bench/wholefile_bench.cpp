@@ -79,11 +79,12 @@ bool rawRead() {
     tarvex::MemoryService* memory = host().memory();
     char* block = static_cast<char*>(memory->ops->allocateMemory(memory, textBytes));
     tarvex::platform::FileHandle handle = tarvex::platform::noFile;
-    tarvex::platform::openFile(file.file().c_str(), tarvex::platform::Access::read,
-                               tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared, handle);
+    tarvex::platform::openHandle(file.file().c_str(), tarvex::platform::Access::read,
+                                 tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared,
+                                 handle);
     uint32_t got = 0;
-    tarvex::platform::readFile(handle, block, textBytes, got);
-    tarvex::platform::closeFile(handle);
+    tarvex::platform::readHandle(handle, block, textBytes, got);
+    tarvex::platform::closeHandle(handle);
     memory->ops->freeMemory(memory, block);
     return block && got == textBytes;
 }

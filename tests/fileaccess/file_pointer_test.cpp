@@ -259,7 +259,7 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
         uint64_t now = 0;
-        EXPECT_TRUE(platform::fileSize(f, now).ok);
+        EXPECT_TRUE(platform::handleSize(f, now).ok);
         EXPECT_EQ(now, size);
         seekToPosition(f, 0);
         char head[11] = {};
@@ -269,10 +269,10 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
     }
     // At the very end there is nothing to hold: a plain write.
     uint64_t end = 0;
-    ASSERT_TRUE(platform::seekFile(f, 0, platform::Origin::end, end).ok);
+    ASSERT_TRUE(platform::seekHandle(f, 0, platform::Origin::end, end).ok);
     EXPECT_TRUE(writeBlock(f, "!", 1, writeInsert));
     uint64_t now = 0;
-    EXPECT_TRUE(platform::fileSize(f, now).ok);
+    EXPECT_TRUE(platform::handleSize(f, now).ok);
     EXPECT_EQ(now, size + 1);
 }
 

@@ -123,12 +123,12 @@ TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
     const std::string file = path("shared.bin");
     writeBytes(file, "\x07\x08");
     platform::FileHandle other = platform::noFile;
-    ASSERT_TRUE(platform::openFile(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
-                                   platform::Sharing::shared, other)
+    ASSERT_TRUE(platform::openHandle(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
+                                     platform::Sharing::shared, other)
                     .ok);
     EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[7, 8]");
     EXPECT_EQ(lastResult(), 0);
-    platform::closeFile(other);
+    platform::closeHandle(other);
 }
 
 #if defined(__linux__)
@@ -141,15 +141,15 @@ TEST_F(BinaryFiles, AReadThatFailsMidwayKeepsTheBytesBeforeIt) {
     {
         // Only where this program's read replaces the library's.
         platform::FileHandle probe = platform::noFile;
-        ASSERT_TRUE(platform::openFile(path("bad.bin").c_str(), platform::Access::read,
-                                       platform::Disposition::openExisting, platform::Sharing::shared, probe)
+        ASSERT_TRUE(platform::openHandle(path("bad.bin").c_str(), platform::Access::read,
+                                         platform::Disposition::openExisting, platform::Sharing::shared, probe)
                         .ok);
         char byte = 0;
         uint32_t got = 0;
         failingReadOffset = 0;
-        const bool failed = !platform::readFile(probe, &byte, 1, got).ok;
+        const bool failed = !platform::readHandle(probe, &byte, 1, got).ok;
         failingReadOffset = -1;
-        platform::closeFile(probe);
+        platform::closeHandle(probe);
         if (!failed) GTEST_SKIP() << "read cannot be replaced here";
     }
     for (const long long failAt : {0LL, 1LL, 5000LL, 16384LL, 20000LL}) {

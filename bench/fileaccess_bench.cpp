@@ -13,14 +13,12 @@
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
 // by a small loop of its own and the same ratios are printed.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -235,13 +233,7 @@ bool memmemToTheEnd(const std::string& bytes, const std::string& text) {
 bool memmemOrdinary() { return memmemToTheEnd(setting().searchBytes, marker); }
 bool memmemRun() { return memmemToTheEnd(setting().runBytes, setting().runText); }
 
-struct Workload {
-    const char* name;
-    bool (*run)();
-    size_t bytes;  // per pass
-};
-
-const Workload workloads[] = {
+const bench::Workload workloads[] = {
     {"ReadLines", readAllLines<Held::byScript>, fileBytes},
     {"StdGetline", getlineAllLines<false>, fileBytes},
     {"StdGetlineHostBlocks", getlineAllLines<true>, fileBytes},
@@ -286,20 +278,8 @@ void printSystemCallsPerLine() {
 
 #if defined(TARVEX_GOOGLE_BENCHMARK)
 
-namespace {
-
-void runWorkload(benchmark::State& state, const Workload* w) {
-    setting();
-    for (auto _ : state)
-        if (!w->run()) state.SkipWithError("wrong result");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w->bytes));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    for (const Workload& w : workloads)
-        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench::registerWorkloads(workloads, [] { setting(); });
     const int status = bench::runWithRatios(argc, argv, ratios);
     printSystemCallsPerLine();
     return status;
@@ -307,32 +287,10 @@ int main(int argc, char** argv) {
 
 #else
 
-// The small loop: each workload runs for about a second, and the mean time
-// of a pass is printed in milliseconds. An argument runs only the workloads
-// whose names hold it.
+// The small loop; an argument runs only the workloads whose names hold it.
 int main(int argc, char** argv) {
     setting();
-    std::map<std::string, double> seconds;
-    for (const Workload& w : workloads) {
-        if (argc > 1 && !std::strstr(w.name, argv[1])) continue;
-        using clock = std::chrono::steady_clock;
-        const auto begin = clock::now();
-        int passes = 0;
-        bool ok = true;
-        do {
-            ok = w.run() && ok;
-            ++passes;
-        } while (clock::now() - begin < std::chrono::seconds(1));
-        const double mean = std::chrono::duration<double>(clock::now() - begin).count() / passes;
-        seconds[w.name] = mean;
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
-    }
-    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
-        const auto found = seconds.find(name);
-        if (found == seconds.end() || found->second <= 0) return false;
-        speed.passesPerSecond = 1 / found->second;
-        return true;
-    });
+    bench::printRatios(ratios, bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     printSystemCallsPerLine();
     return 0;
 }

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "file_bytes.h"
 #include "host/xtra_state.h"
 #include "loader.h"
 #include "methods/handler_support.h"
@@ -16,10 +15,7 @@ namespace tarvex {
 namespace {
 
 std::string fixture(const char* name) {
-    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return testing::readFileBytes(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/" + name);
 }
 
 TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {

@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "platform/platform.h"
 
 #if defined(_WIN32)
@@ -24,6 +23,8 @@ namespace tarvex::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvex::testing::readFileBytes;
+using tarvex::testing::writeFileBytes;
 
 class Platform : public ::testing::Test {
 protected:
@@ -37,15 +38,6 @@ protected:
         fs::remove_all(folder_, ignored);
     }
     std::string path(const char* name) const { return (folder_ / name).string(); }
-    static void write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     static FileHandle open(const std::string& path, Disposition disposition, Sharing sharing,
                            Access access = Access::readWrite) {
         FileHandle file = noFile;
@@ -59,7 +51,7 @@ protected:
 
 TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
     const std::string name = path("held.txt");
-    write(name, "content");
+    writeFileBytes(name, "content");
     const FileHandle held = open(name, Disposition::openExisting, Sharing::exclusive);
     ASSERT_NE(held, noFile);
     const struct {
@@ -77,7 +69,7 @@ TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
         EXPECT_EQ(open(name, o.disposition, o.sharing), noFile);
     }
     closeHandle(held);
-    EXPECT_EQ(read(name), "content") << "a refused open empties nothing";
+    EXPECT_EQ(readFileBytes(name), "content") << "a refused open empties nothing";
 
     const FileHandle reader = open(name, Disposition::openExisting, Sharing::shared, Access::read);
     const FileHandle second = open(name, Disposition::openExisting, Sharing::shared, Access::read);
@@ -98,10 +90,10 @@ TEST_F(Platform, DispositionsCreateKeepOrEmpty) {
     closeHandle(f);
     f = open(name, Disposition::openAlways, Sharing::exclusive);
     closeHandle(f);
-    EXPECT_EQ(read(name), "abc");
+    EXPECT_EQ(readFileBytes(name), "abc");
     f = open(name, Disposition::createAlways, Sharing::exclusive);
     closeHandle(f);
-    EXPECT_EQ(read(name), "");
+    EXPECT_EQ(readFileBytes(name), "");
     // A folder is never opened as a file.
     EXPECT_EQ(open(folder_.string(), Disposition::openAlways, Sharing::exclusive), noFile);
     EXPECT_EQ(open(folder_.string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
@@ -133,7 +125,7 @@ TEST_F(Platform, PointerSizesAndLengths) {
     EXPECT_TRUE(readHandle(f, buffer, sizeof buffer, got).ok);
     EXPECT_EQ(std::string(buffer, got), "0123");
     closeHandle(f);
-    EXPECT_EQ(read(path("p.bin")), "0123");
+    EXPECT_EQ(readFileBytes(path("p.bin")), "0123");
 }
 
 TEST_F(Platform, NoFileNeverReachesTheSystem) {
@@ -151,7 +143,7 @@ TEST_F(Platform, NoFileNeverReachesTheSystem) {
 }
 
 TEST_F(Platform, StatusFoldersAndTheApplicationDataFolder) {
-    write(path("file"), "x");
+    writeFileBytes(path("file"), "x");
     EXPECT_EQ(fileStatus(path("file").c_str()), FileKind::regular);
     EXPECT_EQ(fileStatus(folder_.string().c_str()), FileKind::folder);
     EXPECT_EQ(fileStatus(path("missing").c_str()), FileKind::missing);
@@ -178,7 +170,7 @@ constexpr int nativeDenied = EACCES;
 // error and before the system is asked; the ones before and after it succeed.
 TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
     const std::string name = path("seam.bin");
-    write(name, "0123456789");
+    writeFileBytes(name, "0123456789");
     const std::string other = path("other.bin");
     const struct {
         const char* name;
@@ -216,7 +208,7 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
          }},
         {"replace", Operation::replace,
          [&](FileHandle) {
-             write(other, "x");
+             writeFileBytes(other, "x");
              return replaceFile(other.c_str(), path("replaced.bin").c_str());
          }},
     };
@@ -275,14 +267,14 @@ TEST_F(Platform, TheSeamFillsTheDiskAfterKBytes) {
     EXPECT_TRUE(reserveSize(f, 6).ok);
     clearFaults();
     closeHandle(f);
-    EXPECT_EQ(read(path("full.bin")), "ab2345");
+    EXPECT_EQ(readFileBytes(path("full.bin")), "ab2345");
 }
 
 TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
-    write(path("old"), "old content");
-    write(path("new"), "new");
+    writeFileBytes(path("old"), "old content");
+    writeFileBytes(path("new"), "new");
     EXPECT_TRUE(replaceFile(path("new").c_str(), path("old").c_str()).ok);
-    EXPECT_EQ(read(path("old")), "new");
+    EXPECT_EQ(readFileBytes(path("old")), "new");
     EXPECT_FALSE(fs::exists(path("new")));
     EXPECT_TRUE(removeFile(path("old").c_str()));
     EXPECT_FALSE(removeFile(path("old").c_str()));
@@ -293,7 +285,7 @@ TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
 // never a file number.
 TEST_F(Platform, ZeroIsNeverAFileNumber) {
     const std::string name = path("zero.txt");
-    write(name, "z");
+    writeFileBytes(name, "z");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

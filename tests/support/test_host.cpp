@@ -2,9 +2,7 @@
 #include "test_host.h"
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
@@ -36,18 +34,6 @@ void HostFixture::TearDown() {
 }
 
 std::string HostFixture::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-
-void HostFixture::writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string HostFixture::readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 bool HostFixture::exists(const std::string& path) { return fs::exists(path); }
 

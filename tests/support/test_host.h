@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_bytes.h"
 #include "host/host_api.h"
 #include "host_services.h"
 
@@ -27,9 +28,8 @@ protected:
     // A path in this test's own temporary folder.
     std::string path(const std::string& name) const;
     const std::string& folder() const { return folder_; }
-    static void writeBytes(const std::string& path, std::string_view bytes);
-    // The file's bytes; empty when it cannot be read.
-    static std::string readBytes(const std::string& path);
+    static void writeBytes(const std::string& path, std::string_view bytes) { writeFileBytes(path, bytes); }
+    static std::string readBytes(const std::string& path) { return readFileBytes(path); }
     static bool exists(const std::string& path);
 
     // Values that the fixture releases at the end of the test.

@@ -22,6 +22,26 @@ inline std::unique_ptr<standalone::LoadedXtra> loadXtra(standalone::StandaloneHo
     return xtra;
 }
 
+// A fresh stand-alone host with the library loaded on it; at the end the
+// library is closed and no value or block of host memory may be left alive.
+class LoadedXtraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xtra_ = loadXtra(host_);
+        ASSERT_TRUE(xtra_);
+    }
+    void TearDown() override {
+        if (xtra_) {
+            EXPECT_EQ(xtra_->close(), statusOk);
+        }
+        EXPECT_EQ(host_.liveValueCount(), 0u);
+        EXPECT_EQ(host_.liveBlockCount(), 0u);
+    }
+
+    standalone::StandaloneHost host_;
+    std::unique_ptr<standalone::LoadedXtra> xtra_;
+};
+
 // The instance size the class form declares: 56 on the 32-bit build.
 constexpr uint32_t expectedInstanceSize() {
 #if defined(_WIN32) && !defined(_WIN64)

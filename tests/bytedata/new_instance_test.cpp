@@ -2,12 +2,10 @@
 // low byte first for every file, open ones included.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex {
@@ -28,10 +26,8 @@ int32_t callInteger(StandaloneHost& host, LoadedXtra& xtra, const char* name, st
 }
 
 TEST(NewInstance, SetsTheByteOrderBackToLowByteFirst) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tarvex-order-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "order.bin").string();
+    const testing::ScratchFolder folder("tarvex-order-");
+    const std::string path = folder.file("order.bin");
     {
         StandaloneHost host;
         auto first = loadXtra(host);
@@ -50,8 +46,6 @@ TEST(NewInstance, SetsTheByteOrderBackToLowByteFirst) {
         EXPECT_EQ(host.liveValueCount(), 0u);
     }
     EXPECT_EQ(testing::readFileBytes(path), "\x01\x02\x02\x01");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "file_bytes.h"
 #include "host/xtra_state.h"
 #include "loader.h"
 #include "methods/handler_support.h"
 #include "methods/method_list.h"
 #include "methods/method_table.h"
+#include "test_files.h"
 #include "test_host.h"
 
 namespace tarvex {

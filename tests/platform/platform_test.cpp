@@ -3,11 +3,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 
-#include "file_bytes.h"
 #include "platform/platform.h"
+#include "test_files.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -28,16 +27,7 @@ using tarvex::testing::writeFileBytes;
 
 class Platform : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("tarvex-platform-" + std::to_string(random()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string path(const char* name) const { return (folder_ / name).string(); }
+    std::string path(const char* name) const { return folder_.file(name); }
     static FileHandle open(const std::string& path, Disposition disposition, Sharing sharing,
                            Access access = Access::readWrite) {
         FileHandle file = noFile;
@@ -46,7 +36,7 @@ protected:
         return file;
     }
 
-    fs::path folder_;
+    tarvex::testing::ScratchFolder folder_{"tarvex-platform-"};
 };
 
 TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
@@ -95,8 +85,8 @@ TEST_F(Platform, DispositionsCreateKeepOrEmpty) {
     closeHandle(f);
     EXPECT_EQ(readFileBytes(name), "");
     // A folder is never opened as a file.
-    EXPECT_EQ(open(folder_.string(), Disposition::openAlways, Sharing::exclusive), noFile);
-    EXPECT_EQ(open(folder_.string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
+    EXPECT_EQ(open(folder_.path().string(), Disposition::openAlways, Sharing::exclusive), noFile);
+    EXPECT_EQ(open(folder_.path().string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
 }
 
 TEST_F(Platform, PointerSizesAndLengths) {
@@ -145,7 +135,7 @@ TEST_F(Platform, NoFileNeverReachesTheSystem) {
 TEST_F(Platform, StatusFoldersAndTheApplicationDataFolder) {
     writeFileBytes(path("file"), "x");
     EXPECT_EQ(fileStatus(path("file").c_str()), FileKind::regular);
-    EXPECT_EQ(fileStatus(folder_.string().c_str()), FileKind::folder);
+    EXPECT_EQ(fileStatus(folder_.path().string().c_str()), FileKind::folder);
     EXPECT_EQ(fileStatus(path("missing").c_str()), FileKind::missing);
     EXPECT_TRUE(makeFolder(path("new").c_str()));
     EXPECT_FALSE(makeFolder(path("new").c_str()));

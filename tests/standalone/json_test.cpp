@@ -13,9 +13,9 @@
 #include "cipher/blowfish.h"
 #include "cipher_commands.h"
 #include "data_commands.h"
-#include "file_bytes.h"
 #include "json_export.h"
 #include "json_mapping.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -29,19 +29,7 @@ using standalone::StandaloneHost;
 
 class JsonTest : public LoadedXtraTest {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() / ("tarvex-json-" + std::to_string(seed()));
-        fs::create_directories(folder_);
-        LoadedXtraTest::SetUp();
-    }
-    void TearDown() override {
-        LoadedXtraTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Calls a method by name; the result is the caller's.
     ScriptValue call(const std::string& name, std::vector<ScriptValue> arguments) {
@@ -95,7 +83,7 @@ protected:
         return json;
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"tarvex-json-"};
 };
 
 ScriptValue listOf(StandaloneHost& host, std::initializer_list<ScriptValue> items) {
@@ -472,7 +460,7 @@ TEST_F(JsonTest, RelativePathsReachTheFileTheShellMeans) {
     // A bare name would land in the application-data folder and a leading @
     // in the movie's folder; the commands take both as the shell does.
     const fs::path before = fs::current_path();
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
     std::istringstream in("[1]");
     std::ostringstream out, errors;
     EXPECT_EQ(standalone::importListFile(*xtra_, host_, "-", "@bare.lst", "", in, errors), 0) << errors.str();
@@ -481,8 +469,8 @@ TEST_F(JsonTest, RelativePathsReachTheFileTheShellMeans) {
     EXPECT_EQ(standalone::encipherFile(*xtra_, host_, "bare.txt", "k", text, errors), 0) << errors.str();
     fs::current_path(before);
     EXPECT_EQ(out.str(), "[\n  1\n]\n");
-    EXPECT_TRUE(fs::exists(folder_ / "@bare.lst"));
-    EXPECT_TRUE(fs::exists(folder_ / "bare.txt"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "@bare.lst"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "bare.txt"));
 }
 
 }  // namespace

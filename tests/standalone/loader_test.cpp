@@ -2,9 +2,9 @@
 // number and by name, and what it does with a library it cannot use.
 #include <gtest/gtest.h>
 
-#include "file_bytes.h"
 #include "methods/handler_support.h"
 #include "methods/method_list.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {

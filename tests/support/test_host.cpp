@@ -2,7 +2,6 @@
 #include "test_host.h"
 
 #include <filesystem>
-#include <random>
 
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
@@ -15,10 +14,8 @@ void HostFixture::SetUp() {
     host_ = new standalone::StandaloneHost();
     xtraState = XtraState{};
     xtraState.services = host_->directServices();
-    std::random_device random;
-    const fs::path base = fs::temp_directory_path() / ("tarvex-test-" + std::to_string(random()));
-    fs::create_directories(base);
-    folder_ = base.string();
+    scratch_ = std::make_unique<ScratchFolder>("tarvex-test-");
+    folder_ = scratch_->path().string();
 }
 
 void HostFixture::TearDown() {
@@ -29,8 +26,7 @@ void HostFixture::TearDown() {
     xtraState = XtraState{};
     delete host_;
     host_ = nullptr;
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    scratch_.reset();
 }
 
 std::string HostFixture::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }

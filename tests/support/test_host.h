@@ -7,13 +7,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "file_bytes.h"
 #include "host/host_api.h"
 #include "host_services.h"
+#include "test_files.h"
 
 namespace tarvex::testing {
 
@@ -56,6 +57,7 @@ protected:
 private:
     standalone::StandaloneHost* host_ = nullptr;
     std::vector<ScriptValue> kept_;
+    std::unique_ptr<ScratchFolder> scratch_;
     std::string folder_;
 };
 

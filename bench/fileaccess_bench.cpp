@@ -32,6 +32,7 @@
 #include "host/xtra_state.h"
 #include "host_services.h"
 #include "methods/dispatch.h"
+#include "methods/method_list.h"
 #include "ratio_report.h"
 
 // The in-memory baseline of the searches: memmem where the C library has it
@@ -184,10 +185,9 @@ bool readAllBytes() {
 
 // tvReadByte called through the dispatcher as the host calls it, over the
 // whole 1 MiB file. With `memory` false the host refuses every allocation, so
-// the file gets no buffer and each call reads from the system, as before.
+// the file gets no buffer and each call reads from the system.
 template <bool memory>
 bool readAllBytesByMethod() {
-    constexpr int32_t tvReadByte = 32;
     standalone::StandaloneHost& host = setting().host;
     const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
     if (!memory) host.failAllocation(1, true);

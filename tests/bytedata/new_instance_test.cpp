@@ -11,19 +11,9 @@
 namespace tarvex {
 namespace {
 
-using standalone::LoadedXtra;
 using standalone::StandaloneHost;
+using testing::callInteger;
 using testing::loadXtra;
-
-// Calls a method by name and gives its integer result.
-int32_t callInteger(StandaloneHost& host, LoadedXtra& xtra, const char* name, std::vector<ScriptValue> arguments) {
-    ScriptValue result = host.makeVoid();
-    EXPECT_EQ(xtra.call(xtra.find(name)->number, arguments, result), statusOk) << name;
-    const int32_t value = host.integerOf(result);
-    host.release(result);
-    for (ScriptValue& a : arguments) host.release(a);
-    return value;
-}
 
 TEST(NewInstance, SetsTheByteOrderBackToLowByteFirst) {
     const testing::ScratchFolder folder("tarvex-order-");

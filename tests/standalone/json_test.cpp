@@ -38,19 +38,12 @@ protected:
         EXPECT_TRUE(standalone::callMethod(*xtra_, host_, name, arguments, result, message)) << message;
         return result;
     }
-    int32_t callForInteger(const std::string& name, std::vector<ScriptValue> arguments) {
-        const ScriptValue result = call(name, std::move(arguments));
-        const int32_t value = host_.integerOf(result);
-        host_.release(result);
-        return value;
-    }
 
     // The bytes tvWriteList writes for `value` (released here), with `key`.
     std::string written(ScriptValue value, const std::string& key, const std::string& name = "written.lst") {
         std::vector<ScriptValue> arguments = {host_.makeString(path(name)), value};
         if (!key.empty()) arguments.push_back(host_.makeString(key));
-        EXPECT_EQ(callForInteger("tvWriteList", arguments), 0);
-        for (ScriptValue& a : arguments) host_.release(a);
+        EXPECT_EQ(callInteger(host_, *xtra_, "tvWriteList", arguments), 0);
         return readFileBytes(path(name));
     }
 
@@ -60,7 +53,7 @@ protected:
         if (!key.empty()) arguments.push_back(host_.makeString(key));
         const ScriptValue value = call("tvReadList", arguments);
         for (ScriptValue& a : arguments) host_.release(a);
-        code = callForInteger("tvFileResult", {});
+        code = callInteger(host_, *xtra_, "tvFileResult", {});
         return value;
     }
 
@@ -434,8 +427,7 @@ TEST_F(JsonTest, EncipherAndDecipherAreTvWriteFileAndTvReadFile) {
         // The library's own tvWriteFile writes the same bytes.
         std::vector<ScriptValue> arguments = {host_.makeString(path("direct.txt")), host_.makeString(c.text),
                                               host_.makeString("pw")};
-        EXPECT_EQ(callForInteger("tvWriteFile", arguments), 0);
-        for (ScriptValue& a : arguments) host_.release(a);
+        EXPECT_EQ(callInteger(host_, *xtra_, "tvWriteFile", arguments), 0);
         EXPECT_EQ(enciphered, readFileBytes(path("direct.txt")));
         ASSERT_EQ(standalone::decipherFile(*xtra_, host_, file, "pw", out, errors), 0) << errors.str();
         EXPECT_EQ(out.str(), c.text);

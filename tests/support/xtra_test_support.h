@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "loader.h"
 
@@ -20,6 +22,17 @@ inline std::unique_ptr<standalone::LoadedXtra> loadXtra(standalone::StandaloneHo
     auto xtra = standalone::LoadedXtra::load(xtraPath(), host, error);
     EXPECT_TRUE(xtra) << error;
     return xtra;
+}
+
+// Calls the library's method of that name, failing the test when the call
+// does not go through, and gives its integer result; the arguments are
+// released.
+inline int32_t callInteger(standalone::StandaloneHost& host, standalone::LoadedXtra& xtra, const std::string& name,
+                           std::vector<ScriptValue> arguments) {
+    int32_t value = 0;
+    std::string message;
+    EXPECT_TRUE(standalone::callForInteger(xtra, host, name, arguments, value, message)) << message;
+    return value;
 }
 
 // A fresh stand-alone host with the library loaded on it; at the end the

@@ -99,11 +99,11 @@ bool overwriteAt(FileHandle file, const void* bytes, uint32_t count) {
     // Reserve first: a full disk or a size limit fails before any byte is
     // written, and a reservation that got part of the way is given back.
     if (end > size && !platform::reserveSize(file, end).ok) {
-        platform::setFileLength(file, size);
+        platform::setHandleSize(file, size);
         return false;
     }
     if (platform::writeHandle(file, bytes, count).ok) return true;
-    if (end > size) platform::setFileLength(file, size);
+    if (end > size) platform::setHandleSize(file, size);
     seekTo64(file, position);
     return false;
 }
@@ -127,7 +127,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
     // Reserve the final size before moving a byte: a full disk fails here,
     // while the old content is still whole.
     if (!platform::reserveSize(file, finalSize).ok) {
-        platform::setFileLength(file, size);
+        platform::setHandleSize(file, size);
         seekTo64(file, position);
         return InsertOutcome::writeFailed;
     }
@@ -161,7 +161,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
         if (!copyBytes(file, at + count, at, length, buffer.get(), ignored)) break;
         at += length;
     }
-    platform::setFileLength(file, size);
+    platform::setHandleSize(file, size);
     seekTo64(file, position);
     if (readFailed) {
         storeResult(resultReadFailed);

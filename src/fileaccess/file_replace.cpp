@@ -29,7 +29,7 @@ bool besideName(const char* path, char* out, size_t capacity) {
 ResultCode writeInPlace(FileHandle file, ContentWriter& writer, uint64_t sizeHint) {
     if (sizeHint > 0 && !platform::reserveSize(file, sizeHint).ok) {
         uint64_t ignored = 0;
-        if (platform::handleSize(file, ignored).ok) platform::setFileLength(file, ignored);
+        if (platform::handleSize(file, ignored).ok) platform::setHandleSize(file, ignored);
         return resultWriteFailed;
     }
     if (!seekToPosition(file, 0)) return resultWriteFailed;

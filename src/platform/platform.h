@@ -44,7 +44,7 @@ enum class Operation : uint32_t {
     write = 4,        // writeHandle
     reserve = 8,      // reserveSize
     move = 16,        // seekHandle, the pointer move or query
-    cut = 32,         // truncateAtPointer, setFileLength
+    cut = 32,         // truncateAtPointer, setHandleSize
     makeFolder = 64,  // makeFolder
     replace = 128,    // replaceFile
 };
@@ -86,7 +86,7 @@ PlatformResult truncateAtPointer(FileHandle file);
 // The pointer stays where it was.
 PlatformResult reserveSize(FileHandle file, uint64_t size);
 // Sets the file's length to exactly `size`; the pointer stays.
-PlatformResult setFileLength(FileHandle file, uint64_t size);
+PlatformResult setHandleSize(FileHandle file, uint64_t size);
 PlatformResult handleSize(FileHandle file, uint64_t& size);
 void closeHandle(FileHandle file);
 FileKind fileStatus(const char* path);

@@ -206,7 +206,7 @@ PlatformResult reserveSize(FileHandle file, uint64_t size) {
     return cutAt(file, size);
 }
 
-PlatformResult setFileLength(FileHandle file, uint64_t size) {
+PlatformResult setHandleSize(FileHandle file, uint64_t size) {
     if (file <= noFile) return failure(EBADF);
     PlatformResult fault{};
     if (faulted(Operation::cut, fault)) return fault;

@@ -208,7 +208,7 @@ PlatformResult reserveSize(FileHandle file, uint64_t size) {
     return cutAt(handleOf(file), size);
 }
 
-PlatformResult setFileLength(FileHandle file, uint64_t size) {
+PlatformResult setHandleSize(FileHandle file, uint64_t size) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     PlatformResult fault{};
     if (faulted(Operation::cut, fault)) return fault;

@@ -68,7 +68,7 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
             code = resultOk;
     }
     // What did not go through whole is taken back, with the reservation.
-    if (code != resultOk) platform::setFileLength(file, size);
+    if (code != resultOk) platform::setHandleSize(file, size);
     closeFile(file);
     return code;
 }

@@ -179,7 +179,7 @@ TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
     std::string after = old;
     after.insert(5, inserted);
     const auto restore = [&] {
-        platform::setFileLength(f, old.size());
+        platform::setHandleSize(f, old.size());
         seekToPosition(f, 0);
         writeBlock(f, old.data(), static_cast<uint32_t>(old.size()), writePlain);
         seekToPosition(f, 5);
@@ -250,7 +250,7 @@ TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
 TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
     const uint64_t size = (uint64_t{5} << 30) + 3;
     ScopedFile f(make("0123456789"));
-    if (!platform::setFileLength(f, size).ok) GTEST_SKIP() << "no room for a sparse file of 5 GiB";
+    if (!platform::setHandleSize(f, size).ok) GTEST_SKIP() << "no room for a sparse file of 5 GiB";
     for (const uint32_t at : {0u, 4u}) {
         SCOPED_TRACE(at);
         seekToPosition(f, at);

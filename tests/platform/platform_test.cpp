@@ -107,7 +107,7 @@ TEST_F(Platform, PointerSizesAndLengths) {
     EXPECT_EQ(size, 16u);
     EXPECT_TRUE(seekHandle(f, 0, Origin::current, position).ok);
     EXPECT_EQ(position, 4u);
-    EXPECT_TRUE(setFileLength(f, 12).ok);
+    EXPECT_TRUE(setHandleSize(f, 12).ok);
     EXPECT_TRUE(truncateAtPointer(f).ok);
     char buffer[16] = {};
     uint32_t got = 0;
@@ -189,7 +189,7 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
              return seekHandle(f, 1, Origin::start, at);
          }},
         {"cut", Operation::cut, [](FileHandle f) { return truncateAtPointer(f); }},
-        {"cut to a length", Operation::cut, [](FileHandle f) { return setFileLength(f, 10); }},
+        {"cut to a length", Operation::cut, [](FileHandle f) { return setHandleSize(f, 10); }},
         {"folder", Operation::makeFolder,
          [&](FileHandle) {
              const std::string made = path("made");

@@ -22,10 +22,10 @@ class FilePointer : public testing::HostFixture {
 protected:
     // A file of the given bytes, open for reading and writing.
     FileHandle make(const std::string& bytes, const std::string& name = "f.bin") {
-        writeBytes(path(name), bytes);
+        writeFileBytes(path(name), bytes);
         return openForTest(path(name));
     }
-    std::string content(const std::string& name = "f.bin") { return readBytes(path(name)); }
+    std::string content(const std::string& name = "f.bin") { return readFileBytes(path(name)); }
     // readBlock's text, freed.
     std::string block(FileHandle file, int32_t count, bool& given) {
         uint32_t got = 0;
@@ -228,7 +228,7 @@ TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
 // A file open for writing only cannot give its tail back: the insert writes
 // nothing rather than overwrite the tail.
 TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
-    writeBytes(path("wo.bin"), "0123456789");
+    writeFileBytes(path("wo.bin"), "0123456789");
     {
         ScopedFile f(openForTest(path("wo.bin"), openWrite | openOrCreate));
         seekToPosition(f, 4);
@@ -264,7 +264,7 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
         seekToPosition(f, 0);
         char head[11] = {};
         uint32_t got = 0;
-        EXPECT_TRUE(tarvex::readBytes(f, head, 10, got));
+        EXPECT_TRUE(readBytes(f, head, 10, got));
         EXPECT_STREQ(head, "0123456789");
     }
     // At the very end there is nothing to hold: a plain write.
@@ -277,7 +277,7 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
 }
 
 TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
-    writeBytes(path("ro.bin"), "0123456789");
+    writeFileBytes(path("ro.bin"), "0123456789");
     ScopedFile f(openForTest(path("ro.bin"), openRead));
     seekToPosition(f, 4);
     EXPECT_FALSE(writeBlock(f, "abc", 3, writePlain));
@@ -318,7 +318,7 @@ TEST_F(FilePointer, NoFileFailsEverywhere) {
 TEST_F(FilePointer, AFailedInsertLeavesTheOldContentWhole) {
     std::string old;
     for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
-    writeBytes(path("limit.bin"), old);
+    writeFileBytes(path("limit.bin"), old);
     const std::string name = path("limit.bin");
     const int status = testing::withFileSizeLimit(1010, [&] {
         FileHandle file = noFile;

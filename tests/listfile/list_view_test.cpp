@@ -16,7 +16,7 @@ class ListInspect : public HostFixture {
 protected:
     int inspect(const std::string& bytes, const std::string& key, std::string& shown) {
         const std::string file = path("inspect.lst");
-        writeBytes(file, bytes);
+        writeFileBytes(file, bytes);
         std::ostringstream out, errors;
         const int status = standalone::inspectListFile(file, key, out, errors);
         shown = out.str();

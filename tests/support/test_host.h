@@ -29,8 +29,10 @@ protected:
     // A path in this test's own temporary folder.
     std::string path(const std::string& name) const;
     const std::string& folder() const { return folder_; }
-    static void writeBytes(const std::string& path, std::string_view bytes) { writeFileBytes(path, bytes); }
-    static std::string readBytes(const std::string& path) { return readFileBytes(path); }
+    static void writeFileBytes(const std::string& path, std::string_view bytes) {
+        testing::writeFileBytes(path, bytes);
+    }
+    static std::string readFileBytes(const std::string& path) { return testing::readFileBytes(path); }
     static bool exists(const std::string& path);
 
     // Values that the fixture releases at the end of the test.

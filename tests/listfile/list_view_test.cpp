@@ -46,7 +46,7 @@ TEST_F(ListInspect, PrintsTheTree) {
     EXPECT_EQ(shown, expected);
 
     BlowfishContext cipher;
-    keyContext(cipher, "inspect key");
+    cipher.setTextKey("inspect key");
     const std::string enciphered = written(example(), typePropertyList, &cipher);
     EXPECT_EQ(inspect(enciphered, "inspect key", shown), 0);
     EXPECT_NE(shown.find("      1312      string \"ab\\x0A\" (8 bytes)\n"), std::string::npos) << shown;

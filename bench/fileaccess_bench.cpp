@@ -43,11 +43,6 @@
 #define TARVEX_IN_MEMORY "string_view::find"
 #endif
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
-
 namespace {
 
 using namespace tarvex;

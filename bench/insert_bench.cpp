@@ -22,11 +22,6 @@
 #include "host_services.h"
 #include "ratio_report.h"
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
-
 namespace {
 
 using namespace tarvex;

@@ -21,10 +21,6 @@
 #include "platform/platform.h"
 #include "ratio_report.h"
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
 #if defined(__linux__)
 #include <unistd.h>
 #endif

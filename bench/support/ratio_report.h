@@ -9,6 +9,14 @@
 #include <span>
 #include <string>
 
+// TARVEX_GOOGLE_BENCHMARK: the build has Google Benchmark. Without it (the
+// win32 build) a benchmark that times its workloads with its own loop is
+// built, and one that cannot is left out.
+#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
+#include <benchmark/benchmark.h>
+#define TARVEX_GOOGLE_BENCHMARK 1
+#endif
+
 namespace tarvex::bench {
 
 // One line of the closing report: how many times as fast `ours` ran as

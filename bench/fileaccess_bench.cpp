@@ -13,14 +13,12 @@
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
 // by a small loop of its own and the same ratios are printed.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -34,6 +32,7 @@
 #include "host/xtra_state.h"
 #include "host_services.h"
 #include "methods/dispatch.h"
+#include "methods/method_list.h"
 #include "ratio_report.h"
 
 // The in-memory baseline of the searches: memmem where the C library has it
@@ -42,11 +41,6 @@
 #define TARVEX_IN_MEMORY "memmem"
 #else
 #define TARVEX_IN_MEMORY "string_view::find"
-#endif
-
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
 #endif
 
 namespace {
@@ -186,10 +180,9 @@ bool readAllBytes() {
 
 // tvReadByte called through the dispatcher as the host calls it, over the
 // whole 1 MiB file. With `memory` false the host refuses every allocation, so
-// the file gets no buffer and each call reads from the system, as before.
+// the file gets no buffer and each call reads from the system.
 template <bool memory>
 bool readAllBytesByMethod() {
-    constexpr int32_t tvReadByte = 32;
     standalone::StandaloneHost& host = setting().host;
     const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
     if (!memory) host.failAllocation(1, true);
@@ -235,13 +228,7 @@ bool memmemToTheEnd(const std::string& bytes, const std::string& text) {
 bool memmemOrdinary() { return memmemToTheEnd(setting().searchBytes, marker); }
 bool memmemRun() { return memmemToTheEnd(setting().runBytes, setting().runText); }
 
-struct Workload {
-    const char* name;
-    bool (*run)();
-    size_t bytes;  // per pass
-};
-
-const Workload workloads[] = {
+const bench::Workload workloads[] = {
     {"ReadLines", readAllLines<Held::byScript>, fileBytes},
     {"StdGetline", getlineAllLines<false>, fileBytes},
     {"StdGetlineHostBlocks", getlineAllLines<true>, fileBytes},
@@ -286,20 +273,8 @@ void printSystemCallsPerLine() {
 
 #if defined(TARVEX_GOOGLE_BENCHMARK)
 
-namespace {
-
-void runWorkload(benchmark::State& state, const Workload* w) {
-    setting();
-    for (auto _ : state)
-        if (!w->run()) state.SkipWithError("wrong result");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w->bytes));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    for (const Workload& w : workloads)
-        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench::registerWorkloads(workloads, [] { setting(); });
     const int status = bench::runWithRatios(argc, argv, ratios);
     printSystemCallsPerLine();
     return status;
@@ -307,32 +282,10 @@ int main(int argc, char** argv) {
 
 #else
 
-// The small loop: each workload runs for about a second, and the mean time
-// of a pass is printed in milliseconds. An argument runs only the workloads
-// whose names hold it.
+// The small loop; an argument runs only the workloads whose names hold it.
 int main(int argc, char** argv) {
     setting();
-    std::map<std::string, double> seconds;
-    for (const Workload& w : workloads) {
-        if (argc > 1 && !std::strstr(w.name, argv[1])) continue;
-        using clock = std::chrono::steady_clock;
-        const auto begin = clock::now();
-        int passes = 0;
-        bool ok = true;
-        do {
-            ok = w.run() && ok;
-            ++passes;
-        } while (clock::now() - begin < std::chrono::seconds(1));
-        const double mean = std::chrono::duration<double>(clock::now() - begin).count() / passes;
-        seconds[w.name] = mean;
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
-    }
-    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
-        const auto found = seconds.find(name);
-        if (found == seconds.end() || found->second <= 0) return false;
-        speed.passesPerSecond = 1 / found->second;
-        return true;
-    });
+    bench::printRatios(ratios, bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     printSystemCallsPerLine();
     return 0;
 }

@@ -22,11 +22,6 @@
 #include "host_services.h"
 #include "ratio_report.h"
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
-
 namespace {
 
 using namespace tarvex;
@@ -96,14 +91,9 @@ bool copyTheTailOnce() {
     return ok;
 }
 
-struct Workload {
-    const char* name;
-    bool (*run)();
-};
-
-const Workload workloads[] = {
-    {"InsertAtTheStart", insertAtTheStart},
-    {"CopyTheTailOnce", copyTheTailOnce},
+const bench::Workload workloads[] = {
+    {"InsertAtTheStart", insertAtTheStart, fileBytes},
+    {"CopyTheTailOnce", copyTheTailOnce, fileBytes},
 };
 
 const bench::Ratio ratios[] = {
@@ -114,20 +104,8 @@ const bench::Ratio ratios[] = {
 
 #if defined(TARVEX_GOOGLE_BENCHMARK)
 
-namespace {
-
-void runWorkload(benchmark::State& state, const Workload* w) {
-    setting();
-    for (auto _ : state)
-        if (!w->run()) state.SkipWithError("wrong result");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    for (const Workload& w : workloads)
-        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench::registerWorkloads(workloads, [] { setting(); });
     return bench::runWithRatios(argc, argv, ratios);
 }
 
@@ -143,22 +121,22 @@ int main() {
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + std::chrono::seconds(4);
     while (clock::now() < end)
-        for (const Workload& w : workloads) {
+        for (const bench::Workload& w : workloads) {
             const auto begin = clock::now();
             ok = w.run() && ok;
             seconds[w.name] += std::chrono::duration<double>(clock::now() - begin).count();
             ++passes[w.name];
         }
-    for (const Workload& w : workloads)
+    std::map<std::string, bench::Speed> speeds;
+    for (const bench::Workload& w : workloads) {
         std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, seconds[w.name] / passes[w.name] * 1e3, passes[w.name],
                     ok ? "" : "  WRONG RESULT");
-    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
-        const auto found = seconds.find(name);
-        if (found == seconds.end() || found->second <= 0) return false;
-        speed.passesPerSecond = passes[name] / found->second;
-        speed.bytesPerSecond = speed.passesPerSecond * fileBytes;
-        return true;
-    });
+        if (seconds[w.name] > 0) {
+            const double passesPerSecond = passes[w.name] / seconds[w.name];
+            speeds[w.name] = bench::Speed{passesPerSecond * static_cast<double>(w.bytes), passesPerSecond};
+        }
+    }
+    bench::printRatios(ratios, speeds);
     return ok ? 0 : 1;
 }
 

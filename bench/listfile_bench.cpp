@@ -27,10 +27,6 @@
 #include "listfile/list_writer.h"
 #include "ratio_report.h"
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
 #if defined(__linux__)
 #include <fcntl.h>
 #include <unistd.h>
@@ -231,15 +227,14 @@ int main() {
             s.host.release(result);
         }
     }
-    for (size_t at = 0; at < count; ++at)
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", workloads[at].name, seconds[workloads[at].name] * 1e3, rounds,
+    std::map<std::string, bench::Speed> speeds;
+    for (size_t at = 0; at < count; ++at) {
+        const double mean = seconds[workloads[at].name];
+        std::printf("%-24s %12.3f ms  %4d passes%s\n", workloads[at].name, mean * 1e3, rounds,
                     ok[at] ? "" : "  WRONG RESULT");
-    bench::printRatios(ratios, [&](const char* name, bench::Speed& speed) {
-        const auto found = seconds.find(name);
-        if (found == seconds.end() || found->second <= 0) return false;
-        speed.passesPerSecond = 1 / found->second;
-        return true;
-    });
+        if (mean > 0) speeds[workloads[at].name] = bench::Speed{0, 1 / mean};
+    }
+    bench::printRatios(ratios, speeds);
     return 0;
 }
 

@@ -9,11 +9,9 @@
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
 // by a small loop of its own and the same ratios are printed.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,10 +21,6 @@
 #include "platform/platform.h"
 #include "ratio_report.h"
 
-#if __has_include(<benchmark/benchmark.h>) && !defined(TARVEX_BENCH_OWN_LOOP)
-#include <benchmark/benchmark.h>
-#define TARVEX_GOOGLE_BENCHMARK 1
-#endif
 #if defined(__linux__)
 #include <unistd.h>
 #endif
@@ -79,11 +73,12 @@ bool rawRead() {
     tarvex::MemoryService* memory = host().memory();
     char* block = static_cast<char*>(memory->ops->allocateMemory(memory, textBytes));
     tarvex::platform::FileHandle handle = tarvex::platform::noFile;
-    tarvex::platform::openFile(file.file().c_str(), tarvex::platform::Access::read,
-                               tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared, handle);
+    tarvex::platform::openHandle(file.file().c_str(), tarvex::platform::Access::read,
+                                 tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared,
+                                 handle);
     uint32_t got = 0;
-    tarvex::platform::readFile(handle, block, textBytes, got);
-    tarvex::platform::closeFile(handle);
+    tarvex::platform::readHandle(handle, block, textBytes, got);
+    tarvex::platform::closeHandle(handle);
     memory->ops->freeMemory(memory, block);
     return block && got == textBytes;
 }
@@ -136,14 +131,8 @@ bool writeBinFile() {
     return true;
 }
 
-struct Workload {
-    const char* name;
-    bool (*run)();
-    uint32_t bytes;
-};
-
 // Each limit next to what it limits.
-const Workload workloads[] = {
+const tarvex::bench::Workload workloads[] = {
     {"RawRead", rawRead, textBytes},
     {"ReadFile", readFile, textBytes},
     {"ReadFileWithKey", readFileWithKey, smallBytes},
@@ -192,50 +181,18 @@ bool checkResults() {
 
 #if defined(TARVEX_GOOGLE_BENCHMARK)
 
-namespace {
-
-void runWorkload(benchmark::State& state, const Workload* w) {
-    setting();
-    for (auto _ : state)
-        if (!w->run()) state.SkipWithError("wrong result");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w->bytes);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    for (const Workload& w : workloads)
-        benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
+    tarvex::bench::registerWorkloads(workloads, [] { setting(); });
     const int status = tarvex::bench::runWithRatios(argc, argv, ratios);
     return checkResults() ? status : 1;
 }
 
 #else
 
-// The small loop: each workload runs for about a second, and the mean time
-// of a pass is printed in milliseconds.
+// The small loop.
 int main() {
     setting();
-    std::map<std::string, double> seconds;
-    for (const Workload& w : workloads) {
-        using clock = std::chrono::steady_clock;
-        const auto begin = clock::now();
-        int passes = 0;
-        bool ok = true;
-        do {
-            ok = w.run() && ok;
-            ++passes;
-        } while (clock::now() - begin < std::chrono::seconds(1));
-        const double mean = std::chrono::duration<double>(clock::now() - begin).count() / passes;
-        seconds[w.name] = mean;
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", w.name, mean * 1e3, passes, ok ? "" : "  WRONG RESULT");
-    }
-    tarvex::bench::printRatios(ratios, [&](const char* name, tarvex::bench::Speed& speed) {
-        const auto found = seconds.find(name);
-        if (found == seconds.end() || found->second <= 0) return false;
-        speed.passesPerSecond = 1 / found->second;
-        return true;
-    });
+    tarvex::bench::printRatios(ratios, tarvex::bench::timeEachForASecond(workloads, nullptr));
     return checkResults() ? 0 : 1;
 }
 

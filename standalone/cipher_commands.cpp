@@ -41,22 +41,17 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
         return 1;
     }
     std::vector<ScriptValue> arguments = {host.makeString(name), host.makeString(key)};
-    std::vector<ScriptValue> none;
     ScriptValue text{};
-    ScriptValue code{};
     std::string bytes;
     int32_t result = 0;
     bool called = callMethod(xtra, host, "tvReadFile", arguments, text, message);
+    for (ScriptValue& argument : arguments) host.release(argument);
     if (called) {
         bytes = host.textOf(text);
         host.release(text);
-        called = callMethod(xtra, host, "tvFileResult", none, code, message);
+        std::vector<ScriptValue> none;
+        called = callForInteger(xtra, host, "tvFileResult", none, result, message);
     }
-    if (called) {
-        result = host.integerOf(code);
-        host.release(code);
-    }
-    for (ScriptValue& argument : arguments) host.release(argument);
     if (!called) {
         errors << "tarvex decipher: " << message << '\n';
         return 1;
@@ -66,13 +61,7 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
                << ")\n";
         return 1;
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        errors << "tarvex decipher: cannot write standard output\n";
-        return 1;
-    }
-    return 0;
+    return writeOutput(out, bytes, "tarvex decipher", errors) ? 0 : 1;
 }
 
 int encipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path, const std::string& key,
@@ -95,12 +84,8 @@ int encipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
         return 1;
     }
     std::vector<ScriptValue> arguments = {host.makeString(name), host.makeString(text), host.makeString(key)};
-    ScriptValue code{};
-    const bool called = callMethod(xtra, host, "tvWriteFile", arguments, code, message);
-    const int32_t result = called ? host.integerOf(code) : 0;
-    for (ScriptValue& argument : arguments) host.release(argument);
-    if (called) host.release(code);
-    if (!called) {
+    int32_t result = 0;
+    if (!callForInteger(xtra, host, "tvWriteFile", arguments, result, message)) {
         errors << "tarvex encipher: " << message << '\n';
         return 1;
     }

@@ -135,6 +135,24 @@ bool callMethod(LoadedXtra& xtra, StandaloneHost& host, const std::string& name,
     return true;
 }
 
+bool callForInteger(LoadedXtra& xtra, StandaloneHost& host, const std::string& name,
+                    std::vector<ScriptValue>& arguments, int32_t& value, std::string& message) {
+    ScriptValue result{};
+    const bool called = callMethod(xtra, host, name, arguments, result, message);
+    value = called ? host.integerOf(result) : 0;
+    if (called) host.release(result);
+    for (ScriptValue& argument : arguments) host.release(argument);
+    return called;
+}
+
+bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (out) return true;
+    errors << command << ": cannot write standard output\n";
+    return false;
+}
+
 bool readAll(const std::string& path, std::istream& in, std::string& bytes) try {
     if (path == "-") {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -30,6 +30,15 @@ int runDataCommand(const std::vector<std::string>& args, const std::string& defa
 bool callMethod(LoadedXtra& xtra, StandaloneHost& host, const std::string& name, std::vector<ScriptValue>& arguments,
                 ScriptValue& result, std::string& message);
 
+// callMethod for a method that answers an integer, given in `value`; the
+// result and `arguments` are released either way.
+bool callForInteger(LoadedXtra& xtra, StandaloneHost& host, const std::string& name,
+                    std::vector<ScriptValue>& arguments, int32_t& value, std::string& message);
+
+// Writes `bytes` to `out` and flushes it; false, with "COMMAND: cannot write
+// standard output" on `errors`, when that fails.
+bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors);
+
 // The bytes of a file, or of `in` for "-". False when it cannot be read.
 bool readAll(const std::string& path, std::istream& in, std::string& bytes);
 

@@ -28,13 +28,7 @@ int exportListFile(const std::string& path, const std::string& key, std::ostream
                << failure.offset << " (tvReadList code " << failure.code << ")\n";
         return 1;
     }
-    out.write(json.data(), static_cast<std::streamsize>(json.size()));
-    out.flush();
-    if (!out) {
-        errors << "tarvex export: cannot write standard output\n";
-        return 1;
-    }
-    return 0;
+    return writeOutput(out, json, "tarvex export", errors) ? 0 : 1;
 }
 
 int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& jsonPath, const std::string& listPath,
@@ -60,12 +54,8 @@ int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& js
     }
     std::vector<ScriptValue> arguments = {host.makeString(name), value};
     if (!key.empty()) arguments.push_back(host.makeString(key));
-    ScriptValue result{};
-    const bool called = callMethod(xtra, host, "tvWriteList", arguments, result, message);
-    const int32_t code = called ? host.integerOf(result) : 0;
-    for (ScriptValue& argument : arguments) host.release(argument);
-    if (called) host.release(result);
-    if (!called) {
+    int32_t code = 0;
+    if (!callForInteger(xtra, host, "tvWriteList", arguments, code, message)) {
         errors << "tarvex import: " << message << '\n';
         return 1;
     }

@@ -635,7 +635,7 @@ bool listBytesToJson(std::string_view bytes, const std::string& key, std::string
     std::unique_ptr<BlowfishContext> cipher;
     if (!key.empty()) {
         cipher = std::make_unique<BlowfishContext>();
-        cipher->setKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
+        cipher->setTextKey(key);
     }
     MemorySource source(bytes);
     JsonBuilder builder;

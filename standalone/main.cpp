@@ -179,7 +179,7 @@ bool standardInputIsTerminal() {
 
 // The per-user application-data folder, as the library finds it on this
 // system; empty when there is none.
-std::string appDataFolder() {
+std::string userDataFolder() {
 #if defined(_WIN32)
     const char* folder = std::getenv("APPDATA");
     return folder ? folder : "";
@@ -194,7 +194,7 @@ std::string appDataFolder() {
 // Where the interactive history is kept: tarvex/history in the user's data
 // folder; empty when there is no such folder.
 std::string historyPath() {
-    const std::string folder = appDataFolder();
+    const std::string folder = userDataFolder();
     if (folder.empty()) return {};
     return (fs::path(folder) / "tarvex" / "history").string();
 }
@@ -473,7 +473,7 @@ int inspect(const Options& options) {
     std::vector<fs::path> places{fs::path(name)};
     const bool bare = name.find_first_of("/\\:") == std::string::npos;
     if (bare) {
-        const std::string folder = options.appData.empty() ? environment::appDataFolder() : options.appData;
+        const std::string folder = options.appData.empty() ? environment::userDataFolder() : options.appData;
         if (!folder.empty()) places.push_back(fs::path(folder) / name);
     } else if (name.rfind("@/", 0) == 0 || name.rfind("@\\", 0) == 0) {
         std::error_code error;

@@ -42,6 +42,22 @@ private:
 
 }  // namespace
 
+void registerWorkloads(std::span<const Workload> workloads, void (*prepare)()) {
+    for (const Workload& w : workloads)
+        benchmark::RegisterBenchmark(
+            w.name,
+            [prepare](benchmark::State& state, const Workload* workload) {
+                prepare();
+                for (auto _ : state)
+                    if (!workload->run()) state.SkipWithError("wrong result");
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                                        static_cast<int64_t>(workload->bytes));
+            },
+            &w)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+}
+
 int runWithRatios(int argc, char** argv, std::span<const Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -47,12 +47,12 @@ char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead, Read re
 
 // Where the system's 64-bit pointer stands and how long the file is.
 bool placeAndSize(FileHandle file, uint64_t& position, uint64_t& size) {
-    return platform::seekFile(file, 0, platform::Origin::current, position).ok && platform::fileSize(file, size).ok;
+    return platform::seekHandle(file, 0, platform::Origin::current, position).ok && platform::handleSize(file, size).ok;
 }
 
 bool seekTo64(FileHandle file, uint64_t position) {
     uint64_t at = 0;
-    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+    return platform::seekHandle(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
 
 // Copies `length` bytes from `from` to `to` in the file through `buffer`.
@@ -61,9 +61,9 @@ bool seekTo64(FileHandle file, uint64_t position) {
 bool copyBytes(FileHandle file, uint64_t from, uint64_t to, uint32_t length, char* buffer, bool& readFailed) {
     uint32_t got = 0;
     readFailed = true;
-    if (!seekTo64(file, from) || !platform::readFile(file, buffer, length, got).ok || got != length) return false;
+    if (!seekTo64(file, from) || !platform::readHandle(file, buffer, length, got).ok || got != length) return false;
     readFailed = false;
-    return seekTo64(file, to) && platform::writeFile(file, buffer, length).ok;
+    return seekTo64(file, to) && platform::writeHandle(file, buffer, length).ok;
 }
 
 // The block through which an insert moves the tail: one on the stack for a
@@ -94,16 +94,16 @@ private:
 bool overwriteAt(FileHandle file, const void* bytes, uint32_t count) {
     uint64_t position = 0;
     uint64_t size = 0;
-    if (!placeAndSize(file, position, size)) return platform::writeFile(file, bytes, count).ok;
+    if (!placeAndSize(file, position, size)) return platform::writeHandle(file, bytes, count).ok;
     const uint64_t end = position + count;
     // Reserve first: a full disk or a size limit fails before any byte is
     // written, and a reservation that got part of the way is given back.
     if (end > size && !platform::reserveSize(file, end).ok) {
-        platform::setFileLength(file, size);
+        platform::setHandleSize(file, size);
         return false;
     }
-    if (platform::writeFile(file, bytes, count).ok) return true;
-    if (end > size) platform::setFileLength(file, size);
+    if (platform::writeHandle(file, bytes, count).ok) return true;
+    if (end > size) platform::setHandleSize(file, size);
     seekTo64(file, position);
     return false;
 }
@@ -127,7 +127,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
     // Reserve the final size before moving a byte: a full disk fails here,
     // while the old content is still whole.
     if (!platform::reserveSize(file, finalSize).ok) {
-        platform::setFileLength(file, size);
+        platform::setHandleSize(file, size);
         seekTo64(file, position);
         return InsertOutcome::writeFailed;
     }
@@ -146,7 +146,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
     }
     bool newWritten = false;
     if (ok) {
-        ok = seekTo64(file, position) && platform::writeFile(file, bytes, count).ok;
+        ok = seekTo64(file, position) && platform::writeHandle(file, bytes, count).ok;
         newWritten = ok;
         // The pointer stands at the end of the file after an insert.
         ok = ok && seekTo64(file, finalSize);
@@ -161,7 +161,7 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
         if (!copyBytes(file, at + count, at, length, buffer.get(), ignored)) break;
         at += length;
     }
-    platform::setFileLength(file, size);
+    platform::setHandleSize(file, size);
     seekTo64(file, position);
     if (readFailed) {
         storeResult(resultReadFailed);
@@ -174,21 +174,21 @@ bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
     if (!settle(file)) return false;
     uint64_t position = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, distance, originOf(originWord), position).ok;
+    return platform::seekHandle(file, distance, originOf(originWord), position).ok;
 }
 
 bool seekToPosition(FileHandle file, uint64_t position) {
     if (!settle(file)) return false;
     uint64_t at = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+    return platform::seekHandle(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
 
 bool seekBy(FileHandle file, int64_t distance) {
     if (!settle(file)) return false;
     uint64_t position = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
+    return platform::seekHandle(file, distance, platform::Origin::current, position).ok;
 }
 
 uint32_t currentPosition(FileHandle file) {
@@ -198,7 +198,7 @@ uint32_t currentPosition(FileHandle file) {
         return static_cast<uint32_t>(position);
     }
     ++readSideSystemCalls;
-    if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position >= noPosition)
+    if (!platform::seekHandle(file, 0, platform::Origin::current, position).ok || position >= noPosition)
         return noPosition;
     return static_cast<uint32_t>(position);
 }
@@ -214,7 +214,7 @@ bool fileSize(FileHandle file, uint32_t& size) {
     uint64_t bytes = 0;
     size = 0;
     ReadAhead* ahead = heldReadAhead(file);
-    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::fileSize(file, bytes).ok))
+    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::handleSize(file, bytes).ok))
         return false;
     if (bytes >= noPosition) return false;
     size = static_cast<uint32_t>(bytes);
@@ -223,7 +223,7 @@ bool fileSize(FileHandle file, uint32_t& size) {
 
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
     ++readSideSystemCalls;
-    return platform::readFile(file, buffer, count, bytesRead).ok;
+    return platform::readHandle(file, buffer, count, bytesRead).ok;
 }
 
 bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {

@@ -29,7 +29,7 @@ bool besideName(const char* path, char* out, size_t capacity) {
 ResultCode writeInPlace(FileHandle file, ContentWriter& writer, uint64_t sizeHint) {
     if (sizeHint > 0 && !platform::reserveSize(file, sizeHint).ok) {
         uint64_t ignored = 0;
-        if (platform::fileSize(file, ignored).ok) platform::setFileLength(file, ignored);
+        if (platform::handleSize(file, ignored).ok) platform::setHandleSize(file, ignored);
         return resultWriteFailed;
     }
     if (!seekToPosition(file, 0)) return resultWriteFailed;
@@ -47,8 +47,8 @@ ResultCode replaceContent(const char* path, ContentWriter& writer, uint64_t size
     char beside[pathCapacity + sizeof besideSuffix + 1] = {};
     FileHandle fresh = noFile;
     if (!besideName(path, beside, sizeof beside) ||
-        !platform::openFile(beside, platform::Access::readWrite, platform::Disposition::createAlways,
-                            platform::Sharing::exclusive, fresh)
+        !platform::openHandle(beside, platform::Access::readWrite, platform::Disposition::createAlways,
+                              platform::Sharing::exclusive, fresh)
              .ok) {
         const ResultCode code = writeInPlace(target, writer, sizeHint);
         closeFile(target);
@@ -56,7 +56,7 @@ ResultCode replaceContent(const char* path, ContentWriter& writer, uint64_t size
     }
     const bool written = (sizeHint == 0 || platform::reserveSize(fresh, sizeHint).ok) && writer.write(fresh) &&
                          platform::truncateAtPointer(fresh).ok;
-    platform::closeFile(fresh);
+    platform::closeHandle(fresh);
     // Windows replaces no file that is open, ours included.
     closeFile(target);
     if (written && platform::replaceFile(beside, path).ok) return resultOk;

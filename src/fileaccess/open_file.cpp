@@ -75,7 +75,7 @@ ResultCode openFile(const char* path, uint32_t flags, FileHandle& file) {
         }
     }
     FileHandle opened = noFile;
-    if (!platform::openFile(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok) {
+    if (!platform::openHandle(path, accessOf(flags), dispositionOf(flags), platform::Sharing::exclusive, opened).ok) {
         // The folders made for the file go again with it.
         removeMadeFolders(folder, madeFrom);
         return resultOpenFailed;
@@ -84,7 +84,7 @@ ResultCode openFile(const char* path, uint32_t flags, FileHandle& file) {
     return resultOk;
 }
 
-void closeFile(FileHandle file) { platform::closeFile(file); }
+void closeFile(FileHandle file) { platform::closeHandle(file); }
 
 int32_t openScriptFile(const char* name, const char* mode) {
     char path[pathCapacity + 1] = {};

@@ -94,7 +94,7 @@ void resolvePath(const char* name, char* out, uint32_t capacity) {
 
 void appDataFolder(char* out) {
     char folder[pathCapacity + 1] = {};
-    if (!platform::appDataFolder(folder, pathCapacity + 1)) return;
+    if (!platform::userDataFolder(folder, pathCapacity + 1)) return;
     copy(out, pathCapacity, folder);
     addTrailingSeparator(out);
 }

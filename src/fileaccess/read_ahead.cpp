@@ -28,7 +28,7 @@ uint32_t capacityFromNow = 0;
 bool systemMove(FileHandle file, int64_t distance) {
     uint64_t position = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
+    return platform::seekHandle(file, distance, platform::Origin::current, position).ok;
 }
 
 bool takeUp(ReadAhead& ahead) {
@@ -111,7 +111,7 @@ bool fillAhead(ReadAhead& ahead, FileHandle file, uint32_t need) {
     if (ask > room) ask = room;
     uint32_t got = 0;
     ++readSideSystemCalls;
-    const bool ok = platform::readFile(file, ahead.bytes + ahead.length, ask, got).ok;
+    const bool ok = platform::readHandle(file, ahead.bytes + ahead.length, ask, got).ok;
     // Bytes that came before a failure moved the system's pointer all the same.
     ahead.length += got;
     if (ok && got < ask) ahead.atEnd = true;
@@ -157,7 +157,7 @@ bool readThrough(ReadAhead& ahead, FileHandle file, void* to, uint32_t count, ui
             // A large read goes straight to its destination.
             uint32_t direct = 0;
             ++readSideSystemCalls;
-            const bool ok = platform::readFile(file, out + got, wanted, direct).ok;
+            const bool ok = platform::readHandle(file, out + got, wanted, direct).ok;
             got += direct;
             ahead.base += direct;
             if (ok && direct < wanted) ahead.atEnd = true;
@@ -177,7 +177,7 @@ bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position) {
     if (!ahead.baseKnown) {
         uint64_t system = 0;
         ++readSideSystemCalls;
-        if (!platform::seekFile(file, 0, platform::Origin::current, system).ok) return false;
+        if (!platform::seekHandle(file, 0, platform::Origin::current, system).ok) return false;
         ahead.base = system - ahead.length;
         ahead.baseKnown = true;
     }
@@ -188,7 +188,7 @@ bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position) {
 bool aheadSize(ReadAhead& ahead, FileHandle file, uint64_t& size) {
     if (!ahead.sizeKnown) {
         ++readSideSystemCalls;
-        if (!platform::fileSize(file, ahead.size).ok) return false;
+        if (!platform::handleSize(file, ahead.size).ok) return false;
         ahead.sizeKnown = true;
     }
     size = ahead.size;

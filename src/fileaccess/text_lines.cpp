@@ -42,13 +42,13 @@ constexpr std::array<unsigned char, 256> foldTable = makeFoldTable();
 bool moveBy(FileHandle file, int64_t distance) {
     uint64_t position = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, distance, platform::Origin::current, position).ok;
+    return platform::seekHandle(file, distance, platform::Origin::current, position).ok;
 }
 
 bool seekAt(FileHandle file, uint64_t position) {
     uint64_t at = 0;
     ++readSideSystemCalls;
-    return platform::seekFile(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+    return platform::seekHandle(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
 }
 
 // A new zero-terminated text of `length` bytes copied from `bytes`; null
@@ -134,8 +134,8 @@ char* lineBeforeEnd(FileHandle file, uint64_t start, uint64_t count, unsigned ch
 char* readLongLine(FileHandle file, unsigned char* buffer, uint32_t probed) {
     uint64_t position = 0;
     uint64_t size = 0;
-    if (!platform::seekFile(file, 0, platform::Origin::current, position).ok || position < probed ||
-        !platform::fileSize(file, size).ok) {
+    if (!platform::seekHandle(file, 0, platform::Origin::current, position).ok || position < probed ||
+        !platform::handleSize(file, size).ok) {
         moveBy(file, -static_cast<int64_t>(probed));
         return finish(nullptr);
     }

@@ -39,12 +39,12 @@ enum class FileKind { missing, regular, folder, other };
 // makes a chosen OS operation fail as the system would, before the system is
 // asked, in both backends alike. Off at load.
 enum class Operation : uint32_t {
-    open = 1,         // openFile
-    read = 2,         // readFile
-    write = 4,        // writeFile
+    open = 1,         // openHandle
+    read = 2,         // readHandle
+    write = 4,        // writeHandle
     reserve = 8,      // reserveSize
-    move = 16,        // seekFile, the pointer move or query
-    cut = 32,         // truncateAtPointer, setFileLength
+    move = 16,        // seekHandle, the pointer move or query
+    cut = 32,         // truncateAtPointer, setHandleSize
     makeFolder = 64,  // makeFolder
     replace = 128,    // replaceFile
 };
@@ -70,15 +70,15 @@ uint32_t countedOperations();
 
 // Opens `path`. An exclusive open that finds the file held fails before
 // anything is emptied.
-PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file);
+PlatformResult openHandle(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file);
 // Reads up to `size` bytes at the file pointer into `buffer`. `bytesRead`
 // says how many arrived; fewer than asked means the end of the file.
-PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead);
+PlatformResult readHandle(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead);
 // Writes `size` bytes at the file pointer; fails unless all were written.
-PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size);
+PlatformResult writeHandle(FileHandle file, const void* buffer, uint32_t size);
 // Moves the pointer to origin + distance. A target before the start is
 // refused and the pointer stays; one past the end is accepted.
-PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position);
+PlatformResult seekHandle(FileHandle file, int64_t distance, Origin origin, uint64_t& position);
 // Cuts (or extends) the file at the pointer; the pointer stays.
 PlatformResult truncateAtPointer(FileHandle file);
 // Makes sure the file's storage reaches `size` bytes, extending it when it is
@@ -86,9 +86,9 @@ PlatformResult truncateAtPointer(FileHandle file);
 // The pointer stays where it was.
 PlatformResult reserveSize(FileHandle file, uint64_t size);
 // Sets the file's length to exactly `size`; the pointer stays.
-PlatformResult setFileLength(FileHandle file, uint64_t size);
-PlatformResult fileSize(FileHandle file, uint64_t& size);
-void closeFile(FileHandle file);
+PlatformResult setHandleSize(FileHandle file, uint64_t size);
+PlatformResult handleSize(FileHandle file, uint64_t& size);
+void closeHandle(FileHandle file);
 FileKind fileStatus(const char* path);
 // Puts the file at `from` in the place of the one at `to`, in one step: a
 // reader sees the old file or the new one, never a mix. The new file takes
@@ -103,7 +103,7 @@ bool makeFolder(const char* path);
 bool removeFolder(const char* path);
 // The per-user application-data folder, NUL-terminated within `capacity`,
 // without a guaranteed trailing separator; false when it cannot be had.
-bool appDataFolder(char* out, uint32_t capacity);
+bool userDataFolder(char* out, uint32_t capacity);
 
 // The level separator of paths on this system, the other character the
 // system takes as one too (Windows takes the slash as well), and whether a

@@ -95,7 +95,7 @@ PlatformResult abandon(int fd, int error) {
 
 }  // namespace
 
-PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
+PlatformResult openHandle(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
     file = noFile;
     if (!path || !path[0]) return failure(ENOENT);
     PlatformResult fault{};
@@ -119,7 +119,7 @@ PlatformResult openFile(const char* path, Access access, Disposition disposition
     return success();
 }
 
-PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
+PlatformResult readHandle(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
     bytesRead = 0;
     if (file <= noFile) return failure(EBADF);
     PlatformResult fault{};
@@ -138,7 +138,7 @@ PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& 
     return success();
 }
 
-PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
+PlatformResult writeHandle(FileHandle file, const void* buffer, uint32_t size) {
     if (file <= noFile) return failure(EBADF);
     PlatformResult fault{};
     if (faulted(Operation::write, fault)) return fault;
@@ -168,7 +168,7 @@ PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
     return full ? failure(ENOSPC) : success();
 }
 
-PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
+PlatformResult seekHandle(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
     position = 0;
     if (file <= noFile) return failure(EBADF);
     PlatformResult fault{};
@@ -206,14 +206,14 @@ PlatformResult reserveSize(FileHandle file, uint64_t size) {
     return cutAt(file, size);
 }
 
-PlatformResult setFileLength(FileHandle file, uint64_t size) {
+PlatformResult setHandleSize(FileHandle file, uint64_t size) {
     if (file <= noFile) return failure(EBADF);
     PlatformResult fault{};
     if (faulted(Operation::cut, fault)) return fault;
     return cutAt(file, size);
 }
 
-PlatformResult fileSize(FileHandle file, uint64_t& size) {
+PlatformResult handleSize(FileHandle file, uint64_t& size) {
     size = 0;
     if (file <= noFile) return failure(EBADF);
     struct stat status {};
@@ -222,7 +222,7 @@ PlatformResult fileSize(FileHandle file, uint64_t& size) {
     return success();
 }
 
-void closeFile(FileHandle file) {
+void closeHandle(FileHandle file) {
     if (file > noFile) ::close(file);
 }
 
@@ -256,7 +256,7 @@ bool makeFolder(const char* path) {
 bool removeFolder(const char* path) { return path && ::rmdir(path) == 0; }
 
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
-bool appDataFolder(char* out, uint32_t capacity) {
+bool userDataFolder(char* out, uint32_t capacity) {
     const char* base = std::getenv("XDG_DATA_HOME");
     const char* suffix = "";
     if (!base || base[0] != '/') {

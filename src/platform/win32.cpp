@@ -116,7 +116,7 @@ PlatformResult cutAt(HANDLE handle, uint64_t size) {
 
 }  // namespace
 
-PlatformResult openFile(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
+PlatformResult openHandle(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
     file = noFile;
     if (!path || !path[0]) return failure(ERROR_FILE_NOT_FOUND);
     PlatformResult fault{};
@@ -133,7 +133,7 @@ PlatformResult openFile(const char* path, Access access, Disposition disposition
     return success();
 }
 
-PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
+PlatformResult readHandle(FileHandle file, void* buffer, uint32_t size, uint32_t& bytesRead) {
     bytesRead = 0;
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     PlatformResult fault{};
@@ -149,7 +149,7 @@ PlatformResult readFile(FileHandle file, void* buffer, uint32_t size, uint32_t& 
     return success();
 }
 
-PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
+PlatformResult writeHandle(FileHandle file, const void* buffer, uint32_t size) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     PlatformResult fault{};
     if (faulted(Operation::write, fault)) return fault;
@@ -176,7 +176,7 @@ PlatformResult writeFile(FileHandle file, const void* buffer, uint32_t size) {
     return full ? failure(ERROR_DISK_FULL) : success();
 }
 
-PlatformResult seekFile(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
+PlatformResult seekHandle(FileHandle file, int64_t distance, Origin origin, uint64_t& position) {
     position = 0;
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     PlatformResult fault{};
@@ -208,14 +208,14 @@ PlatformResult reserveSize(FileHandle file, uint64_t size) {
     return cutAt(handleOf(file), size);
 }
 
-PlatformResult setFileLength(FileHandle file, uint64_t size) {
+PlatformResult setHandleSize(FileHandle file, uint64_t size) {
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     PlatformResult fault{};
     if (faulted(Operation::cut, fault)) return fault;
     return cutAt(handleOf(file), size);
 }
 
-PlatformResult fileSize(FileHandle file, uint64_t& size) {
+PlatformResult handleSize(FileHandle file, uint64_t& size) {
     size = 0;
     if (file == noFile) return failure(ERROR_INVALID_HANDLE);
     LARGE_INTEGER bytes;
@@ -225,7 +225,7 @@ PlatformResult fileSize(FileHandle file, uint64_t& size) {
     return success();
 }
 
-void closeFile(FileHandle file) {
+void closeHandle(FileHandle file) {
     if (file != noFile) CloseHandle(handleOf(file));
 }
 
@@ -257,7 +257,7 @@ bool makeFolder(const char* path) {
 bool removeFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
 
 // The shell's per-user application-data folder (CSIDL_APPDATA).
-bool appDataFolder(char* out, uint32_t capacity) {
+bool userDataFolder(char* out, uint32_t capacity) {
     char folder[MAX_PATH + 1] = {};
     if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return false;
     const size_t length = std::strlen(folder);

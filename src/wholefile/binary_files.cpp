@@ -54,7 +54,7 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
     FileHandle file = noFile;
     if (openFile(path, openRead | openWrite | openOrCreate, file) != resultOk) return resultOutOfMemory;
     uint64_t size = 0;
-    if (!platform::fileSize(file, size).ok) {
+    if (!platform::handleSize(file, size).ok) {
         closeFile(file);
         return resultWriteFailed;
     }
@@ -63,12 +63,12 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
         uint64_t at = 0;
         ByteByByteWriter writer(list, writePlain);
         // Behind the old end, then the file cut behind the last byte written.
-        if (platform::seekFile(file, static_cast<int64_t>(size), platform::Origin::start, at).ok &&
+        if (platform::seekHandle(file, static_cast<int64_t>(size), platform::Origin::start, at).ok &&
             writer.write(file) && platform::truncateAtPointer(file).ok)
             code = resultOk;
     }
     // What did not go through whole is taken back, with the reservation.
-    if (code != resultOk) platform::setFileLength(file, size);
+    if (code != resultOk) platform::setHandleSize(file, size);
     closeFile(file);
     return code;
 }
@@ -100,8 +100,8 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     settleAll();  // the file may be one that a script holds
     // Asked first, as the open routine does: a path on a drive names no file
     // where there are no drives, whatever the system would open.
-    if (!isFile(path) || !platform::openFile(path, platform::Access::read, platform::Disposition::openExisting,
-                                             platform::Sharing::shared, file)
+    if (!isFile(path) || !platform::openHandle(path, platform::Access::read, platform::Disposition::openExisting,
+                                               platform::Sharing::shared, file)
                               .ok) {
         storeResult(resultReadFailed);
         return resultReadFailed;
@@ -112,13 +112,13 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
     uint64_t listed = 0;
     for (;;) {
         uint32_t got = 0;
-        if (!platform::readFile(file, chunk, wanted, got).ok) {
+        if (!platform::readHandle(file, chunk, wanted, got).ok) {
             // A block may fail part of the way in. Go back to its start and
             // read on one byte at a time, so that the list still gets every
             // byte before the one that cannot be read.
             uint64_t position = 0;
             if (wanted == 1 ||
-                !platform::seekFile(file, static_cast<int64_t>(listed), platform::Origin::start, position).ok) {
+                !platform::seekHandle(file, static_cast<int64_t>(listed), platform::Origin::start, position).ok) {
                 code = resultReadFailed;
                 break;
             }
@@ -129,7 +129,7 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
         for (uint32_t i = 0; i < got; ++i) appendByteToList(list, chunk[i]);
         listed += got;
     }
-    platform::closeFile(file);
+    platform::closeHandle(file);
     storeResult(code);
     return code;
 }

@@ -35,7 +35,7 @@ ResultCode addInPlace(const char* path, const char* data, uint32_t length, Whole
     if (opened != resultOk) return opened;
     ResultCode code = resultOk;
     uint64_t size = 0;
-    if (!platform::fileSize(file, size).ok) {
+    if (!platform::handleSize(file, size).ok) {
         code = mode == wholeAppend ? resultWriteFailed : resultReadFailed;
     } else if (mode == wholeInsert && size + length > largestWholeFile) {
         // The file would outgrow 32-bit sizes.
@@ -71,7 +71,7 @@ char* readWholeFile(const char* path, uint32_t& size) {
     ResultCode code = resultOk;
     char* content = nullptr;
     uint64_t fileBytes = 0;
-    if (!platform::fileSize(file, fileBytes).ok) {
+    if (!platform::handleSize(file, fileBytes).ok) {
         code = resultReadFailed;
     } else if (fileBytes > largestWholeFile) {
         code = resultOutOfMemory;

@@ -313,11 +313,7 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
                  in.host_.setAt(l, B::position(in, e, a, 1, in.host_.countOf(l)), a[2].get());
                  return B::none(in);
              }
-             const int32_t at = in.findProperty(l, a[1].get());
-             if (at > 0)
-                 in.host_.setAt(l, at, a[2].get());
-             else
-                 in.host_.addProp(l, a[1].get(), a[2].get());
+             in.setProperty(l, a[1].get(), a[2].get());
              return B::none(in);
          }},
         {"setprop", "setProp(propList, property, value)", 3, 3,

@@ -335,11 +335,7 @@ void Interpreter::assign(const Expr& target, Value value) {
                 throw ScriptError{"." + target.text + " can be set only on a property list, not " +
                                   shortLiteral(container.get())};
             const Value name(host_, host_.makeSymbol(target.text));
-            const int32_t at = findProperty(container.get(), name.get());
-            if (at > 0)
-                host_.setAt(container.get(), at, value.get());
-            else
-                host_.addProp(container.get(), name.get(), value.get());
+            setProperty(container.get(), name.get(), value.get());
             return;
         }
         default: {  // index
@@ -349,11 +345,7 @@ void Interpreter::assign(const Expr& target, Value value) {
             const int32_t positionType = host_.typeOf(position.get());
             const bool numeric = positionType == typeInteger || positionType == typeFloat;
             if (type == typePropertyList && !numeric) {
-                const int32_t at = findProperty(container.get(), position.get());
-                if (at > 0)
-                    host_.setAt(container.get(), at, value.get());
-                else
-                    host_.addProp(container.get(), position.get(), value.get());
+                setProperty(container.get(), position.get(), value.get());
                 return;
             }
             if (type != typeList && type != typePropertyList)
@@ -593,6 +585,14 @@ int32_t Interpreter::findProperty(ScriptValue propertyList, ScriptValue name) {
     for (int32_t i = 1; i <= count; ++i)
         if (equal(host_.nameAt(propertyList, i), name)) return i;
     return 0;
+}
+
+void Interpreter::setProperty(ScriptValue propertyList, ScriptValue name, ScriptValue value) {
+    const int32_t at = findProperty(propertyList, name);
+    if (at > 0)
+        host_.setAt(propertyList, at, value);
+    else
+        host_.addProp(propertyList, name, value);
 }
 
 // Handlers first, then the built-ins, then the library's methods.

@@ -149,6 +149,9 @@ private:
     void appendLiteral(ScriptValue value, std::string& out, std::vector<ScriptValue>& open);
     std::string shortLiteral(ScriptValue value);
     int32_t findProperty(ScriptValue propertyList, ScriptValue name);
+    // Gives the first property of that name `value`, or adds the property at
+    // the end when the list has none.
+    void setProperty(ScriptValue propertyList, ScriptValue name, ScriptValue value);
 
     ScriptValue* variable(const std::string& key);
     void setVariable(const std::string& key, ScriptValue value);

@@ -2,54 +2,32 @@
 // low byte first for every file, open ones included.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host_services.h"
-#include "loader.h"
+#include "test_files.h"
+#include "xtra_test_support.h"
 
 namespace tarvex {
 namespace {
 
-using standalone::LoadedXtra;
 using standalone::StandaloneHost;
-
-std::unique_ptr<LoadedXtra> load(StandaloneHost& host) {
-    std::string error;
-    auto xtra = LoadedXtra::load(TARVEX_XTRA_PATH, host, error);
-    EXPECT_TRUE(xtra) << error;
-    return xtra;
-}
-
-// Calls a method by name and gives its integer result.
-int32_t callInteger(StandaloneHost& host, LoadedXtra& xtra, const char* name, std::vector<ScriptValue> arguments) {
-    ScriptValue result = host.makeVoid();
-    EXPECT_EQ(xtra.call(xtra.find(name)->number, arguments, result), statusOk) << name;
-    const int32_t value = host.integerOf(result);
-    host.release(result);
-    for (ScriptValue& a : arguments) host.release(a);
-    return value;
-}
+using testing::callInteger;
+using testing::loadXtra;
 
 TEST(NewInstance, SetsTheByteOrderBackToLowByteFirst) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tarvex-order-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "order.bin").string();
+    const testing::ScratchFolder folder("tarvex-order-");
+    const std::string path = folder.file("order.bin");
     {
         StandaloneHost host;
-        auto first = load(host);
+        auto first = loadXtra(host);
         ASSERT_TRUE(first);
         const int32_t f = callInteger(host, *first, "tvGetFile", {host.makeString(path), host.makeString("w")});
         ASSERT_NE(f, 0);
         callInteger(host, *first, "tvByteOrder", {host.makeString("MM")});
         EXPECT_EQ(callInteger(host, *first, "tvWriteShort", {host.makeInteger(f), host.makeInteger(258)}), 0);
 
-        auto second = load(host);
+        auto second = loadXtra(host);
         ASSERT_TRUE(second);
         EXPECT_EQ(callInteger(host, *first, "tvWriteShort", {host.makeInteger(f), host.makeInteger(258)}), 0);
         callInteger(host, *second, "tvCloseFile", {host.makeInteger(f)});
@@ -57,13 +35,7 @@ TEST(NewInstance, SetsTheByteOrderBackToLowByteFirst) {
         EXPECT_EQ(first->close(), statusOk);
         EXPECT_EQ(host.liveValueCount(), 0u);
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    in.close();
-    EXPECT_EQ(bytes.str(), "\x01\x02\x02\x01");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    EXPECT_EQ(testing::readFileBytes(path), "\x01\x02\x02\x01");
 }
 
 }  // namespace

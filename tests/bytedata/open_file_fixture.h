@@ -24,7 +24,7 @@ protected:
     // write, "r" to read only); the pointer is at `pointer`. Gives the fileNum.
     int32_t open(std::string_view bytes, const char* mode = "w", uint32_t pointer = 0) {
         if (fileNum_ != 0) closeScriptFile(fileNum_);
-        writeBytes(filePath(), bytes);
+        writeFileBytes(filePath(), bytes);
         fileNum_ = openScriptFile(filePath().c_str(), mode);
         EXPECT_NE(fileNum_, 0) << "could not open " << filePath();
         if (pointer != 0) {
@@ -38,7 +38,7 @@ protected:
     std::string closeAndRead() {
         closeScriptFile(fileNum_);
         fileNum_ = 0;
-        return readBytes(filePath());
+        return readFileBytes(filePath());
     }
     std::string filePath() const { return path("data.bin"); }
     // A number that names no open file.

@@ -88,7 +88,7 @@ protected:
         Files files;
         for (const auto& entry : fs::recursive_directory_iterator(folder()))
             if (entry.is_regular_file())
-                files[fs::relative(entry.path(), folder()).generic_string()] = readBytes(entry.path().string());
+                files[fs::relative(entry.path(), folder()).generic_string()] = readFileBytes(entry.path().string());
         return files;
     }
 
@@ -100,7 +100,7 @@ protected:
         for (const auto& [name, bytes] : c.files)
             if (bytes) {
                 fs::create_directories(fs::path(path(name)).parent_path());
-                writeBytes(path(name), *bytes);
+                writeFileBytes(path(name), *bytes);
             }
         // Counted before the open: closing the file gives its buffer back.
         const uint32_t blocks = host().liveBlockCount();
@@ -280,7 +280,7 @@ TEST_F(FaultSweep, WholeFiles) {
 TEST_F(FaultSweep, ListFilesRead) {
     const std::string f = path("l.lst");
     call(tvWriteList, {text(f), nested(), text("key")});
-    const Files files = {{"l.lst", readBytes(f)}};
+    const Files files = {{"l.lst", readFileBytes(f)}};
     sweep({"read a list", files, nullptr, 0, tvReadList,
            [&](int32_t) {
                return std::vector{text(f), text("key")};

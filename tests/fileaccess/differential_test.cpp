@@ -158,8 +158,8 @@ protected:
     // Runs sequences of operations from several starting points, at and past
     // the end included.
     void compare(const std::string& bytes, int sequences, int steps) {
-        writeBytes(path("fast"), bytes);
-        writeBytes(path("plain"), bytes);
+        writeFileBytes(path("fast"), bytes);
+        writeFileBytes(path("plain"), bytes);
         const BufferSize capacity(capacities[below(5)]);
         HeldFile fast(path("fast"));
         ScopedFile plain(openForTest(path("plain")));
@@ -207,8 +207,8 @@ TEST_F(Differential, EdgesOfTheBlocks) {
     bytes[3072] = '\n';
     bytes[4095] = '\n';
     bytes[4096] = '\n';
-    writeBytes(path("fast"), bytes);
-    writeBytes(path("plain"), bytes);
+    writeFileBytes(path("fast"), bytes);
+    writeFileBytes(path("plain"), bytes);
     HeldFile fast(path("fast"));
     ScopedFile plain(openForTest(path("plain")));
     for (const char* text : {"needle=FOUND;", "found;QQ", "Needle=Found;x"}) {
@@ -389,8 +389,8 @@ protected:
         const std::string fastPaths[2] = {path("fast0"), path("fast1")};
         const std::string plainPaths[2] = {path("plain0"), path("plain1")};
         for (int pair = 0; pair < 2; ++pair) {
-            writeBytes(fastPaths[pair], bytes);
-            writeBytes(plainPaths[pair], bytes);
+            writeFileBytes(fastPaths[pair], bytes);
+            writeFileBytes(plainPaths[pair], bytes);
         }
         const BufferSize capacity(capacities[below(5)]);
         HeldFile fastFiles[2] = {HeldFile(fastPaths[0]), HeldFile(fastPaths[1])};
@@ -480,8 +480,8 @@ TEST_F(Differential, NearMatchesEverywhere) {
         std::string text = bytes.substr(below(700), 20 + below(120));
         if (below(2)) text[below(static_cast<uint32_t>(text.size()))] = "abAB"[below(4)];
         SCOPED_TRACE("periodic " + std::to_string(i) + ": " + text);
-        writeBytes(path("fast"), bytes);
-        writeBytes(path("plain"), bytes);
+        writeFileBytes(path("fast"), bytes);
+        writeFileBytes(path("plain"), bytes);
         HeldFile fast(path("fast"));
         ScopedFile plain(openForTest(path("plain")));
         EXPECT_EQ(outcome(fast, readChunk(fast, text.c_str())), outcome(plain, plain::readChunk(plain, text.c_str())));
@@ -494,8 +494,8 @@ TEST_F(Differential, NearMatchesEverywhere) {
                              std::to_string(at));
                 std::string bytes = run;
                 if (at < 2999) bytes.replace(at, text.size(), text);
-                writeBytes(path("fast"), bytes);
-                writeBytes(path("plain"), bytes);
+                writeFileBytes(path("fast"), bytes);
+                writeFileBytes(path("plain"), bytes);
                 HeldFile fast(path("fast"));
                 ScopedFile plain(openForTest(path("plain")));
                 for (const uint32_t start : {0u, 5u}) {
@@ -517,7 +517,7 @@ TEST_F(Differential, NearMatchesEverywhere) {
 TEST_F(Differential, LinesCostFewSystemCalls) {
     std::string bytes;
     for (int i = 0; i < 5000; ++i) bytes += std::string(1 + i % 70, 'x') + (i % 3 ? "\r\n" : "\n");
-    writeBytes(path("lines"), bytes);
+    writeFileBytes(path("lines"), bytes);
     HeldFile file(path("lines"));
     const uint64_t before = readSideSystemCalls;
     int lines = 0;

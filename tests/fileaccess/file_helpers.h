@@ -57,12 +57,12 @@ inline std::string contentOf(FileHandle file) {
     uint64_t pointer = 0;
     uint64_t ignored = 0;
     std::string bytes;
-    if (!platform::seekFile(file, 0, platform::Origin::current, pointer).ok) return bytes;
-    platform::seekFile(file, 0, platform::Origin::start, ignored);
+    if (!platform::seekHandle(file, 0, platform::Origin::current, pointer).ok) return bytes;
+    platform::seekHandle(file, 0, platform::Origin::start, ignored);
     char buffer[4096];
     uint32_t got = 0;
-    while (platform::readFile(file, buffer, sizeof buffer, got).ok && got > 0) bytes.append(buffer, got);
-    platform::seekFile(file, static_cast<int64_t>(pointer), platform::Origin::start, ignored);
+    while (platform::readHandle(file, buffer, sizeof buffer, got).ok && got > 0) bytes.append(buffer, got);
+    platform::seekHandle(file, static_cast<int64_t>(pointer), platform::Origin::start, ignored);
     return bytes;
 }
 

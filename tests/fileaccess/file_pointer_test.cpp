@@ -22,10 +22,10 @@ class FilePointer : public testing::HostFixture {
 protected:
     // A file of the given bytes, open for reading and writing.
     FileHandle make(const std::string& bytes, const std::string& name = "f.bin") {
-        writeBytes(path(name), bytes);
+        writeFileBytes(path(name), bytes);
         return openForTest(path(name));
     }
-    std::string content(const std::string& name = "f.bin") { return readBytes(path(name)); }
+    std::string content(const std::string& name = "f.bin") { return readFileBytes(path(name)); }
     // readBlock's text, freed.
     std::string block(FileHandle file, int32_t count, bool& given) {
         uint32_t got = 0;
@@ -179,7 +179,7 @@ TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
     std::string after = old;
     after.insert(5, inserted);
     const auto restore = [&] {
-        platform::setFileLength(f, old.size());
+        platform::setHandleSize(f, old.size());
         seekToPosition(f, 0);
         writeBlock(f, old.data(), static_cast<uint32_t>(old.size()), writePlain);
         seekToPosition(f, 5);
@@ -228,7 +228,7 @@ TEST_F(FilePointer, AnInsertOfSeveralBlocksFailsWholeOrNotAtAll) {
 // A file open for writing only cannot give its tail back: the insert writes
 // nothing rather than overwrite the tail.
 TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
-    writeBytes(path("wo.bin"), "0123456789");
+    writeFileBytes(path("wo.bin"), "0123456789");
     {
         ScopedFile f(openForTest(path("wo.bin"), openWrite | openOrCreate));
         seekToPosition(f, 4);
@@ -250,7 +250,7 @@ TEST_F(FilePointer, AnInsertWhoseTailCannotBeReadWritesNothing) {
 TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
     const uint64_t size = (uint64_t{5} << 30) + 3;
     ScopedFile f(make("0123456789"));
-    if (!platform::setFileLength(f, size).ok) GTEST_SKIP() << "no room for a sparse file of 5 GiB";
+    if (!platform::setHandleSize(f, size).ok) GTEST_SKIP() << "no room for a sparse file of 5 GiB";
     for (const uint32_t at : {0u, 4u}) {
         SCOPED_TRACE(at);
         seekToPosition(f, at);
@@ -259,25 +259,25 @@ TEST_F(FilePointer, AnInsertIntoAFileBeyondFourGiBWritesNothing) {
         EXPECT_EQ(lastResult(), resultReadFailed);
         EXPECT_FALSE(writeOneByte(f, 'x', writeInsert));
         uint64_t now = 0;
-        EXPECT_TRUE(platform::fileSize(f, now).ok);
+        EXPECT_TRUE(platform::handleSize(f, now).ok);
         EXPECT_EQ(now, size);
         seekToPosition(f, 0);
         char head[11] = {};
         uint32_t got = 0;
-        EXPECT_TRUE(tarvex::readBytes(f, head, 10, got));
+        EXPECT_TRUE(readBytes(f, head, 10, got));
         EXPECT_STREQ(head, "0123456789");
     }
     // At the very end there is nothing to hold: a plain write.
     uint64_t end = 0;
-    ASSERT_TRUE(platform::seekFile(f, 0, platform::Origin::end, end).ok);
+    ASSERT_TRUE(platform::seekHandle(f, 0, platform::Origin::end, end).ok);
     EXPECT_TRUE(writeBlock(f, "!", 1, writeInsert));
     uint64_t now = 0;
-    EXPECT_TRUE(platform::fileSize(f, now).ok);
+    EXPECT_TRUE(platform::handleSize(f, now).ok);
     EXPECT_EQ(now, size + 1);
 }
 
 TEST_F(FilePointer, AFileWithoutWriteAccessRefusesWritesAndCuts) {
-    writeBytes(path("ro.bin"), "0123456789");
+    writeFileBytes(path("ro.bin"), "0123456789");
     ScopedFile f(openForTest(path("ro.bin"), openRead));
     seekToPosition(f, 4);
     EXPECT_FALSE(writeBlock(f, "abc", 3, writePlain));
@@ -318,7 +318,7 @@ TEST_F(FilePointer, NoFileFailsEverywhere) {
 TEST_F(FilePointer, AFailedInsertLeavesTheOldContentWhole) {
     std::string old;
     for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
-    writeBytes(path("limit.bin"), old);
+    writeFileBytes(path("limit.bin"), old);
     const std::string name = path("limit.bin");
     const int status = testing::withFileSizeLimit(1010, [&] {
         FileHandle file = noFile;

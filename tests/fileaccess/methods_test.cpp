@@ -24,7 +24,7 @@ protected:
     // the same name that an earlier call opened is closed first.
     int32_t open(const std::string& bytes, const char* mode = "w", const std::string& name = "f.txt") {
         close(name);
-        writeBytes(path(name), bytes);
+        writeFileBytes(path(name), bytes);
         const Call c = call(tvGetFile, {text(path(name)), text(mode)});
         EXPECT_EQ(c.status, statusOk);
         const int32_t file = host().integerOf(c.result);
@@ -42,7 +42,7 @@ protected:
     std::string content(int32_t& file, const std::string& name = "f.txt") {
         const int32_t pointer = numberOf(tvGetPointer, {integer(file)});
         close(name);
-        const std::string bytes = readBytes(path(name));
+        const std::string bytes = readFileBytes(path(name));
         file = host().integerOf(call(tvGetFile, {text(path(name)), text("w")}).result);
         opened_[name] = file;
         call(tvMovePointer, {integer(file), integer(pointer), text("start")});
@@ -273,7 +273,7 @@ TEST_F(Methods, PointerMovesAndCuts) {
     EXPECT_EQ(pointer(file), 0);
     EXPECT_EQ(host().typeOf(call(tvCloseFile, {integer(file)}).result), typeVoid);
     EXPECT_EQ(lastResult(), 7);
-    EXPECT_EQ(readBytes(path("f.txt")), "");
+    EXPECT_EQ(readFileBytes(path("f.txt")), "");
 }
 
 // Numbers that tvGetFile never handed out, or that are closed, name no open
@@ -310,7 +310,7 @@ TEST_F(Methods, NumbersNeverHandedOutNameNoFile) {
         EXPECT_EQ(textOf(tvReadChunk, {n, text("a")}), "");
         EXPECT_EQ(lastResult(), resultNothingRead);
     }
-    EXPECT_EQ(readBytes(path("f.txt")), "abc");
+    EXPECT_EQ(readFileBytes(path("f.txt")), "abc");
 }
 
 TEST_F(Methods, ArgumentsThatDoNotConvertStopTheCall) {

@@ -42,7 +42,7 @@ TEST_F(OpenFile, WriteModeCreatesTheFolderTreeAndAnEmptyFile) {
     EXPECT_EQ(currentPosition(scriptFile(file)), 0u);
     closeScriptFile(file);
     EXPECT_TRUE(exists(name));
-    EXPECT_EQ(readBytes(name), "");
+    EXPECT_EQ(readFileBytes(name), "");
 }
 
 TEST_F(OpenFile, ModeLettersDecideWriteAccessAndNeverEmptyAFile) {
@@ -54,14 +54,14 @@ TEST_F(OpenFile, ModeLettersDecideWriteAccessAndNeverEmptyAFile) {
     } modes[] = {{"W", true}, {"rw", true}, {"Wonder", true}, {"Read", false}, {"r", false}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.mode);
-        writeBytes(name, content);
+        writeFileBytes(name, content);
         const int32_t file = openScriptFile(name.c_str(), m.mode);
         ASSERT_NE(file, 0);
         EXPECT_EQ(lastResult(), resultOk);
         EXPECT_EQ(currentPosition(scriptFile(file)), 0u);
         EXPECT_EQ(writeBlock(scriptFile(file), "y", 1, writePlain), m.writes);
         closeScriptFile(file);
-        EXPECT_EQ(readBytes(name), (m.writes ? "y" : "x") + content.substr(1));
+        EXPECT_EQ(readFileBytes(name), (m.writes ? "y" : "x") + content.substr(1));
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(OpenFile, FoldersAndUnbuildableFoldersGiveTheirCodes) {
     EXPECT_EQ(openScriptFile(folder().c_str(), "w"), 0);
     EXPECT_EQ(lastResult(), resultOpenFailed);
     // A level that is a file cannot become a folder.
-    writeBytes(path("plain"), "x");
+    writeFileBytes(path("plain"), "x");
     const std::string under = path("plain") + sep + "sub" + sep + "x.txt";
     EXPECT_EQ(openScriptFile(under.c_str(), "w"), 0);
     EXPECT_EQ(lastResult(), resultFolderFailed);
@@ -91,7 +91,7 @@ TEST_F(OpenFile, ANameWithoutAFolderOpensInTheCurrentFolder) {
 
 TEST_F(OpenFile, AHeldFileCannotBeOpenedAgainNorEmptied) {
     const std::string name = path("held.txt");
-    writeBytes(name, "content");
+    writeFileBytes(name, "content");
     const int32_t first = openScriptFile(name.c_str(), "w");
     ASSERT_NE(first, 0);
     EXPECT_EQ(openScriptFile(name.c_str(), "w"), 0);
@@ -103,7 +103,7 @@ TEST_F(OpenFile, AHeldFileCannotBeOpenedAgainNorEmptied) {
     EXPECT_EQ(openFile(name.c_str(), openWrite | openReplace, other), resultOpenFailed);
     EXPECT_EQ(other, noFile);
     closeScriptFile(first);
-    EXPECT_EQ(readBytes(name), "content");
+    EXPECT_EQ(readFileBytes(name), "content");
     const int32_t again = openScriptFile(name.c_str(), "r");
     EXPECT_NE(again, 0);
     EXPECT_EQ(lastResult(), resultOk);
@@ -123,20 +123,20 @@ TEST(OpenFileChild, TriesTheHeldFile) {
 
 TEST_F(OpenFile, AHeldFileCannotBeOpenedFromAnotherProcess) {
     const std::string name = path("shared.txt");
-    writeBytes(name, "content");
+    writeFileBytes(name, "content");
     const int32_t held = openScriptFile(name.c_str(), "w");
     ASSERT_NE(held, 0);
     EXPECT_EQ(testing::runSelf("OpenFileChild.*", "TARVEX_HELD_FILE", name), 0);
-    EXPECT_EQ(readBytes(name + ".code"), "3");
+    EXPECT_EQ(readFileBytes(name + ".code"), "3");
     closeScriptFile(held);
     EXPECT_EQ(testing::runSelf("OpenFileChild.*", "TARVEX_HELD_FILE", name), 0);
-    EXPECT_EQ(readBytes(name + ".code"), "0");
-    EXPECT_EQ(readBytes(name), "content");
+    EXPECT_EQ(readFileBytes(name + ".code"), "0");
+    EXPECT_EQ(readFileBytes(name), "content");
 }
 
 TEST_F(OpenFile, OnlyHandedOutNumbersReachTheSystem) {
     const std::string name = path("numbers.txt");
-    writeBytes(name, "abc");
+    writeFileBytes(name, "abc");
     const int32_t file = openScriptFile(name.c_str(), "w");
     ASSERT_NE(file, 0);
     EXPECT_EQ(scriptFile(file), file);

@@ -245,7 +245,7 @@ TEST_F(Paths, TheFolderStepMakesExactlyTheFoldersTheFileLandsIn) {
         {"a file in the way", f + "/plain.txt/sub/f.txt", resultFolderFailed, {}},
     };
     withProduct("Director", f);
-    writeBytes(path("plain.txt"), "x");
+    writeFileBytes(path("plain.txt"), "x");
     const fs::path before = fs::current_path();
     fs::current_path(f);
     for (const auto& c : cases) {
@@ -277,14 +277,14 @@ TEST_F(Paths, CreateFoldersMakesEveryMissingLevel) {
     EXPECT_EQ(madeFrom, 0u);
 
     // Removing what was made stops at a level that is no longer empty.
-    writeBytes(path("a") + s + "kept.txt", "x");
+    writeFileBytes(path("a") + s + "kept.txt", "x");
     removeMadeFolders(deep.c_str(), static_cast<uint32_t>(folder().size() + 2));
     EXPECT_FALSE(isFolder((folder() + s + "a" + s + "b").c_str()));
     EXPECT_TRUE(isFolder(path("a").c_str()));
 
     // A file is neither a folder nor a level to build on.
     const std::string file = folder() + s + "plain.txt";
-    writeBytes(file, "x");
+    writeFileBytes(file, "x");
     EXPECT_TRUE(isFile(file.c_str()));
     EXPECT_FALSE(isFolder(file.c_str()));
     EXPECT_FALSE(isFile(deep.c_str()));

@@ -95,9 +95,9 @@ TEST_F(ListFile, ResultCodes) {
 
 TEST_F(ListFile, DataThatIsNoListLeavesAnEmptyFile) {
     const std::string file = path("empty.lst");
-    writeBytes(file, "old content");
+    writeFileBytes(file, "old content");
     EXPECT_EQ(writeList(file, integer(5)), 0);
-    EXPECT_EQ(readBytes(file), "");
+    EXPECT_EQ(readFileBytes(file), "");
     // The empty file is no list file: an empty list, and a bad record.
     EXPECT_EQ(show(readList(file)), "[]");
     EXPECT_EQ(lastResult(), 7);
@@ -139,7 +139,7 @@ TEST_F(ListFile, CyclicListsAreRefusedAndLeaveAnEmptyFile) {
     EXPECT_EQ(cycleHost.liveBlockCount(), 0u);
     xtraState.services = saved;
     EXPECT_TRUE(exists(file));
-    EXPECT_EQ(readBytes(file), "");
+    EXPECT_EQ(readFileBytes(file), "");
 }
 
 #if !defined(_WIN32)
@@ -149,7 +149,7 @@ TEST_F(ListFile, AFailedWriteGivesFourAndLeavesAnEmptyFile) {
     const std::string file = path("limited.lst");
     const ScriptValue big = list({text(std::string(200000, 'b')), integer(1)});
     EXPECT_EQ(testing::withFileSizeLimit(100000, [&] { return writeListFile(file.c_str(), big, "key"); }), 4);
-    EXPECT_EQ(readBytes(file), "");
+    EXPECT_EQ(readFileBytes(file), "");
     EXPECT_EQ(writeListFile(file.c_str(), big, "key"), 0);
 }
 #endif
@@ -194,12 +194,12 @@ TEST_F(ListFile, ElementReadersLeaveThePointerAfterTheirEntries) {
     host().addProp(p, symbol("n"), integer(2));
     const std::string bytes = written(p, typePropertyList, nullptr);
     const std::string file = path("pointer.lst");
-    writeBytes(file, bytes + "after");
+    writeFileBytes(file, bytes + "after");
     FileHandle handle = noFile;
     ASSERT_EQ(openFile(file.c_str(), openRead, handle), 0);
     uint32_t got = 0;
     ListRecord headerRecord{};
-    ASSERT_TRUE(tarvex::readBytes(handle, &headerRecord, 328, got));
+    ASSERT_TRUE(readBytes(handle, &headerRecord, 328, got));
     ScriptValue into = keep(host().makePropertyList());
     EXPECT_EQ(readPropertyListElements(handle, into, headerRecord.count, nullptr), 0);
     EXPECT_EQ(currentPosition(handle), bytes.size());

@@ -42,7 +42,7 @@ TEST_F(ListFormat, ListExampleWithoutKey) {
 
 TEST_F(ListFormat, ListExampleWithKey) {
     BlowfishContext cipher;
-    keyContext(cipher, "secret");
+    cipher.setTextKey("secret");
     const std::string expected = sealed(header(7, 3), cipher) + sealed(element(1).integer(1), cipher) +
                                  sealed(element(3).payload(8), cipher) + sealedText("ab", cipher) +
                                  sealed(header(7, 1), cipher) + sealed(element(2).payload(8), cipher) +
@@ -60,7 +60,7 @@ TEST_F(ListFormat, PropertyListExampleWithAndWithoutKey) {
     EXPECT_EQ(written(twoProperties(), typePropertyList, nullptr), plain);
 
     BlowfishContext cipher;
-    keyContext(cipher, "k");
+    cipher.setTextKey("k");
     std::string enciphered;
     for (const Rec& r : records) enciphered += sealed(r, cipher);
     const std::string bytes = written(twoProperties(), typePropertyList, &cipher);
@@ -78,7 +78,7 @@ TEST_F(ListFormat, EmptyContainersAreOneHeader) {
 
 TEST_F(ListFormat, TextLengthsWithAndWithoutKey) {
     BlowfishContext cipher;
-    keyContext(cipher, "key");
+    cipher.setTextKey("key");
     const struct {
         const char* name;
         std::string text;
@@ -169,7 +169,7 @@ TEST_F(ListFormat, CyclicAndTooDeepListsAreRefused) {
 
 TEST_F(ListFormat, WritesThroughASmallBufferGiveTheSameBytes) {
     BlowfishContext cipher;
-    keyContext(cipher, "k2");
+    cipher.setTextKey("k2");
     const ScriptValue l = list({text(std::string(5000, 'q')), integer(3), text("tail"), symbol("s")});
     for (const BlowfishContext* key :
          {static_cast<const BlowfishContext*>(nullptr), static_cast<const BlowfishContext*>(&cipher)}) {

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ListHostile, TruncatedAtEveryOffset) {
     BlowfishContext cipher;
-    keyContext(cipher, "truncate");
+    cipher.setTextKey("truncate");
     const ScriptValue value = list({integer(1), text("ab"), list({symbol("x"), number(2.5)})});
     for (const BlowfishContext* key :
          {static_cast<const BlowfishContext*>(nullptr), static_cast<const BlowfishContext*>(&cipher)}) {
@@ -123,8 +123,8 @@ TEST_F(ListHostile, NoMemoryForATextGivesSix) {
 
 TEST_F(ListHostile, WrongKeysFailAtTheFirstRecord) {
     BlowfishContext right, wrong;
-    keyContext(right, "right");
-    keyContext(wrong, "wrong");
+    right.setTextKey("right");
+    wrong.setTextKey("wrong");
     const std::string enciphered = written(list({integer(1)}), typeList, &right);
     EXPECT_EQ(readShown(enciphered, 7, &wrong), "[]");
     EXPECT_EQ(readShown(enciphered, 7, nullptr), "[]");

@@ -67,8 +67,6 @@ inline std::string sealedText(const std::string& text, const BlowfishContext& ci
     return out;
 }
 
-inline void keyContext(BlowfishContext& context, const std::string& key) { context.setTextKey(key); }
-
 // The bytes the writer gives for a container, in memory.
 inline std::string written(const ScriptValue& container, int32_t typeCode, const BlowfishContext* cipher,
                            int32_t* code = nullptr) {

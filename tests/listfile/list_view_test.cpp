@@ -16,7 +16,7 @@ class ListInspect : public HostFixture {
 protected:
     int inspect(const std::string& bytes, const std::string& key, std::string& shown) {
         const std::string file = path("inspect.lst");
-        writeBytes(file, bytes);
+        writeFileBytes(file, bytes);
         std::ostringstream out, errors;
         const int status = standalone::inspectListFile(file, key, out, errors);
         shown = out.str();
@@ -46,7 +46,7 @@ TEST_F(ListInspect, PrintsTheTree) {
     EXPECT_EQ(shown, expected);
 
     BlowfishContext cipher;
-    keyContext(cipher, "inspect key");
+    cipher.setTextKey("inspect key");
     const std::string enciphered = written(example(), typePropertyList, &cipher);
     EXPECT_EQ(inspect(enciphered, "inspect key", shown), 0);
     EXPECT_NE(shown.find("      1312      string \"ab\\x0A\" (8 bytes)\n"), std::string::npos) << shown;

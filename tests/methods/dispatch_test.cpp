@@ -2,24 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/xtra_state.h"
 #include "loader.h"
 #include "methods/handler_support.h"
 #include "methods/method_list.h"
 #include "methods/method_table.h"
+#include "test_files.h"
 #include "test_host.h"
 
 namespace tarvex {
 namespace {
 
 std::string fixture(const char* name) {
-    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return testing::readFileBytes(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/" + name);
 }
 
 TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {

@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "platform/platform.h"
+#include "test_files.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -24,42 +22,26 @@ namespace tarvex::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvex::testing::readFileBytes;
+using tarvex::testing::writeFileBytes;
 
 class Platform : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("tarvex-platform-" + std::to_string(random()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string path(const char* name) const { return (folder_ / name).string(); }
-    static void write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string path(const char* name) const { return folder_.file(name); }
     static FileHandle open(const std::string& path, Disposition disposition, Sharing sharing,
                            Access access = Access::readWrite) {
         FileHandle file = noFile;
-        const PlatformResult result = openFile(path.c_str(), access, disposition, sharing, file);
+        const PlatformResult result = openHandle(path.c_str(), access, disposition, sharing, file);
         EXPECT_EQ(result.ok, file != noFile);
         return file;
     }
 
-    fs::path folder_;
+    tarvex::testing::ScratchFolder folder_{"tarvex-platform-"};
 };
 
 TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
     const std::string name = path("held.txt");
-    write(name, "content");
+    writeFileBytes(name, "content");
     const FileHandle held = open(name, Disposition::openExisting, Sharing::exclusive);
     ASSERT_NE(held, noFile);
     const struct {
@@ -76,16 +58,16 @@ TEST_F(Platform, ExclusiveUseExcludesEveryOtherOpen) {
         SCOPED_TRACE(o.name);
         EXPECT_EQ(open(name, o.disposition, o.sharing), noFile);
     }
-    closeFile(held);
-    EXPECT_EQ(read(name), "content") << "a refused open empties nothing";
+    closeHandle(held);
+    EXPECT_EQ(readFileBytes(name), "content") << "a refused open empties nothing";
 
     const FileHandle reader = open(name, Disposition::openExisting, Sharing::shared, Access::read);
     const FileHandle second = open(name, Disposition::openExisting, Sharing::shared, Access::read);
     EXPECT_NE(reader, noFile);
     EXPECT_NE(second, noFile);
     EXPECT_EQ(open(name, Disposition::openExisting, Sharing::exclusive), noFile);
-    closeFile(reader);
-    closeFile(second);
+    closeHandle(reader);
+    closeHandle(second);
 }
 
 TEST_F(Platform, DispositionsCreateKeepOrEmpty) {
@@ -94,75 +76,75 @@ TEST_F(Platform, DispositionsCreateKeepOrEmpty) {
     EXPECT_FALSE(fs::exists(name));
     FileHandle f = open(name, Disposition::openAlways, Sharing::exclusive);
     ASSERT_NE(f, noFile);
-    ASSERT_TRUE(writeFile(f, "abc", 3).ok);
-    closeFile(f);
+    ASSERT_TRUE(writeHandle(f, "abc", 3).ok);
+    closeHandle(f);
     f = open(name, Disposition::openAlways, Sharing::exclusive);
-    closeFile(f);
-    EXPECT_EQ(read(name), "abc");
+    closeHandle(f);
+    EXPECT_EQ(readFileBytes(name), "abc");
     f = open(name, Disposition::createAlways, Sharing::exclusive);
-    closeFile(f);
-    EXPECT_EQ(read(name), "");
+    closeHandle(f);
+    EXPECT_EQ(readFileBytes(name), "");
     // A folder is never opened as a file.
-    EXPECT_EQ(open(folder_.string(), Disposition::openAlways, Sharing::exclusive), noFile);
-    EXPECT_EQ(open(folder_.string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
+    EXPECT_EQ(open(folder_.path().string(), Disposition::openAlways, Sharing::exclusive), noFile);
+    EXPECT_EQ(open(folder_.path().string(), Disposition::openExisting, Sharing::shared, Access::read), noFile);
 }
 
 TEST_F(Platform, PointerSizesAndLengths) {
     const FileHandle f = open(path("p.bin"), Disposition::createAlways, Sharing::exclusive);
     ASSERT_NE(f, noFile);
-    ASSERT_TRUE(writeFile(f, "0123456789", 10).ok);
+    ASSERT_TRUE(writeHandle(f, "0123456789", 10).ok);
     uint64_t position = 0;
-    EXPECT_FALSE(seekFile(f, -11, Origin::end, position).ok);
-    EXPECT_TRUE(seekFile(f, 0, Origin::current, position).ok);
+    EXPECT_FALSE(seekHandle(f, -11, Origin::end, position).ok);
+    EXPECT_TRUE(seekHandle(f, 0, Origin::current, position).ok);
     EXPECT_EQ(position, 10u) << "a refused move leaves the pointer";
-    ASSERT_TRUE(seekFile(f, 4, Origin::start, position).ok);
+    ASSERT_TRUE(seekHandle(f, 4, Origin::start, position).ok);
     // Reserving extends with zero bytes and leaves the pointer; a smaller
     // size changes nothing.
     EXPECT_TRUE(reserveSize(f, 16).ok);
     EXPECT_TRUE(reserveSize(f, 8).ok);
     uint64_t size = 0;
-    EXPECT_TRUE(fileSize(f, size).ok);
+    EXPECT_TRUE(handleSize(f, size).ok);
     EXPECT_EQ(size, 16u);
-    EXPECT_TRUE(seekFile(f, 0, Origin::current, position).ok);
+    EXPECT_TRUE(seekHandle(f, 0, Origin::current, position).ok);
     EXPECT_EQ(position, 4u);
-    EXPECT_TRUE(setFileLength(f, 12).ok);
+    EXPECT_TRUE(setHandleSize(f, 12).ok);
     EXPECT_TRUE(truncateAtPointer(f).ok);
     char buffer[16] = {};
     uint32_t got = 0;
-    ASSERT_TRUE(seekFile(f, 0, Origin::start, position).ok);
-    EXPECT_TRUE(readFile(f, buffer, sizeof buffer, got).ok);
+    ASSERT_TRUE(seekHandle(f, 0, Origin::start, position).ok);
+    EXPECT_TRUE(readHandle(f, buffer, sizeof buffer, got).ok);
     EXPECT_EQ(std::string(buffer, got), "0123");
-    closeFile(f);
-    EXPECT_EQ(read(path("p.bin")), "0123");
+    closeHandle(f);
+    EXPECT_EQ(readFileBytes(path("p.bin")), "0123");
 }
 
 TEST_F(Platform, NoFileNeverReachesTheSystem) {
     char buffer[4] = {};
     uint32_t got = 7;
     uint64_t value = 7;
-    EXPECT_FALSE(readFile(noFile, buffer, 4, got).ok);
+    EXPECT_FALSE(readHandle(noFile, buffer, 4, got).ok);
     EXPECT_EQ(got, 0u);
-    EXPECT_FALSE(writeFile(noFile, buffer, 0).ok);
-    EXPECT_FALSE(seekFile(noFile, 0, Origin::current, value).ok);
+    EXPECT_FALSE(writeHandle(noFile, buffer, 0).ok);
+    EXPECT_FALSE(seekHandle(noFile, 0, Origin::current, value).ok);
     EXPECT_FALSE(truncateAtPointer(noFile).ok);
     EXPECT_FALSE(reserveSize(noFile, 1).ok);
-    EXPECT_FALSE(fileSize(noFile, value).ok);
-    closeFile(noFile);
+    EXPECT_FALSE(handleSize(noFile, value).ok);
+    closeHandle(noFile);
 }
 
 TEST_F(Platform, StatusFoldersAndTheApplicationDataFolder) {
-    write(path("file"), "x");
+    writeFileBytes(path("file"), "x");
     EXPECT_EQ(fileStatus(path("file").c_str()), FileKind::regular);
-    EXPECT_EQ(fileStatus(folder_.string().c_str()), FileKind::folder);
+    EXPECT_EQ(fileStatus(folder_.path().string().c_str()), FileKind::folder);
     EXPECT_EQ(fileStatus(path("missing").c_str()), FileKind::missing);
     EXPECT_TRUE(makeFolder(path("new").c_str()));
     EXPECT_FALSE(makeFolder(path("new").c_str()));
     EXPECT_EQ(fileStatus(path("new").c_str()), FileKind::folder);
     char out[1025] = {};
-    EXPECT_TRUE(appDataFolder(out, sizeof out));
+    EXPECT_TRUE(userDataFolder(out, sizeof out));
     EXPECT_NE(out[0], '\0');
     char tiny[2] = {'q', 0};
-    EXPECT_FALSE(appDataFolder(tiny, sizeof tiny));
+    EXPECT_FALSE(userDataFolder(tiny, sizeof tiny));
 }
 
 // The native numbers the seam's errors stand for.
@@ -178,7 +160,7 @@ constexpr int nativeDenied = EACCES;
 // error and before the system is asked; the ones before and after it succeed.
 TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
     const std::string name = path("seam.bin");
-    write(name, "0123456789");
+    writeFileBytes(name, "0123456789");
     const std::string other = path("other.bin");
     const struct {
         const char* name;
@@ -189,25 +171,25 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
          [&](FileHandle) {
              FileHandle f = noFile;
              const PlatformResult r =
-                 openFile(other.c_str(), Access::read, Disposition::openAlways, Sharing::shared, f);
-             closeFile(f);
+                 openHandle(other.c_str(), Access::read, Disposition::openAlways, Sharing::shared, f);
+             closeHandle(f);
              return r;
          }},
         {"read", Operation::read,
          [](FileHandle f) {
              char b[2];
              uint32_t got = 0;
-             return readFile(f, b, 2, got);
+             return readHandle(f, b, 2, got);
          }},
-        {"write", Operation::write, [](FileHandle f) { return writeFile(f, "ab", 2); }},
+        {"write", Operation::write, [](FileHandle f) { return writeHandle(f, "ab", 2); }},
         {"reserve", Operation::reserve, [](FileHandle f) { return reserveSize(f, 64); }},
         {"move", Operation::move,
          [](FileHandle f) {
              uint64_t at = 0;
-             return seekFile(f, 1, Origin::start, at);
+             return seekHandle(f, 1, Origin::start, at);
          }},
         {"cut", Operation::cut, [](FileHandle f) { return truncateAtPointer(f); }},
-        {"cut to a length", Operation::cut, [](FileHandle f) { return setFileLength(f, 10); }},
+        {"cut to a length", Operation::cut, [](FileHandle f) { return setHandleSize(f, 10); }},
         {"folder", Operation::makeFolder,
          [&](FileHandle) {
              const std::string made = path("made");
@@ -216,7 +198,7 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
          }},
         {"replace", Operation::replace,
          [&](FileHandle) {
-             write(other, "x");
+             writeFileBytes(other, "x");
              return replaceFile(other.c_str(), path("replaced.bin").c_str());
          }},
     };
@@ -239,7 +221,7 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
         EXPECT_EQ(countedOperations(), 3u);
         clearFaults();
     }
-    closeFile(f);
+    closeHandle(f);
     // Uncounted operations do not move the count; andAfter fails the rest.
     FaultPlan plan;
     plan.operations = static_cast<uint32_t>(Operation::write);
@@ -248,11 +230,11 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
     setFaults(plan);
     const FileHandle g = open(other, Disposition::createAlways, Sharing::exclusive);
     EXPECT_NE(g, noFile);
-    EXPECT_FALSE(writeFile(g, "a", 1).ok);
-    EXPECT_FALSE(writeFile(g, "a", 1).ok);
+    EXPECT_FALSE(writeHandle(g, "a", 1).ok);
+    EXPECT_FALSE(writeHandle(g, "a", 1).ok);
     EXPECT_EQ(countedOperations(), 2u);
     clearFaults();
-    closeFile(g);
+    closeHandle(g);
 }
 
 // A disk that fills after K bytes: a write that crosses it leaves the bytes
@@ -264,25 +246,25 @@ TEST_F(Platform, TheSeamFillsTheDiskAfterKBytes) {
     setFaults(plan);
     const FileHandle f = open(path("full.bin"), Disposition::createAlways, Sharing::exclusive);
     ASSERT_NE(f, noFile);
-    EXPECT_TRUE(writeFile(f, "0123", 4).ok);
-    const PlatformResult crossing = writeFile(f, "4567", 4);
+    EXPECT_TRUE(writeHandle(f, "0123", 4).ok);
+    const PlatformResult crossing = writeHandle(f, "4567", 4);
     EXPECT_FALSE(crossing.ok);
     EXPECT_EQ(crossing.osError, nativeDiskFull);
     uint64_t at = 0;
-    ASSERT_TRUE(seekFile(f, 0, Origin::start, at).ok);
-    EXPECT_TRUE(writeFile(f, "ab", 2).ok);
+    ASSERT_TRUE(seekHandle(f, 0, Origin::start, at).ok);
+    EXPECT_TRUE(writeHandle(f, "ab", 2).ok);
     EXPECT_FALSE(reserveSize(f, 7).ok);
     EXPECT_TRUE(reserveSize(f, 6).ok);
     clearFaults();
-    closeFile(f);
-    EXPECT_EQ(read(path("full.bin")), "ab2345");
+    closeHandle(f);
+    EXPECT_EQ(readFileBytes(path("full.bin")), "ab2345");
 }
 
 TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
-    write(path("old"), "old content");
-    write(path("new"), "new");
+    writeFileBytes(path("old"), "old content");
+    writeFileBytes(path("new"), "new");
     EXPECT_TRUE(replaceFile(path("new").c_str(), path("old").c_str()).ok);
-    EXPECT_EQ(read(path("old")), "new");
+    EXPECT_EQ(readFileBytes(path("old")), "new");
     EXPECT_FALSE(fs::exists(path("new")));
     EXPECT_TRUE(removeFile(path("old").c_str()));
     EXPECT_FALSE(removeFile(path("old").c_str()));
@@ -293,13 +275,13 @@ TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
 // never a file number.
 TEST_F(Platform, ZeroIsNeverAFileNumber) {
     const std::string name = path("zero.txt");
-    write(name, "z");
+    writeFileBytes(name, "z");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(0);
         FileHandle file = noFile;
-        const bool ok = openFile(name.c_str(), Access::read, Disposition::openExisting, Sharing::exclusive, file).ok;
+        const bool ok = openHandle(name.c_str(), Access::read, Disposition::openExisting, Sharing::exclusive, file).ok;
         _exit(ok && file != noFile ? 0 : 1);
     }
     int status = 0;

@@ -11,18 +11,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(FileSizeSignal, AWritePastTheLimitGivesCodeFour) {
-    std::random_device random;
-    const fs::path folder = fs::temp_directory_path() / ("tarvex-xfsz-" + std::to_string(random()));
-    fs::create_directories(folder);
-    const std::string script = (folder / "limit.ls").string();
+    const tarvex::testing::ScratchFolder folder("tarvex-xfsz-");
+    const std::string script = folder.file("limit.ls");
     std::ofstream(script) << "put tvWriteFile(\"@/big.txt\", \"more than eight bytes\")\n"
                              "put tvWriteFile(\"@/small.txt\", \"tiny\")\n";
     const std::string program = (fs::path(TARVEX_XTRA_PATH).parent_path() / "tarvex").string();
@@ -39,7 +37,7 @@ TEST(FileSizeSignal, AWritePastTheLimitGivesCodeFour) {
         close(pipeEnds[0]);
         dup2(pipeEnds[1], 1);
         dup2(pipeEnds[1], 2);
-        execl(program.c_str(), program.c_str(), "run", script.c_str(), "--movie-path", folder.c_str(),
+        execl(program.c_str(), program.c_str(), "run", script.c_str(), "--movie-path", folder.path().c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -53,9 +51,7 @@ TEST(FileSizeSignal, AWritePastTheLimitGivesCodeFour) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(printed, "-- 4\n-- 0\n");
-    EXPECT_EQ(fs::file_size(folder / "big.txt"), 0u);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EXPECT_EQ(fs::file_size(folder.path() / "big.txt"), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "data_commands.h"
 #include "json_export.h"
 #include "json_mapping.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -27,34 +27,9 @@ using standalone::JsonError;
 using standalone::LoadedXtra;
 using standalone::StandaloneHost;
 
-class JsonTest : public ::testing::Test {
+class JsonTest : public LoadedXtraTest {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() / ("tarvex-json-" + std::to_string(seed()));
-        fs::create_directories(folder_);
-        xtra_ = loadXtra(host_);
-        ASSERT_TRUE(xtra_);
-    }
-    void TearDown() override {
-        if (xtra_) {
-            EXPECT_EQ(xtra_->close(), statusOk);
-        }
-        EXPECT_EQ(host_.liveValueCount(), 0u);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string bytesOf(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    static void writeBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Calls a method by name; the result is the caller's.
     ScriptValue call(const std::string& name, std::vector<ScriptValue> arguments) {
@@ -63,20 +38,13 @@ protected:
         EXPECT_TRUE(standalone::callMethod(*xtra_, host_, name, arguments, result, message)) << message;
         return result;
     }
-    int32_t callForInteger(const std::string& name, std::vector<ScriptValue> arguments) {
-        const ScriptValue result = call(name, std::move(arguments));
-        const int32_t value = host_.integerOf(result);
-        host_.release(result);
-        return value;
-    }
 
     // The bytes tvWriteList writes for `value` (released here), with `key`.
     std::string written(ScriptValue value, const std::string& key, const std::string& name = "written.lst") {
         std::vector<ScriptValue> arguments = {host_.makeString(path(name)), value};
         if (!key.empty()) arguments.push_back(host_.makeString(key));
-        EXPECT_EQ(callForInteger("tvWriteList", arguments), 0);
-        for (ScriptValue& a : arguments) host_.release(a);
-        return bytesOf(path(name));
+        EXPECT_EQ(callInteger(host_, *xtra_, "tvWriteList", arguments), 0);
+        return readFileBytes(path(name));
     }
 
     // tvReadList of the file at `file`, with the code it stored.
@@ -85,7 +53,7 @@ protected:
         if (!key.empty()) arguments.push_back(host_.makeString(key));
         const ScriptValue value = call("tvReadList", arguments);
         for (ScriptValue& a : arguments) host_.release(a);
-        code = callForInteger("tvFileResult", {});
+        code = callInteger(host_, *xtra_, "tvFileResult", {});
         return value;
     }
 
@@ -97,7 +65,7 @@ protected:
         std::ostringstream errors;
         const int status = standalone::importListFile(*xtra_, host_, "-", path(name), key, in, errors);
         message = errors.str();
-        bytes = bytesOf(path(name));
+        bytes = readFileBytes(path(name));
         return status;
     }
 
@@ -108,9 +76,7 @@ protected:
         return json;
     }
 
-    StandaloneHost host_;
-    std::unique_ptr<LoadedXtra> xtra_;
-    fs::path folder_;
+    ScratchFolder folder_{"tarvex-json-"};
 };
 
 ScriptValue listOf(StandaloneHost& host, std::initializer_list<ScriptValue> items) {
@@ -275,7 +241,7 @@ TEST_F(JsonTest, ImportRefusesWithLineAndColumnAndLeavesTheFileAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(path("kept.lst"), "old bytes");
+        writeFileBytes(path("kept.lst"), "old bytes");
         std::string bytes, message;
         EXPECT_EQ(import(c.json, "kept.lst", "", bytes, message), 1);
         EXPECT_EQ(bytes, "old bytes");
@@ -407,7 +373,7 @@ TEST_F(JsonTest, ImportOfExportGivesBackWhatTvWriteListWritesForEveryCorpusFile)
         ++files;
         // As the fuzz target takes its input: the first byte picks the key, and
         // with a key the rest is enciphered so that the reader deciphers it.
-        std::string bytes = bytesOf(entry.path().string());
+        std::string bytes = readFileBytes(entry.path().string());
         ASSERT_FALSE(bytes.empty());
         const std::string key = (bytes[0] & 1) ? "fuzz key" : "";
         bytes.erase(0, 1);
@@ -417,7 +383,7 @@ TEST_F(JsonTest, ImportOfExportGivesBackWhatTvWriteListWritesForEveryCorpusFile)
             bytes.resize(roundUpToBlock(static_cast<uint32_t>(bytes.size())), '\0');
             if (!bytes.empty()) cipher.encryptBuffer(bytes.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
         }
-        writeBytes(path("corpus.lst"), bytes);
+        writeFileBytes(path("corpus.lst"), bytes);
 
         int32_t code = -1;
         const ScriptValue value = readList(path("corpus.lst"), key, code);
@@ -456,24 +422,23 @@ TEST_F(JsonTest, EncipherAndDecipherAreTvWriteFileAndTvReadFile) {
         std::istringstream in(c.text);
         std::ostringstream out, errors;
         ASSERT_EQ(standalone::encipherFile(*xtra_, host_, file, "pw", in, errors), 0) << errors.str();
-        const std::string enciphered = bytesOf(file);
+        const std::string enciphered = readFileBytes(file);
         EXPECT_EQ(enciphered.size(), roundUpToBlock(static_cast<uint32_t>(c.text.size())));
         // The library's own tvWriteFile writes the same bytes.
         std::vector<ScriptValue> arguments = {host_.makeString(path("direct.txt")), host_.makeString(c.text),
                                               host_.makeString("pw")};
-        EXPECT_EQ(callForInteger("tvWriteFile", arguments), 0);
-        for (ScriptValue& a : arguments) host_.release(a);
-        EXPECT_EQ(enciphered, bytesOf(path("direct.txt")));
+        EXPECT_EQ(callInteger(host_, *xtra_, "tvWriteFile", arguments), 0);
+        EXPECT_EQ(enciphered, readFileBytes(path("direct.txt")));
         ASSERT_EQ(standalone::decipherFile(*xtra_, host_, file, "pw", out, errors), 0) << errors.str();
         EXPECT_EQ(out.str(), c.text);
     }
 
     // A zero byte would end the text: refused, the file untouched.
-    writeBytes(file, "old");
+    writeFileBytes(file, "old");
     std::istringstream zero(std::string("ab\0cd", 5));
     std::ostringstream out, errors;
     EXPECT_EQ(standalone::encipherFile(*xtra_, host_, file, "pw", zero, errors), 1);
-    EXPECT_EQ(bytesOf(file), "old");
+    EXPECT_EQ(readFileBytes(file), "old");
     EXPECT_NE(errors.str().find("offset 2"), std::string::npos) << errors.str();
     // A missing file: nothing printed, the code.
     errors.str("");
@@ -487,7 +452,7 @@ TEST_F(JsonTest, RelativePathsReachTheFileTheShellMeans) {
     // A bare name would land in the application-data folder and a leading @
     // in the movie's folder; the commands take both as the shell does.
     const fs::path before = fs::current_path();
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
     std::istringstream in("[1]");
     std::ostringstream out, errors;
     EXPECT_EQ(standalone::importListFile(*xtra_, host_, "-", "@bare.lst", "", in, errors), 0) << errors.str();
@@ -496,8 +461,8 @@ TEST_F(JsonTest, RelativePathsReachTheFileTheShellMeans) {
     EXPECT_EQ(standalone::encipherFile(*xtra_, host_, "bare.txt", "k", text, errors), 0) << errors.str();
     fs::current_path(before);
     EXPECT_EQ(out.str(), "[\n  1\n]\n");
-    EXPECT_TRUE(fs::exists(folder_ / "@bare.lst"));
-    EXPECT_TRUE(fs::exists(folder_ / "bare.txt"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "@bare.lst"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "bare.txt"));
 }
 
 }  // namespace

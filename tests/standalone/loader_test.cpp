@@ -2,11 +2,9 @@
 // number and by name, and what it does with a library it cannot use.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "methods/handler_support.h"
 #include "methods/method_list.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -17,28 +15,10 @@ using standalone::MethodInfo;
 using standalone::StandaloneHost;
 
 std::string fixtureTable() {
-    std::ifstream in(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/method_table.txt", std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return readFileBytes(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/method_table.txt");
 }
 
-class LoaderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        xtra_ = loadXtra(host_);
-        ASSERT_TRUE(xtra_);
-    }
-    void TearDown() override {
-        if (xtra_) {
-            EXPECT_EQ(xtra_->close(), statusOk);
-        }
-        EXPECT_EQ(host_.liveValueCount(), 0u);
-        EXPECT_EQ(host_.liveBlockCount(), 0u);
-    }
-    StandaloneHost host_;
-    std::unique_ptr<LoadedXtra> xtra_;
-};
+using LoaderTest = LoadedXtraTest;
 
 TEST_F(LoaderTest, RegisteredTextIsTheMethodTable) { EXPECT_EQ(xtra_->methodTable(), fixtureTable()); }
 

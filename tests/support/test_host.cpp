@@ -2,9 +2,6 @@
 #include "test_host.h"
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
@@ -17,10 +14,8 @@ void HostFixture::SetUp() {
     host_ = new standalone::StandaloneHost();
     xtraState = XtraState{};
     xtraState.services = host_->directServices();
-    std::random_device random;
-    const fs::path base = fs::temp_directory_path() / ("tarvex-test-" + std::to_string(random()));
-    fs::create_directories(base);
-    folder_ = base.string();
+    scratch_ = std::make_unique<ScratchFolder>("tarvex-test-");
+    folder_ = scratch_->path().string();
 }
 
 void HostFixture::TearDown() {
@@ -31,23 +26,10 @@ void HostFixture::TearDown() {
     xtraState = XtraState{};
     delete host_;
     host_ = nullptr;
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    scratch_.reset();
 }
 
 std::string HostFixture::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-
-void HostFixture::writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string HostFixture::readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 bool HostFixture::exists(const std::string& path) { return fs::exists(path); }
 

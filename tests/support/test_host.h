@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/host_api.h"
 #include "host_services.h"
+#include "test_files.h"
 
 namespace tarvex::testing {
 
@@ -27,9 +29,10 @@ protected:
     // A path in this test's own temporary folder.
     std::string path(const std::string& name) const;
     const std::string& folder() const { return folder_; }
-    static void writeBytes(const std::string& path, std::string_view bytes);
-    // The file's bytes; empty when it cannot be read.
-    static std::string readBytes(const std::string& path);
+    static void writeFileBytes(const std::string& path, std::string_view bytes) {
+        testing::writeFileBytes(path, bytes);
+    }
+    static std::string readFileBytes(const std::string& path) { return testing::readFileBytes(path); }
     static bool exists(const std::string& path);
 
     // Values that the fixture releases at the end of the test.
@@ -56,6 +59,7 @@ protected:
 private:
     standalone::StandaloneHost* host_ = nullptr;
     std::vector<ScriptValue> kept_;
+    std::unique_ptr<ScratchFolder> scratch_;
     std::string folder_;
 };
 

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "data_commands.h"
 #include "host_services.h"
 #include "loader.h"
 
@@ -21,6 +23,37 @@ inline std::unique_ptr<standalone::LoadedXtra> loadXtra(standalone::StandaloneHo
     EXPECT_TRUE(xtra) << error;
     return xtra;
 }
+
+// Calls the library's method of that name, failing the test when the call
+// does not go through, and gives its integer result; the arguments are
+// released.
+inline int32_t callInteger(standalone::StandaloneHost& host, standalone::LoadedXtra& xtra, const std::string& name,
+                           std::vector<ScriptValue> arguments) {
+    int32_t value = 0;
+    std::string message;
+    EXPECT_TRUE(standalone::callForInteger(xtra, host, name, arguments, value, message)) << message;
+    return value;
+}
+
+// A fresh stand-alone host with the library loaded on it; at the end the
+// library is closed and no value or block of host memory may be left alive.
+class LoadedXtraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xtra_ = loadXtra(host_);
+        ASSERT_TRUE(xtra_);
+    }
+    void TearDown() override {
+        if (xtra_) {
+            EXPECT_EQ(xtra_->close(), statusOk);
+        }
+        EXPECT_EQ(host_.liveValueCount(), 0u);
+        EXPECT_EQ(host_.liveBlockCount(), 0u);
+    }
+
+    standalone::StandaloneHost host_;
+    std::unique_ptr<standalone::LoadedXtra> xtra_;
+};
 
 // The instance size the class form declares: 56 on the 32-bit build.
 constexpr uint32_t expectedInstanceSize() {

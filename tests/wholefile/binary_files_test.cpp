@@ -50,7 +50,7 @@ using BinaryFiles = WholeFiles;
 TEST_F(BinaryFiles, ListsBecomeTheirLowEightBitsAndComeBackUnsigned) {
     const std::string file = path("bytes.bin");
     EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), byteList({65, 256, -1, 300})})), 0);
-    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C", 4));
+    EXPECT_EQ(readFileBytes(file), std::string("\x41\x00\xFF\x2C", 4));
     storeResult(resultFileNotFound);
     EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[65, 0, 255, 44]");
     EXPECT_EQ(lastResult(), 0);
@@ -60,7 +60,7 @@ TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
     std::mt19937 random(9);
     std::string bytes(40000, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
-    writeBytes(path("large.bin"), bytes);
+    writeFileBytes(path("large.bin"), bytes);
     const Call read = call(tvReadBinFile, {text(path("large.bin"))});
     ASSERT_EQ(host().countOf(read.result), 40000);
     for (int32_t i = 0; i < 40000; ++i)
@@ -71,7 +71,7 @@ TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
 }
 
 TEST_F(BinaryFiles, EmptyAndMissingFiles) {
-    writeBytes(path("empty.bin"), "");
+    writeFileBytes(path("empty.bin"), "");
     storeResult(resultFileNotFound);
     EXPECT_EQ(show(call(tvReadBinFile, {text(path("empty.bin"))}).result), "[]");
     EXPECT_EQ(lastResult(), 0);
@@ -89,9 +89,9 @@ TEST_F(BinaryFiles, EmptyAndMissingFiles) {
 }
 
 TEST_F(BinaryFiles, InsertAndAppend) {
-    writeBytes(path("ins.bin"), "\x03\x04");
+    writeFileBytes(path("ins.bin"), "\x03\x04");
     EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(path("ins.bin")), byteList({1, 2})})), 0);
-    EXPECT_EQ(readBytes(path("ins.bin")), "\x01\x02\x03\x04");
+    EXPECT_EQ(readFileBytes(path("ins.bin")), "\x01\x02\x03\x04");
     EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(nested("new/ins.bin")), byteList({0, 9})})), 0);
     EXPECT_EQ(content("new/ins.bin"), std::string("\x00\x09", 2));
 
@@ -102,7 +102,7 @@ TEST_F(BinaryFiles, InsertAndAppend) {
 
 TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
     const std::string file = path("held.bin");
-    writeBytes(file, "\x01\x02");
+    writeFileBytes(file, "\x01\x02");
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
     ASSERT_NE(fileNum, 0);
     // Held exclusively: the shared open of the reader fails too.
@@ -111,9 +111,9 @@ TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
     for (const int32_t method : {tvWriteBinFile, tvAppendBinFile, tvInsertBinFile})
         EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOpenFailed) << method;
     closeScriptFile(fileNum);
-    EXPECT_EQ(readBytes(file), "\x01\x02");
+    EXPECT_EQ(readFileBytes(file), "\x01\x02");
 
-    writeBytes(path("plainfile"), "x");
+    writeFileBytes(path("plainfile"), "x");
     for (const int32_t method : {tvWriteBinFile, tvAppendBinFile, tvInsertBinFile})
         EXPECT_EQ(codeOf(call(method, {text(nested("plainfile/sub/x.bin")), byteList({9})})), resultFolderFailed)
             << method;
@@ -121,14 +121,14 @@ TEST_F(BinaryFiles, OpenFailuresGiveTheirCodes) {
 
 TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
     const std::string file = path("shared.bin");
-    writeBytes(file, "\x07\x08");
+    writeFileBytes(file, "\x07\x08");
     platform::FileHandle other = platform::noFile;
-    ASSERT_TRUE(platform::openFile(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
-                                   platform::Sharing::shared, other)
+    ASSERT_TRUE(platform::openHandle(file.c_str(), platform::Access::readWrite, platform::Disposition::openExisting,
+                                     platform::Sharing::shared, other)
                     .ok);
     EXPECT_EQ(show(call(tvReadBinFile, {text(file)}).result), "[7, 8]");
     EXPECT_EQ(lastResult(), 0);
-    platform::closeFile(other);
+    platform::closeHandle(other);
 }
 
 #if defined(__linux__)
@@ -137,19 +137,19 @@ TEST_F(BinaryFiles, TheReaderSharesTheFileWithOtherSharedOpens) {
 TEST_F(BinaryFiles, AReadThatFailsMidwayKeepsTheBytesBeforeIt) {
     std::string bytes(40000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-    writeBytes(path("bad.bin"), bytes);
+    writeFileBytes(path("bad.bin"), bytes);
     {
         // Only where this program's read replaces the library's.
         platform::FileHandle probe = platform::noFile;
-        ASSERT_TRUE(platform::openFile(path("bad.bin").c_str(), platform::Access::read,
-                                       platform::Disposition::openExisting, platform::Sharing::shared, probe)
+        ASSERT_TRUE(platform::openHandle(path("bad.bin").c_str(), platform::Access::read,
+                                         platform::Disposition::openExisting, platform::Sharing::shared, probe)
                         .ok);
         char byte = 0;
         uint32_t got = 0;
         failingReadOffset = 0;
-        const bool failed = !platform::readFile(probe, &byte, 1, got).ok;
+        const bool failed = !platform::readHandle(probe, &byte, 1, got).ok;
         failingReadOffset = -1;
-        platform::closeFile(probe);
+        platform::closeHandle(probe);
         if (!failed) GTEST_SKIP() << "read cannot be replaced here";
     }
     for (const long long failAt : {0LL, 1LL, 5000LL, 16384LL, 20000LL}) {
@@ -172,14 +172,14 @@ TEST_F(BinaryFiles, AReadThatFailsMidwayKeepsTheBytesBeforeIt) {
 // byte, one at a time; inserting gives 6 and touches nothing. Nothing leaks.
 TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
     const std::string file = path("low.bin");
-    writeBytes(file, "old");
+    writeFileBytes(file, "old");
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), byteList({65, 256, -1, 300, 66})})), 0);
-    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42", 5));
+    EXPECT_EQ(readFileBytes(file), std::string("\x41\x00\xFF\x2C\x42", 5));
 
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(file), byteList({1, 2})})), 0);
-    EXPECT_EQ(readBytes(file), std::string("\x41\x00\xFF\x2C\x42\x01\x02", 7));
+    EXPECT_EQ(readFileBytes(file), std::string("\x41\x00\xFF\x2C\x42\x01\x02", 7));
 
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvAppendBinFile, {text(nested("fresh/low.bin")), byteList({3})})), 0);
@@ -187,11 +187,11 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
 
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOutOfMemory);
-    EXPECT_EQ(readBytes(file).size(), 7u);
+    EXPECT_EQ(readFileBytes(file).size(), 7u);
     // With the block, the old content needs no memory to move.
     host().failAllocation(2);
     EXPECT_EQ(codeOf(call(tvInsertBinFile, {text(file), byteList({9})})), resultOk);
-    EXPECT_EQ(readBytes(file), std::string("\x09\x41\x00\xFF\x2C\x42\x01\x02", 8));
+    EXPECT_EQ(readFileBytes(file), std::string("\x09\x41\x00\xFF\x2C\x42\x01\x02", 8));
 
     // No block and no file to write to byte by byte.
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
@@ -201,24 +201,24 @@ TEST_F(BinaryFiles, NoMemoryWritesByteByByteOrGivesCodeSix) {
         EXPECT_EQ(codeOf(call(method, {text(file), byteList({9})})), resultOutOfMemory) << method;
     }
     closeScriptFile(fileNum);
-    EXPECT_EQ(readBytes(file).size(), 8u);
+    EXPECT_EQ(readFileBytes(file).size(), 8u);
     host().failAllocation(0);
 }
 
 TEST_F(BinaryFiles, ElementsThatAreNoNumberWriteZero) {
     const std::string file = path("mixed.bin");
     EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), list({integer(1), text("x"), symbol("s"), list()})})), 0);
-    EXPECT_EQ(readBytes(file), std::string("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(readFileBytes(file), std::string("\x01\x00\x00\x00", 4));
     host().failAllocation(1);
     EXPECT_EQ(codeOf(call(tvWriteBinFile, {text(file), list({integer(2), text("x")})})), 0);
-    EXPECT_EQ(readBytes(file), std::string("\x02\x00", 2));
+    EXPECT_EQ(readFileBytes(file), std::string("\x02\x00", 2));
 }
 
 #if !defined(_WIN32)
 TEST_F(BinaryFiles, FailedWritesGiveCodeFourAndAFailedInsertKeepsTheOldContent) {
     const std::string file = path("limited.bin");
     const std::string old(64, '\x11');
-    writeBytes(file, old);
+    writeFileBytes(file, old);
     const auto run = [&](int32_t method, uint64_t limit, uint32_t failingAllocation) {
         return withFileSizeLimit(limit, [&] {
             host().failAllocation(failingAllocation);
@@ -232,14 +232,14 @@ TEST_F(BinaryFiles, FailedWritesGiveCodeFourAndAFailedInsertKeepsTheOldContent) 
         });
     };
     EXPECT_EQ(run(tvInsertBinFile, 70, 0), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(readFileBytes(file), old);
     EXPECT_EQ(run(tvWriteBinFile, 5, 0), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(readFileBytes(file), old);
     // Byte by byte: a failed write changes nothing either.
     EXPECT_EQ(run(tvWriteBinFile, 5, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(readFileBytes(file), old);
     EXPECT_EQ(run(tvAppendBinFile, 70, 1), resultWriteFailed);
-    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(readFileBytes(file), old);
 }
 #endif
 

@@ -56,7 +56,7 @@ TEST_F(TextFiles, RoundTripsWithAndWithoutAKey) {
         const Call written = keyed ? call(tvWriteFile, {text(file), text(c.text), text(c.key)})
                                    : call(tvWriteFile, {text(file), text(c.text)});
         EXPECT_EQ(codeOf(written), 0);
-        const std::string bytes = readBytes(file);
+        const std::string bytes = readFileBytes(file);
         EXPECT_EQ(bytes.size(), c.fileBytes);
         if (keyed && c.key[0])
             EXPECT_EQ(bytes, enciphered(c.text, c.key));
@@ -74,18 +74,18 @@ TEST_F(TextFiles, KeysAreTakenOnlyFromTheirOwnArgument) {
     const std::string file = path("args.txt");
     // A fourth argument to tvWriteFile and a third to tvReadFile are ignored.
     EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("some text"), text("key"), text("other")})), 0);
-    EXPECT_EQ(readBytes(file), enciphered("some text", "key"));
+    EXPECT_EQ(readFileBytes(file), enciphered("some text", "key"));
     EXPECT_EQ(textOf(call(tvReadFile, {text(file), text("key"), text("other")})), "some text");
     // Append and insert never encipher: a third argument is ignored.
     EXPECT_EQ(codeOf(call(tvAppendFile, {text(path("plain.txt")), text("ab"), text("key")})), 0);
     EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("plain.txt")), text("XY"), text("key")})), 0);
-    EXPECT_EQ(readBytes(path("plain.txt")), "XYab");
+    EXPECT_EQ(readFileBytes(path("plain.txt")), "XYab");
 }
 
 TEST_F(TextFiles, ReadingWithOrWithoutTheWrongKeyGivesBytesUpToTheFirstZero) {
     const std::string file = path("keyed.txt");
     ASSERT_EQ(codeOf(call(tvWriteFile, {text(file), text("Thirteen char"), text("secret")})), 0);
-    const std::string bytes = readBytes(file);
+    const std::string bytes = readFileBytes(file);
     EXPECT_EQ(textOf(call(tvReadFile, {text(file)})), std::string(bytes.c_str()));
     EXPECT_EQ(lastResult(), 0);
     const std::string wrong = deciphered(bytes, "Secret");
@@ -99,7 +99,7 @@ TEST_F(TextFiles, APlainFileReadWithAKeyIsCompletedWithZeroBytes) {
     for (const std::string plain : {"ninebytes", "10 bytes!!", "8 bytes!"}) {
         SCOPED_TRACE(plain);
         const std::string file = path("plain.txt");
-        writeBytes(file, plain);
+        writeFileBytes(file, plain);
         const std::string expected = deciphered(plain, "key");
         EXPECT_EQ(textOf(call(tvReadFile, {text(file), text("key")})), std::string(expected.c_str()));
         EXPECT_EQ(lastResult(), 0);
@@ -107,10 +107,10 @@ TEST_F(TextFiles, APlainFileReadWithAKeyIsCompletedWithZeroBytes) {
 }
 
 TEST_F(TextFiles, ATextEndsAtTheFirstZeroByteOfTheFile) {
-    writeBytes(path("zero.txt"), std::string("AB\0C", 4));
+    writeFileBytes(path("zero.txt"), std::string("AB\0C", 4));
     EXPECT_EQ(textOf(call(tvReadFile, {text(path("zero.txt"))})), "AB");
     EXPECT_EQ(lastResult(), 0);
-    writeBytes(path("empty.txt"), "");
+    writeFileBytes(path("empty.txt"), "");
     storeResult(resultReadFailed);
     EXPECT_EQ(textOf(call(tvReadFile, {text(path("empty.txt"))})), "");
     EXPECT_EQ(lastResult(), 0);
@@ -130,7 +130,7 @@ TEST_F(TextFiles, MissingNamesAndFoldersGiveCodeOne) {
 }
 
 TEST_F(TextFiles, InsertPutsTheTextBeforeTheContentAndCreatesMissingFiles) {
-    writeBytes(path("cd.txt"), "CD");
+    writeFileBytes(path("cd.txt"), "CD");
     EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("cd.txt")), text("AB")})), 0);
     EXPECT_EQ(content("cd.txt"), "ABCD");
     // A missing file, in a missing folder: created with the text alone. The
@@ -138,7 +138,7 @@ TEST_F(TextFiles, InsertPutsTheTextBeforeTheContentAndCreatesMissingFiles) {
     EXPECT_EQ(codeOf(call(tvInsertFile, {text(nested("new/ab.txt")), text("AB")})), 0);
     EXPECT_EQ(content("new/ab.txt"), "AB");
     // An existing empty file, and an empty text.
-    writeBytes(path("empty.txt"), "");
+    writeFileBytes(path("empty.txt"), "");
     EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("empty.txt")), text("xy")})), 0);
     EXPECT_EQ(codeOf(call(tvInsertFile, {text(path("empty.txt")), text("")})), 0);
     EXPECT_EQ(content("empty.txt"), "xy");
@@ -156,7 +156,7 @@ TEST_F(TextFiles, AppendAddsBehindTheContentAndCreatesMissingFilesAndFolders) {
 
 TEST_F(TextFiles, AFileHeldOpenByAScriptGivesCodeThreeAndStaysAsItIs) {
     const std::string file = path("held.txt");
-    writeBytes(file, "held content");
+    writeFileBytes(file, "held content");
     const int32_t fileNum = openScriptFile(file.c_str(), "rw");
     ASSERT_NE(fileNum, 0);
     EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("x")})), resultOpenFailed);
@@ -170,7 +170,7 @@ TEST_F(TextFiles, AFileHeldOpenByAScriptGivesCodeThreeAndStaysAsItIs) {
 }
 
 TEST_F(TextFiles, AFolderThatCannotBeMadeGivesCodeFive) {
-    writeBytes(path("plainfile"), "not a folder");
+    writeFileBytes(path("plainfile"), "not a folder");
     const std::string file = nested("plainfile/sub/x.txt");
     EXPECT_EQ(codeOf(call(tvWriteFile, {text(file), text("x")})), resultFolderFailed);
     EXPECT_EQ(codeOf(call(tvAppendFile, {text(file), text("x")})), resultFolderFailed);
@@ -190,7 +190,7 @@ TEST_F(TextFiles, AnArgumentThatIsNoTextEndsTheCallWithTheHostStatus) {
 // nothing (the fixture counts blocks and values at the end).
 TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
     const std::string file = path("kept.txt");
-    writeBytes(file, "old content");
+    writeFileBytes(file, "old content");
     const struct {
         const char* name;
         uint32_t failingAllocation;
@@ -227,7 +227,7 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
 
 TEST_F(TextFiles, AFileTooLargeToHoldGivesCodeSix) {
     const std::string file = path("huge.bin");
-    writeBytes(file, "");
+    writeFileBytes(file, "");
     std::error_code error;
     // A filesystem without sparse files would really write the 4 GiB.
     const std::filesystem::space_info space = std::filesystem::space(folder(), error);
@@ -248,7 +248,7 @@ TEST_F(TextFiles, AFailedWriteGivesCodeFourAndAFailedInsertKeepsTheOldContent) {
     std::string old;
     for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
     const std::string file = path("limited.txt");
-    writeBytes(file, old);
+    writeFileBytes(file, old);
     const std::string inserted(100, '#');
     const auto run = [&](int32_t method, const std::string& target) {
         return withFileSizeLimit(1050, [&] {

@@ -35,7 +35,7 @@ protected:
             if (c == '/') c = platform::separator;
         return path(relative);
     }
-    std::string content(const std::string& relative) { return readBytes(nested(relative)); }
+    std::string content(const std::string& relative) { return readFileBytes(nested(relative)); }
 };
 
 }  // namespace tarvex::testing

@@ -543,7 +543,6 @@ StandaloneHost::~StandaloneHost() {
         if (bytes > 16 * poolClasses) deallocate(b, bytes);
     }
     for (void* chunk : poolChunks_) std::free(chunk);
-    if (spare_) systemFree(spare_, spareBytes_);
 }
 
 uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
@@ -604,36 +603,8 @@ size_t StandaloneHost::boxBytes(const Box* b) {
     return sizeof(ListBox);
 }
 
-void* StandaloneHost::takeSpare(size_t bytes) {
-    void* block = spare_;
-    const size_t spareBytes = spareBytes_;
-    spare_ = nullptr;
-    spareBytes_ = 0;
-#if defined(__linux__)
-    // Cut or grown to the size asked for: only pages the spare lacks are new.
-    void* resized = mremap(block, spareBytes, bytes, MREMAP_MAYMOVE);
-    if (resized != MAP_FAILED) return resized;
-#else
-    // Taken when it wastes little; the C library frees it whatever its size.
-    if (spareBytes >= bytes && spareBytes - bytes <= bytes / 8) return block;
-#endif
-    systemFree(block, spareBytes);
-    return systemAllocate(bytes);
-}
-
-void StandaloneHost::keepSpare(void* block, size_t bytes) {
-    if (spare_) systemFree(spare_, spareBytes_);
-    spare_ = block;
-    spareBytes_ = bytes;
-#if defined(__linux__)
-    // The system may take the pages back whenever it needs them.
-    madvise(block, bytes, MADV_FREE);
-#endif
-}
-
 void* StandaloneHost::allocate(size_t bytes) {
-    if (bytes >= systemBytes) return spare_ ? takeSpare(bytes) : systemAllocate(bytes);
-    if (bytes > 16 * poolClasses) return std::malloc(bytes);
+    if (bytes > 16 * poolClasses) return bytes >= systemBytes ? systemAllocate(bytes) : std::malloc(bytes);
     const size_t size = (bytes + 15) / 16;
     void*& free = freeSlots_[size - 1];
     if (free) {
@@ -666,7 +637,7 @@ void* StandaloneHost::allocate(size_t bytes) {
 void StandaloneHost::deallocate(void* block, size_t bytes) {
     if (bytes > 16 * poolClasses) {
         if (bytes >= systemBytes)
-            keepSpare(block, bytes);
+            systemFree(block, bytes);
         else
             std::free(block);
         return;

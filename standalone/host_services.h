@@ -179,12 +179,8 @@ private:
     void unlist(Box* box);
     // Memory for boxes: small ones from the host's own pools, which never
     // shrink, large ones straight from the system.
-    // Boxes of system size (long texts) are not zero-filled: the last one
-    // freed is kept as a spare for the next, which then costs no fresh pages.
     void* allocate(size_t bytes);
     void deallocate(void* block, size_t bytes);
-    void* takeSpare(size_t bytes);
-    void keepSpare(void* block, size_t bytes);
     void freeBox(Box* box);
     static size_t boxBytes(const Box* box);
     // Room for `slots` values in the list; false when memory runs out.
@@ -228,8 +224,6 @@ private:
     char* carve_ = nullptr;                                // the rest of the newest chunk
     char* carveEnd_ = nullptr;
     std::vector<void*> poolChunks_;
-    void* spare_ = nullptr;  // the last system-sized box freed, kept for the next
-    size_t spareBytes_ = 0;
 };
 
 // True when a product name counts as the real host's: "Director", ignoring case.

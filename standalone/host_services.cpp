@@ -83,6 +83,28 @@ void copyCut(const std::string& text, char* buffer, uint32_t capacity) {
     copyCut(text.data(), text.size(), buffer, capacity);
 }
 
+// The length of a NUL-terminated text. The GNU C library's strlen is fast;
+// elsewhere (the Windows C library) it goes a byte at a time, so the scan goes
+// 16 bytes at a time once the text is aligned to 16. An aligned group never
+// runs into the next page, so the bytes read past the zero are always there.
+size_t textLength(const char* text) {
+#if defined(__GLIBC__)
+    return std::strlen(text);
+#else
+    const char* p = text;
+    for (; reinterpret_cast<uintptr_t>(p) % 16 != 0; ++p)
+        if (*p == '\0') return static_cast<size_t>(p - text);
+    const auto zeroIn = [](uint32_t word) { return (word - 0x01010101u) & ~word & 0x80808080u; };
+    for (;; p += 16) {
+        uint32_t w[4];
+        std::memcpy(w, p, sizeof w);
+        if (zeroIn(w[0]) | zeroIn(w[1]) | zeroIn(w[2]) | zeroIn(w[3])) break;
+    }
+    while (*p != '\0') ++p;
+    return static_cast<size_t>(p - text);
+#endif
+}
+
 // Blocks of this size and more come straight from the system, in huge pages
 // where it offers them: a whole file read into one text then costs a few page
 // faults rather than one for every 4 KiB.
@@ -315,7 +337,7 @@ struct ServiceOps {
     // The one copy of the caller's text.
     static HostStatus TV_CALL stringToValue(ValueService* self, const char* input, ScriptValue* out) {
         if (!input) return statusBadValue;
-        TextBox* t = host(self).newText(input, std::strlen(input));
+        TextBox* t = host(self).newText(input, textLength(input));
         *out = ScriptValue{};
         if (!t) return statusOutOfMemory;
         *out = wrap(t);

@@ -17,43 +17,64 @@ FileSource::FileSource(FileHandle file, uint32_t capacity) : file_(file) {
     block_ = static_cast<uint8_t*>(host::allocateMemory(capacity));
     buffer_ = block_ ? block_ : fallback_;
     capacity_ = block_ ? capacity : static_cast<uint32_t>(sizeof(fallback_));
+    window_ = next_ = end_ = buffer_;
     total_ = remainingLength(file);
 }
 
 FileSource::~FileSource() { host::freeMemory(block_); }
 
-bool FileSource::take(void* out, uint32_t count) {
+void FileSource::passWindow() {
+    windowOffset_ += static_cast<uint64_t>(end_ - window_);
+    window_ = next_ = end_ = buffer_;
+}
+
+bool FileSource::takeBeyond(void* out, uint32_t count) {
     auto* to = static_cast<uint8_t*>(out);
     for (;;) {
-        const uint32_t ready = end_ - begin_;
+        const auto ready = static_cast<uint32_t>(end_ - next_);
         if (ready >= count) {
-            if (count > 0) std::memcpy(to, buffer_ + begin_, count);
-            begin_ += count;
-            taken_ += count;
+            if (count > 0) std::memcpy(to, next_, count);
+            next_ += count;
             return true;
         }
-        if (ready > 0) std::memcpy(to, buffer_ + begin_, ready);
+        if (ready > 0) std::memcpy(to, next_, ready);
         to += ready;
         count -= ready;
-        taken_ += ready;
-        begin_ = end_ = 0;
+        passWindow();
         uint32_t got = 0;
         if (count >= capacity_) {
             // A long text goes straight to its buffer.
             readBytes(file_, to, count, got);
-            taken_ += got;
+            windowOffset_ += got;
             return got == count;
         }
         readBytes(file_, buffer_, capacity_, got);
         if (got == 0) return false;
-        end_ = got;
+        end_ = buffer_ + got;
+    }
+}
+
+bool FileSource::skipBeyond(uint32_t count) {
+    for (;;) {
+        const auto ready = static_cast<uint32_t>(end_ - next_);
+        if (ready >= count) {
+            next_ += count;
+            return true;
+        }
+        count -= ready;
+        passWindow();
+        uint32_t got = 0;
+        readBytes(file_, buffer_, capacity_, got);
+        if (got == 0) return false;
+        end_ = buffer_ + got;
     }
 }
 
 void FileSource::settle() {
-    const uint32_t unread = end_ - begin_;
+    const auto unread = static_cast<uint32_t>(end_ - next_);
     if (unread > 0) seekFrom(file_, -static_cast<int32_t>(unread), "current");
-    begin_ = end_ = 0;
+    end_ = next_;
+    passWindow();
 }
 
 namespace {

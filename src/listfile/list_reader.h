@@ -23,22 +23,20 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    bool take(void* out, uint32_t count) override;
-    uint64_t remaining() const override { return taken_ < total_ ? total_ - taken_ : 0; }
-    uint64_t offset() const override { return taken_; }
     // Puts the file pointer right after the bytes taken, giving back what was
     // read ahead.
     void settle();
 
 private:
+    bool takeBeyond(void* out, uint32_t count) override;
+    bool skipBeyond(uint32_t count) override;
+    // Moves the window past its end, empty, to the start of the buffer.
+    void passWindow();
+
     FileHandle file_;
     uint8_t* block_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint32_t capacity_ = 0;
-    uint32_t begin_ = 0;  // the window of read-ahead bytes not yet taken
-    uint32_t end_ = 0;
-    uint64_t taken_ = 0;
-    uint64_t total_ = 0;
     alignas(8) uint8_t fallback_[4 * listRecordBytes];
 };
 

@@ -2,6 +2,7 @@
 // instead of recursing, so a deep file costs no stack.
 #include "listfile/list_walk.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,14 +11,21 @@
 
 namespace tarvex {
 
-bool MemorySource::take(void* out, uint32_t count) {
-    if (count > remaining()) {
-        position_ = bytes_.size();
-        return false;
-    }
-    if (count > 0) std::memcpy(out, bytes_.data() + position_, count);
-    position_ += count;
-    return true;
+MemorySource::MemorySource(std::string_view bytes) {
+    window_ = next_ = reinterpret_cast<const uint8_t*>(bytes.data());
+    end_ = window_ + bytes.size();
+    total_ = bytes.size();
+}
+
+// Fewer bytes remain than asked for: the source is used up.
+bool MemorySource::takeBeyond(void*, uint32_t) {
+    next_ = end_;
+    return false;
+}
+
+bool MemorySource::skipBeyond(uint32_t) {
+    next_ = end_;
+    return false;
 }
 
 const char* badRecordText(BadRecord why) {
@@ -44,6 +52,16 @@ struct Level {
     int32_t remaining;
 };
 
+// Takes the next record: its head, and its name when it is an entry of a
+// property list; the bytes after those are passed over. An enciphered record
+// is taken whole, its cipher blocks running across all of it.
+inline bool takeRecord(RecordSource& source, ListRecord& record, bool withName, const BlowfishContext* cipher) {
+    if (cipher) return source.take(&record, listRecordBytes);
+    constexpr uint32_t head = offsetof(ListRecord, name);
+    if (!withName) return source.takeFirst(&record, head, listRecordBytes);
+    return source.takeFirst(&record, head + listNameBytes, listRecordBytes);
+}
+
 // Reads a symbol's or string's text into the visitor's buffer and deciphers
 // it. Null with `code` set when the walk must stop.
 const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecord& record, uint64_t offset,
@@ -67,7 +85,8 @@ const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecor
         code = resultOutOfMemory;
         return nullptr;
     }
-    std::memset(buffer + length, 0, size - length);
+    // Deciphering works on whole blocks: the room past the text is zero.
+    if (cipher) std::memset(buffer + length, 0, size - length);
     if (!source.take(buffer, length)) {
         visitor.bad(BadRecord::truncated, &record, offset, depth);
         code = resultBadRecord;
@@ -88,7 +107,7 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
     if (!levels) return resultOutOfMemory;
     size_t top = 0;
     levels[0] = Level{typeCode, count};
-    ListRecord record;
+    ListRecord record{};
     for (;;) {
         Level& level = levels[top];
         if (level.remaining < 1) {
@@ -100,7 +119,7 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
         --level.remaining;
         const uint64_t offset = source.offset();
         const int32_t entryDepth = depth + static_cast<int32_t>(top) + 1;
-        if (!source.take(&record, listRecordBytes)) {
+        if (!takeRecord(source, record, level.typeCode == typePropertyList, cipher)) {
             visitor.bad(BadRecord::truncated, nullptr, offset, entryDepth);
             return resultBadRecord;
         }
@@ -137,8 +156,8 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
 
 ResultCode walkListFile(RecordSource& source, ListVisitor& visitor, const BlowfishContext* cipher) {
     const uint64_t offset = source.offset();
-    ListRecord record;
-    if (!source.take(&record, listRecordBytes)) {
+    ListRecord record{};
+    if (!takeRecord(source, record, false, cipher)) {
         visitor.bad(BadRecord::truncated, nullptr, offset, 1);
         return resultBadRecord;
     }

@@ -4,7 +4,9 @@
 // there and never nests deeper than maxListDepth.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cipher/blowfish.h"
@@ -13,29 +15,58 @@
 
 namespace tarvex {
 
-// The bytes of a list file, taken front to back.
+// The bytes of a list file, taken front to back. The bytes at hand are a
+// window that take and skip serve inline; a source refills it when a call
+// needs more than it holds.
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
     // Copies the next `count` bytes into `out`; false when fewer remained.
-    virtual bool take(void* out, uint32_t count) = 0;
+    bool take(void* out, uint32_t count) {
+        if (count > static_cast<size_t>(end_ - next_)) return takeBeyond(out, count);
+        if (count > 0) std::memcpy(out, next_, count);
+        next_ += count;
+        return true;
+    }
+    // Copies the first `count` of the next `whole` bytes into `out` and passes
+    // over the rest; false when fewer than `whole` remained.
+    bool takeFirst(void* out, uint32_t count, uint32_t whole) {
+        if (whole > static_cast<size_t>(end_ - next_)) return take(out, count) && skip(whole - count);
+        std::memcpy(out, next_, count);
+        next_ += whole;
+        return true;
+    }
+    // Passes over the next `count` bytes; false when fewer remained.
+    bool skip(uint32_t count) {
+        if (count > static_cast<size_t>(end_ - next_)) return skipBeyond(count);
+        next_ += count;
+        return true;
+    }
     // The bytes left after the ones taken.
-    virtual uint64_t remaining() const = 0;
+    uint64_t remaining() const { return total_ > offset() ? total_ - offset() : 0; }
     // The offset of the next byte, counted from where the walk began.
-    virtual uint64_t offset() const = 0;
+    uint64_t offset() const { return windowOffset_ + static_cast<uint64_t>(next_ - window_); }
+
+protected:
+    // take and skip where the window holds fewer than `count` bytes.
+    virtual bool takeBeyond(void* out, uint32_t count) = 0;
+    virtual bool skipBeyond(uint32_t count) = 0;
+
+    const uint8_t* window_ = nullptr;  // the window's first byte,
+    const uint8_t* next_ = nullptr;    // the next byte to take
+    const uint8_t* end_ = nullptr;     // and the end of the window
+    uint64_t windowOffset_ = 0;        // the offset of the window's first byte
+    uint64_t total_ = 0;               // all the bytes there are
 };
 
-// A source over bytes in memory.
+// A source over bytes in memory: one window holding them all.
 class MemorySource final : public RecordSource {
 public:
-    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-    bool take(void* out, uint32_t count) override;
-    uint64_t remaining() const override { return bytes_.size() - position_; }
-    uint64_t offset() const override { return position_; }
+    explicit MemorySource(std::string_view bytes);
 
 private:
-    std::string_view bytes_;
-    size_t position_ = 0;
+    bool takeBeyond(void* out, uint32_t count) override;
+    bool skipBeyond(uint32_t count) override;
 };
 
 // Why a record is bad.
@@ -52,6 +83,10 @@ const char* badRecordText(BadRecord why);
 class ListVisitor {
 public:
     virtual ~ListVisitor() = default;
+    // The records handed on hold their fields up to `reserved1`; the name
+    // field and the reserved bytes after it are not read into them (a
+    // property list's entry names come as `name`).
+    //
     // A container header. `name` is the entry's property name inside a
     // property list, else null; `depth` is 1 for the outermost container.
     // False stops the walk with code 6.

@@ -19,6 +19,7 @@
 #include "fileaccess/open_file.h"
 #include "fileaccess/read_ahead.h"
 #include "host/xtra_state.h"
+#include "methods/method_list.h"
 #include "platform/platform.h"
 #include "test_host.h"
 
@@ -26,36 +27,6 @@ namespace tarvex {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum Method : int32_t {
-    tvReadFile = 2,
-    tvWriteFile,
-    tvAppendFile,
-    tvInsertFile,
-    tvReadBinFile,
-    tvWriteBinFile,
-    tvAppendBinFile,
-    tvInsertBinFile,
-    tvReadList,
-    tvWriteList,
-    tvSeekTo = 15,
-    tvReadText = 20,
-    tvWriteText,
-    tvInsertText,
-    tvReadLine = 24,
-    tvWriteLine,
-    tvInsertLine,
-    tvReadChunk,
-    tvReadBin,
-    tvWriteBin,
-    tvInsertBin,
-    tvReadByte = 32,
-    tvReadShort = 38,
-    tvWriteShort = 40,
-    tvInsertShort = 42,
-    tvWriteULong = 47,
-    tvInsertLong = 48,
-};
 
 using Files = std::map<std::string, std::optional<std::string>>;
 

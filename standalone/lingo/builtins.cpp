@@ -36,6 +36,11 @@ struct Interpreter::Builtins {
     static Value integer(Interpreter& in, int32_t v) { return Value(in.host_, in.host_.makeInteger(v)); }
     static Value none(Interpreter& in) { return Value(in.host_, in.host_.makeVoid()); }
     static Value retained(Interpreter& in, ScriptValue v) { return Value(in.host_, in.host_.retain(v)); }
+    // The body of a type test: 1 when the argument is of the kind, else 0.
+    template <int32_t kind>
+    static Value isKind(Interpreter& in, const Entry&, Args& a) {
+        return integer(in, in.host_.typeOf(a[0].get()) == kind);
+    }
 
     // Argument checks: a list (linear, property or either), a whole number.
     static ScriptValue list(Interpreter& in, const Entry& entry, Args& args, size_t i, bool linear, bool property) {
@@ -192,26 +197,11 @@ const std::vector<Interpreter::Builtins::Entry>& Interpreter::Builtins::table() 
          [](Interpreter& in, const Entry&, Args& a) {
              return Value(in.host_, in.host_.makeSymbol(ilkName(in.host_.typeOf(a[0].get()))));
          }},
-        {"voidp", "voidP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) {
-             return B::integer(in, in.host_.typeOf(a[0].get()) == typeVoid);
-         }},
-        {"stringp", "stringP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) {
-             return B::integer(in, in.host_.typeOf(a[0].get()) == typeString);
-         }},
-        {"integerp", "integerP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) {
-             return B::integer(in, in.host_.typeOf(a[0].get()) == typeInteger);
-         }},
-        {"floatp", "floatP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) {
-             return B::integer(in, in.host_.typeOf(a[0].get()) == typeFloat);
-         }},
-        {"symbolp", "symbolP(value)", 1, 1,
-         [](Interpreter& in, const Entry&, Args& a) {
-             return B::integer(in, in.host_.typeOf(a[0].get()) == typeSymbol);
-         }},
+        {"voidp", "voidP(value)", 1, 1, B::isKind<typeVoid>},
+        {"stringp", "stringP(value)", 1, 1, B::isKind<typeString>},
+        {"integerp", "integerP(value)", 1, 1, B::isKind<typeInteger>},
+        {"floatp", "floatP(value)", 1, 1, B::isKind<typeFloat>},
+        {"symbolp", "symbolP(value)", 1, 1, B::isKind<typeSymbol>},
         {"listp", "listP(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) {
              const int32_t type = in.host_.typeOf(a[0].get());

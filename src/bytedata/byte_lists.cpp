@@ -29,11 +29,32 @@ char* bytesFromList(const ScriptValue& list, uint32_t& count) {
     return block;
 }
 
-void appendByteToList(ScriptValue& list, uint8_t byte) {
+bool appendByteToList(ScriptValue& list, uint8_t byte) {
     ScriptValue value{};
-    if (host::integerToValue(byte, value) != statusOk) return;
-    host::listAppend(list, value);
+    if (host::integerToValue(byte, value) != statusOk) return false;
+    const bool taken = host::listAppend(list, value) == statusOk;
     host::releaseValue(value);
+    return taken;
+}
+
+uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t count) {
+    // Each byte value is made once, when it first occurs, and appended as
+    // often as it does: the list keeps a reference of its own each time.
+    ScriptValue values[256];
+    bool made[256] = {};
+    uint32_t taken = 0;
+    for (; taken < count; ++taken) {
+        const uint8_t byte = bytes[taken];
+        if (!made[byte]) {
+            values[byte] = ScriptValue{};
+            if (host::integerToValue(byte, values[byte]) != statusOk) break;
+            made[byte] = true;
+        }
+        if (host::listAppend(list, values[byte]) != statusOk) break;
+    }
+    for (int byte = 0; byte < 256; ++byte)
+        if (made[byte]) host::releaseValue(values[byte]);
+    return taken;
 }
 
 }  // namespace tarvex

@@ -15,7 +15,11 @@ char* bytesFromList(const ScriptValue& list, uint32_t& count);
 // The integer value of the list element at `position` (from 1); 0 for an
 // element that is no number, or for no element at all.
 int32_t integerAt(const ScriptValue& list, int32_t position);
-// Appends the byte, as an integer 0 to 255, to `list`.
-void appendByteToList(ScriptValue& list, uint8_t byte);
+// Appends the byte, as an integer 0 to 255, to `list`; false when the host
+// could not make the value or the list could not take it.
+bool appendByteToList(ScriptValue& list, uint8_t byte);
+// Appends `count` bytes in order and returns how many the list took: all of
+// them, or those before the first the host refused.
+uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t count);
 
 }  // namespace tarvex

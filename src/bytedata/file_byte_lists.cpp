@@ -29,9 +29,16 @@ ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
         const uint32_t ask = toEnd || wanted > readChunkBytes ? readChunkBytes : wanted;
         uint32_t bytesRead = 0;
         // A read that fails part way has still consumed the bytes that came:
-        // they go into the list before the failure is reported.
+        // they go into the list before the failure is reported. A byte the
+        // host cannot take fails the read as well, and the pointer goes back
+        // to it, so that no byte is passed without being listed.
         const bool readOk = readAtPointer(file, chunk, ask, bytesRead);
-        for (uint32_t i = 0; i < bytesRead && i < ask; ++i) appendByteToList(list, chunk[i]);
+        const uint32_t came = bytesRead < ask ? bytesRead : ask;
+        const uint32_t taken = appendBytesToList(list, chunk, came);
+        if (taken < came) {
+            seekBy(file, -static_cast<int64_t>(came - taken));
+            return finish(resultReadFailed);
+        }
         if (!readOk) return finish(resultReadFailed);
         if (bytesRead < ask) return finish(resultOk);  // the end of the file
         if (!toEnd) {

@@ -126,8 +126,14 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list) {
             continue;
         }
         if (got == 0) break;
-        for (uint32_t i = 0; i < got; ++i) appendByteToList(list, chunk[i]);
-        listed += got;
+        // A byte the host cannot take ends the read as a failure, rather
+        // than going missing from a list reported whole.
+        const uint32_t taken = appendBytesToList(list, chunk, got);
+        listed += taken;
+        if (taken < got) {
+            code = resultReadFailed;
+            break;
+        }
     }
     platform::closeHandle(file);
     storeResult(code);

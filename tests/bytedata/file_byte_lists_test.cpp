@@ -11,6 +11,7 @@
 #include "host/xtra_state.h"
 #include "methods/method_list.h"
 #include "open_file_fixture.h"
+#include "refusing_lists.h"
 
 namespace tarvex {
 namespace {
@@ -74,6 +75,23 @@ TEST_F(ByteListsOnFiles, ReadBinLeavesThePointerRightBehindTheBytesAcrossReads) 
         EXPECT_EQ(show(r.result), literalOf(bytes.substr(c.start, c.end - c.start)));
         EXPECT_EQ(lastResult(), resultOk);
         EXPECT_EQ(pointer(), c.end);
+    }
+}
+
+TEST_F(ByteListsOnFiles, AByteTheListCannotTakeFailsTheReadAndThePointerStaysOnIt) {
+    const std::string bytes = counting(20000);
+    for (const uint32_t takes : {1u, 2u, 5000u}) {
+        SCOPED_TRACE(takes);
+        open(bytes, "r", 3);
+        storeResult(resultOk);
+        Call r{};
+        {
+            testing::RefusingLists refusing(takes);
+            r = call(tvReadBin, {file(), integer(-1)});
+        }
+        EXPECT_EQ(show(r.result), literalOf(bytes.substr(3, takes - 1)));
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        EXPECT_EQ(pointer(), 3 + takes - 1) << "the next read starts at the byte not listed";
     }
 }
 

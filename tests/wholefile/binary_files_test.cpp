@@ -10,6 +10,7 @@
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
 #include "platform/platform.h"
+#include "refusing_lists.h"
 #include "whole_file_fixture.h"
 
 #if defined(__linux__)
@@ -68,6 +69,27 @@ TEST_F(BinaryFiles, ReadingGivesEveryByteOfFilesLargerThanOneRead) {
                   static_cast<uint8_t>(bytes[static_cast<size_t>(i)]))
             << i;
     EXPECT_EQ(lastResult(), 0);
+}
+
+TEST_F(BinaryFiles, AByteTheListCannotTakeFailsTheReadWithTheListAsFarAsItGot) {
+    std::string bytes(40000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    writeFileBytes(path("large.bin"), bytes);
+    for (const uint32_t takes : {1u, 2u, 16385u, 40000u}) {
+        SCOPED_TRACE(takes);
+        storeResult(resultOk);
+        Call read{};
+        {
+            testing::RefusingLists refusing(takes);
+            read = call(tvReadBinFile, {text(path("large.bin"))});
+        }
+        EXPECT_EQ(lastResult(), resultReadFailed);
+        ASSERT_EQ(host().countOf(read.result), static_cast<int32_t>(takes - 1));
+        for (int32_t i = 0; i < host().countOf(read.result); ++i)
+            ASSERT_EQ(host().integerOf(host().itemAt(read.result, i + 1)),
+                      static_cast<uint8_t>(bytes[static_cast<size_t>(i)]))
+                << i;
+    }
 }
 
 TEST_F(BinaryFiles, EmptyAndMissingFiles) {

@@ -10,6 +10,11 @@
 
 #include "xtra_test_support.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace tarvex::testing {
 namespace {
 
@@ -239,6 +244,46 @@ TEST_F(HostValuesTest, LargeTextsListsAndBlocksKeepEveryByte) {
     void* after = memory->ops->allocateMemory(memory, 0);
     EXPECT_NE(after, nullptr);
     memory->ops->freeMemory(memory, after);
+}
+
+TEST_F(HostValuesTest, GrowingListsKeepEveryElementAndGiveTheirMemoryBack) {
+    // A list growing alone mostly finds room right past its slots; two lists
+    // growing in turn stand in each other's way and move. On Win32 the
+    // address space they took is all free again afterwards.
+#if defined(_WIN32)
+    // The free regions of the process's address space, added up.
+    const auto freeAddressSpace = [] {
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        uint64_t free = 0;
+        auto* at = static_cast<char*>(system.lpMinimumApplicationAddress);
+        MEMORY_BASIC_INFORMATION region{};
+        while (at < system.lpMaximumApplicationAddress && VirtualQuery(at, &region, sizeof region)) {
+            if (region.State == MEM_FREE) free += region.RegionSize;
+            at = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+        }
+        return free;
+    };
+    const auto before = freeAddressSpace();
+#endif
+    constexpr int32_t count = 2 << 20;
+    for (int round = 0; round < 4; ++round) {
+        const int sides = round % 2 + 1;
+        std::vector<ScriptValue> lists;
+        for (int side = 0; side < sides; ++side) lists.push_back(host_.makeList());
+        for (int32_t n = 0; n < count; ++n)
+            for (int side = 0; side < sides; ++side) host_.append(lists[side], host_.makeInteger(n * 2 + side));
+        for (int side = 0; side < sides; ++side) {
+            ASSERT_EQ(host_.countOf(lists[side]), count);
+            for (int32_t n = 0; n < count; n += 4093)
+                ASSERT_EQ(host_.integerOf(host_.itemAt(lists[side], n + 1)), n * 2 + side) << round << " " << n;
+            EXPECT_EQ(host_.integerOf(host_.itemAt(lists[side], count)), (count - 1) * 2 + side);
+            host_.release(lists[side]);
+        }
+    }
+#if defined(_WIN32)
+    EXPECT_GE(freeAddressSpace() + (4u << 20), before) << "address space kept after the lists went";
+#endif
 }
 
 TEST_F(HostValuesTest, TheLibraryGetsTextsAndListsThroughTheServices) {

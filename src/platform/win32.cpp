@@ -256,10 +256,37 @@ bool makeFolder(const char* path) {
 
 bool removeFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
 
+namespace {
+
+using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+
+// The shell's folder lookup, from the system folder's shell32.dll the first
+// time a name needs it. The library does not import the shell: it brings the
+// windowing libraries with it, which a process that never asks for the
+// folder would otherwise start for nothing. Null when it cannot be had.
+FolderPathFunction folderPathFunction() {
+    static const FolderPathFunction function = []() -> FolderPathFunction {
+        char path[MAX_PATH + 16] = {};
+        const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return nullptr;
+        std::memcpy(path + length, "\\shell32.dll", sizeof "\\shell32.dll");
+        const HMODULE shell = LoadLibraryA(path);
+        if (!shell) return nullptr;
+        const FARPROC address = GetProcAddress(shell, "SHGetFolderPathA");
+        FolderPathFunction found = nullptr;
+        std::memcpy(&found, &address, sizeof found);
+        return found;
+    }();
+    return function;
+}
+
+}  // namespace
+
 // The shell's per-user application-data folder (CSIDL_APPDATA).
 bool userDataFolder(char* out, uint32_t capacity) {
     char folder[MAX_PATH + 1] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return false;
+    const FolderPathFunction folderPath = folderPathFunction();
+    if (!folderPath || folderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return false;
     const size_t length = std::strlen(folder);
     if (length == 0 || length >= capacity) return false;
     std::memcpy(out, folder, length + 1);

@@ -44,9 +44,6 @@ HostStatus stringToValue(const char* input, ScriptValue& out) {
 }  // namespace call
 
 int32_t valueType(const ScriptValue& value) { return second() ? second()->ops->valueType(second(), &value) : typeVoid; }
-HostStatus valueToInteger(const ScriptValue& value, int32_t& out) {
-    return TV_FORWARD(second(), valueToInteger, &value, &out);
-}
 HostStatus valueToFloat(const ScriptValue& value, double& out) {
     return TV_FORWARD(second(), valueToFloat, &value, &out);
 }
@@ -74,19 +71,10 @@ HostStatus stringToValue(const char* input, ScriptValue& out) {
     return TV_FORWARD(second(), stringToValue, input, &out);
 }
 HostStatus voidValue(ScriptValue& out) { return TV_FORWARD(second(), voidValue, &out); }
-void releaseValue(ScriptValue& value) {
-    if (second()) second()->ops->releaseValue(second(), &value);
-}
 
 HostStatus newList(ScriptValue& out) { return TV_FORWARD(lists(), newList, &out); }
 HostStatus newPropertyList(ScriptValue& out) { return TV_FORWARD(lists(), newPropertyList, &out); }
 int32_t listCount(const ScriptValue& list) { return lists() ? lists()->ops->listCount(lists(), &list) : 0; }
-HostStatus listGetAt(const ScriptValue& list, int32_t position, ScriptValue& out) {
-    return TV_FORWARD(lists(), listGetAt, &list, position, &out);
-}
-HostStatus listAppend(ScriptValue& list, const ScriptValue& value) {
-    return TV_FORWARD(lists(), listAppend, &list, &value);
-}
 HostStatus propertyNameAt(const ScriptValue& propertyList, int32_t position, ScriptValue& out) {
     return TV_FORWARD(lists(), propertyNameAt, &propertyList, position, &out);
 }

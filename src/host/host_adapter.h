@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "host/xtra_state.h"
 
 namespace tarvex::host {
 
@@ -30,8 +31,9 @@ HostStatus stringToValue(const char* input, ScriptValue& out);
 
 // --- Values, symbols and lists used by the operations, through the second
 // value service and the list service. Values made here belong to the caller.
+// valueToInteger, releaseValue, listGetAt and listAppend are defined inline
+// below.
 int32_t valueType(const ScriptValue& value);
-HostStatus valueToInteger(const ScriptValue& value, int32_t& out);
 HostStatus valueToFloat(const ScriptValue& value, double& out);
 HostStatus valueToStringPtr(const ScriptValue& value, const char*& out);
 HostStatus releaseStringPtr(const ScriptValue& value);
@@ -44,13 +46,10 @@ HostStatus floatToValue(double input, ScriptValue& out);
 HostStatus symbolToValue(Symbol input, ScriptValue& out);
 HostStatus stringToValue(const char* input, ScriptValue& out);
 HostStatus voidValue(ScriptValue& out);
-void releaseValue(ScriptValue& value);
 
 HostStatus newList(ScriptValue& out);
 HostStatus newPropertyList(ScriptValue& out);
 int32_t listCount(const ScriptValue& list);
-HostStatus listGetAt(const ScriptValue& list, int32_t position, ScriptValue& out);
-HostStatus listAppend(ScriptValue& list, const ScriptValue& value);
 HostStatus propertyNameAt(const ScriptValue& propertyList, int32_t position, ScriptValue& out);
 HostStatus propertyValueOf(const ScriptValue& propertyList, const ScriptValue& name, ScriptValue& out);
 HostStatus propertyListAppend(ScriptValue& propertyList, const ScriptValue& name, const ScriptValue& value);
@@ -65,6 +64,25 @@ bool hasMoviePathService();
 // The host's expansion of `text` (the library asks only for "@"),
 // NUL-terminated within `capacity`; false without the service or on failure.
 bool resolveMoviePath(const char* text, char* buffer, uint32_t capacity);
+
+// The forwarders that run once for every element a list read or written
+// holds are inline, so that an element costs the host's call and no other.
+inline HostStatus valueToInteger(const ScriptValue& value, int32_t& out) {
+    ValueService* const values = xtraState.services.secondValue;
+    return values ? values->ops->valueToInteger(values, &value, &out) : statusNoServices;
+}
+inline void releaseValue(ScriptValue& value) {
+    ValueService* const values = xtraState.services.secondValue;
+    if (values) values->ops->releaseValue(values, &value);
+}
+inline HostStatus listGetAt(const ScriptValue& list, int32_t position, ScriptValue& out) {
+    ListService* const lists = xtraState.services.list;
+    return lists ? lists->ops->listGetAt(lists, &list, position, &out) : statusNoServices;
+}
+inline HostStatus listAppend(ScriptValue& list, const ScriptValue& value) {
+    ListService* const lists = xtraState.services.list;
+    return lists ? lists->ops->listAppend(lists, &list, &value) : statusNoServices;
+}
 
 // A block of host memory that goes back to the host when the scope ends.
 class HostBlock {

@@ -205,8 +205,13 @@ void freeSlots(ScriptValue* slots, size_t count) {
         std::free(slots);
 }
 
-// The memory service's blocks carry their size ahead of the caller's bytes.
+// The memory service's blocks carry their size in the 16 bytes ahead of the
+// caller's. A block from the system puts the caller's bytes a cache line into
+// its pages: the system's copy into a block whose bytes start a few bytes
+// past a page's start, as a read of a file does, goes at a third of the speed
+// on some processors.
 constexpr size_t blockHeader = 16;
+constexpr size_t systemBlockLead = 64;
 
 // Symbols ignore ASCII letter case, as the script language does.
 std::string lowerCase(const std::string& name) {
@@ -483,13 +488,16 @@ struct ServiceOps {
             --h.failAt_;
         }
         // Even an empty block has a byte to write.
-        const size_t bytes = blockHeader + std::max<size_t>(byteCount, 1);
-        if (bytes < byteCount) return nullptr;
-        void* block = bytes >= systemBytes ? systemAllocate(bytes) : std::calloc(bytes, 1);
+        const size_t wanted = std::max<size_t>(byteCount, 1);
+        if (wanted > SIZE_MAX - systemBlockLead) return nullptr;
+        const bool fromSystem = systemBlockLead + wanted >= systemBytes;
+        const size_t lead = fromSystem ? systemBlockLead : blockHeader;
+        const size_t bytes = lead + wanted;
+        void* block = fromSystem ? systemAllocate(bytes) : std::calloc(bytes, 1);
         if (!block) return nullptr;
         ++h.liveBlocks_;
-        std::memcpy(block, &bytes, sizeof bytes);
-        char* caller = static_cast<char*>(block) + blockHeader;
+        char* caller = static_cast<char*>(block) + lead;
+        std::memcpy(caller - blockHeader, &bytes, sizeof bytes);
         // Without room to note it, the block is only not known as large.
         if (byteCount >= StandaloneHost::largeBlockBytes) {
             try {
@@ -503,14 +511,13 @@ struct ServiceOps {
         if (!block) return;
         StandaloneHost& h = host(self);
         if (h.liveBlocks_ > 0) --h.liveBlocks_;
-        char* start = static_cast<char*>(block) - blockHeader;
         size_t bytes = 0;
-        std::memcpy(&bytes, start, sizeof bytes);
+        std::memcpy(&bytes, static_cast<char*>(block) - blockHeader, sizeof bytes);
         if (!h.largeBlocks_.empty()) h.largeBlocks_.erase(block);
         if (bytes >= systemBytes)
-            systemFree(start, bytes);
+            systemFree(static_cast<char*>(block) - systemBlockLead, bytes);
         else
-            std::free(start);
+            std::free(static_cast<char*>(block) - blockHeader);
     }
 
     // --- Application information and path.

@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
 
 #else
 
-// The small loop.
-int main() {
+// The small loop; a first argument times only the workloads whose names hold it.
+int main(int argc, char** argv) {
     setting();
-    tarvex::bench::printRatios(ratios, tarvex::bench::timeEachForASecond(workloads, nullptr));
+    tarvex::bench::printRatios(ratios, tarvex::bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     return checkResults() ? 0 : 1;
 }
 

@@ -26,6 +26,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
+#if defined(__SSE2__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 #include "host/ascii_case.h"
 
@@ -42,6 +45,7 @@ struct FloatBox : StandaloneHost::Box {
 struct StandaloneHost::TextBox : Box {
     uint32_t length;   // bytes before the closing zero
     uint32_t borrows;  // texts lent by valueToStringPtr
+    uint32_t room;     // bytes the box holds for the text and its zero: length + 1 or more
     char text[1];      // `length` bytes and a zero
 };
 
@@ -107,6 +111,43 @@ size_t textLength(const char* text) {
     return static_cast<size_t>(p - text);
 #endif
 }
+
+// The bytes of a text up to its first zero byte or `bound`, whichever comes
+// first, copied in the same pass that finds its end (a long text is then read
+// once, not once to measure and again to copy). Gives the number of bytes
+// copied; no byte at or past `bound` is read. With 16-byte vectors it goes 64
+// bytes a step.
+#if defined(__SSE2__) || defined(__i386__)
+__attribute__((target("sse2"))) size_t copyTextUpTo(char* to, const char* from, size_t bound) {
+    size_t i = 0;
+    for (; i < bound && reinterpret_cast<uintptr_t>(to + i) % 16 != 0; ++i) {
+        if (from[i] == '\0') return i;
+        to[i] = from[i];
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (; bound - i >= 64; i += 64) {
+        const auto* in = reinterpret_cast<const __m128i*>(from + i);
+        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
+        auto* out = reinterpret_cast<__m128i*>(to + i);
+        _mm_store_si128(out, a);
+        _mm_store_si128(out + 1, b);
+        _mm_store_si128(out + 2, c);
+        _mm_store_si128(out + 3, d);
+    }
+    for (; i < bound && from[i] != '\0'; ++i) to[i] = from[i];
+    return i;
+}
+#else
+size_t copyTextUpTo(char* to, const char* from, size_t bound) {
+    const void* zero = std::memchr(from, 0, bound);
+    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - from) : bound;
+    std::memcpy(to, from, length);
+    return length;
+}
+#endif
 
 // Blocks of this size and more come straight from the system, in huge pages
 // where it offers them: a whole file read into one text then costs a few page
@@ -262,8 +303,13 @@ void freeSlots(ScriptValue* slots, size_t count) {
         std::free(slots);
 }
 
-// The memory service's blocks carry their size ahead of the caller's bytes.
+// The memory service's blocks carry their size in the 16 bytes ahead of the
+// caller's. A block from the system puts the caller's bytes a cache line into
+// its pages: the system's copy into a block whose bytes start a few bytes
+// past a page's start, as a read of a file does, goes at a third of the speed
+// on some processors.
 constexpr size_t blockHeader = 16;
+constexpr size_t systemBlockLead = 64;
 
 // Symbols ignore ASCII letter case, as the script language does.
 std::string lowerCase(const std::string& name) {
@@ -432,10 +478,15 @@ struct ServiceOps {
         *out = immediate(tagSymbol, input);
         return statusOk;
     }
-    // The one copy of the caller's text.
+    // The one copy of the caller's text. A text at the start of one of this
+    // host's large memory blocks is measured while it is copied: the block's
+    // size bounds it.
     static HostStatus TV_CALL stringToValue(ValueService* self, const char* input, ScriptValue* out) {
         if (!input) return statusBadValue;
-        TextBox* t = host(self).newText(input, textLength(input));
+        StandaloneHost& h = host(self);
+        const auto block = h.largeBlocks_.empty() ? h.largeBlocks_.end() : h.largeBlocks_.find(input);
+        TextBox* t =
+            block != h.largeBlocks_.end() ? h.newTextWithin(input, block->second) : h.newText(input, textLength(input));
         *out = ScriptValue{};
         if (!t) return statusOutOfMemory;
         *out = wrap(t);
@@ -535,25 +586,36 @@ struct ServiceOps {
             --h.failAt_;
         }
         // Even an empty block has a byte to write.
-        const size_t bytes = blockHeader + std::max<size_t>(byteCount, 1);
-        if (bytes < byteCount) return nullptr;
-        void* block = bytes >= systemBytes ? systemAllocate(bytes) : std::calloc(bytes, 1);
+        const size_t wanted = std::max<size_t>(byteCount, 1);
+        if (wanted > SIZE_MAX - systemBlockLead) return nullptr;
+        const bool fromSystem = systemBlockLead + wanted >= systemBytes;
+        const size_t lead = fromSystem ? systemBlockLead : blockHeader;
+        const size_t bytes = lead + wanted;
+        void* block = fromSystem ? systemAllocate(bytes) : std::calloc(bytes, 1);
         if (!block) return nullptr;
         ++h.liveBlocks_;
-        std::memcpy(block, &bytes, sizeof bytes);
-        return static_cast<char*>(block) + blockHeader;
+        char* caller = static_cast<char*>(block) + lead;
+        std::memcpy(caller - blockHeader, &bytes, sizeof bytes);
+        // Without room to note it, the block is only not known as large.
+        if (byteCount >= StandaloneHost::largeBlockBytes) {
+            try {
+                h.largeBlocks_.emplace(caller, byteCount);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return caller;
     }
     static void TV_CALL freeMemory(MemoryService* self, void* block) {
         if (!block) return;
         StandaloneHost& h = host(self);
         if (h.liveBlocks_ > 0) --h.liveBlocks_;
-        char* start = static_cast<char*>(block) - blockHeader;
         size_t bytes = 0;
-        std::memcpy(&bytes, start, sizeof bytes);
+        std::memcpy(&bytes, static_cast<char*>(block) - blockHeader, sizeof bytes);
+        if (!h.largeBlocks_.empty()) h.largeBlocks_.erase(block);
         if (bytes >= systemBytes)
-            systemFree(start, bytes);
+            systemFree(static_cast<char*>(block) - systemBlockLead, bytes);
         else
-            std::free(start);
+            std::free(static_cast<char*>(block) - blockHeader);
     }
 
     // --- Application information and path.
@@ -697,7 +759,7 @@ StandaloneHost::ListBox* StandaloneHost::listBox(ScriptValue value, bool propert
 
 size_t StandaloneHost::boxBytes(const Box* b) {
     if (b->type == typeFloat) return sizeof(FloatBox);
-    if (b->type == typeString) return sizeof(TextBox) + static_cast<const TextBox*>(b)->length;
+    if (b->type == typeString) return sizeof(TextBox) + static_cast<const TextBox*>(b)->room - 1;
     return sizeof(ListBox);
 }
 
@@ -773,9 +835,32 @@ StandaloneHost::TextBox* StandaloneHost::newText(const char* text, size_t length
     if (!t) return nullptr;
     t->length = static_cast<uint32_t>(length);
     t->borrows = 0;
+    t->room = static_cast<uint32_t>(length + 1);
     std::memcpy(t->text, text, length);
     t->text[length] = '\0';
     return t;
+}
+
+StandaloneHost::TextBox* StandaloneHost::newTextWithin(const char* text, size_t bound) {
+    // A text that ends within its first piece is measured first; so is one
+    // in a block too large for a box, as any text outside a block.
+    const void* zero = std::memchr(text, 0, std::min<size_t>(bound, 64 * 1024));
+    if (zero) return newText(text, static_cast<size_t>(static_cast<const char*>(zero) - text));
+    if (bound > UINT32_MAX - 1 || bound > SIZE_MAX - sizeof(TextBox)) return newText(text, textLength(text));
+    auto* t = static_cast<TextBox*>(newBox(sizeof(TextBox) + bound, typeString));
+    if (!t) return nullptr;
+    t->borrows = 0;
+    t->room = static_cast<uint32_t>(bound + 1);
+    const size_t length = copyTextUpTo(t->text, text, bound);
+    t->length = static_cast<uint32_t>(length);
+    t->text[length] = '\0';
+    // A text far shorter than its block moves to a box of its own size.
+    if (length >= bound / 2) return t;
+    TextBox* exact = newText(t->text, length);
+    if (!exact) return t;
+    unlist(t);
+    freeBox(t);
+    return exact;
 }
 
 StandaloneHost::ListBox* StandaloneHost::newList(int32_t type, uint32_t slots) {

@@ -175,6 +175,9 @@ private:
     // A new box of `bytes` listed as alive, or null when memory runs out.
     Box* newBox(size_t bytes, int32_t type);
     TextBox* newText(const char* text, size_t length);
+    // The text up to its first zero byte at the start of a memory block of
+    // `bound` bytes (the text is the whole block when no zero is in it).
+    TextBox* newTextWithin(const char* text, size_t bound);
     ListBox* newList(int32_t type, uint32_t slots);
     void unlist(Box* box);
     // Memory for boxes: small ones from the host's own pools, which never
@@ -211,6 +214,11 @@ private:
     bool failAfter_ = false;
     uint32_t allocations_ = 0;
     uint32_t liveBlocks_ = 0;
+    // The memory blocks of at least largeBlockBytes alive, by the address
+    // handed out, with the bytes asked for: a text at the start of one is
+    // known to end within it.
+    static constexpr uint32_t largeBlockBytes = 256 * 1024;
+    std::unordered_map<const void*, uint32_t> largeBlocks_;
     std::map<std::string, std::string> registry_;
     HostStatus registerClassStatus_ = statusOk;
     Guid registeredClassId_{};

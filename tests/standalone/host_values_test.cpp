@@ -286,6 +286,47 @@ TEST_F(HostValuesTest, GrowingListsKeepEveryElementAndGiveTheirMemoryBack) {
 #endif
 }
 
+// A text at the start of one of the host's large memory blocks is measured
+// while it is copied, bounded by the block: it ends at its first zero byte,
+// or with the block when there is none, wherever that is.
+TEST_F(HostValuesTest, ATextInALargeBlockEndsAtItsFirstZeroOrWithTheBlock) {
+    struct Case {
+        const char* name;
+        uint32_t blockBytes;
+        int64_t zeroAt;  // -1: no zero byte in the block
+        uint32_t startAt;
+    };
+    const Case cases[] = {
+        {"zero in the first piece", 1u << 20, 10, 0},
+        {"zero before half the block", 1u << 20, 100 * 1024, 0},
+        {"zero past half the block", 1u << 20, 900 * 1024, 0},
+        {"zero in the last byte", 1u << 20, (1 << 20) - 1, 0},
+        {"no zero in the block", 1u << 20, -1, 0},
+        {"no zero in a system block", 5u << 20, -1, 0},
+        {"zero early in a system block", 5u << 20, 1 << 20, 0},
+        {"text inside a block", 1u << 20, (1 << 20) - 1, 3},
+        {"small block", 1000, 500, 0},
+    };
+    MemoryService* memory = host_.memory();
+    const ValueService* values = host_.secondValue();
+    for (const Case& c : cases) {
+        auto* block = static_cast<char*>(memory->ops->allocateMemory(memory, c.blockBytes));
+        ASSERT_NE(block, nullptr) << c.name;
+        for (uint32_t at = 0; at < c.blockBytes; ++at) block[at] = static_cast<char>('a' + at % 26);
+        if (c.zeroAt >= 0) block[c.zeroAt] = '\0';
+        const size_t end = c.zeroAt >= 0 ? static_cast<size_t>(c.zeroAt) : c.blockBytes;
+        ScriptValue text{};
+        ASSERT_EQ(values->ops->stringToValue(host_.secondValue(), block + c.startAt, &text), statusOk) << c.name;
+        EXPECT_EQ(host_.textOf(text), std::string(block + c.startAt, end - c.startAt)) << c.name;
+        memory->ops->freeMemory(memory, block);
+        // The text is a copy: it outlives the block.
+        const std::string kept = host_.textOf(text);
+        EXPECT_EQ(kept.size(), end - c.startAt) << c.name;
+        host_.release(text);
+    }
+    EXPECT_EQ(host_.liveBlockCount(), 0u);
+}
+
 TEST_F(HostValuesTest, TheLibraryGetsTextsAndListsThroughTheServices) {
     const ValueService* values = host_.secondValue();
     ListService* lists = host_.lists();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -30,6 +31,9 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #include <unistd.h>
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 namespace {
@@ -106,6 +110,12 @@ void writeRawFile() {
     if (descriptor >= 0) {
         ::fdatasync(descriptor);
         ::close(descriptor);
+    }
+#elif defined(_WIN32)
+    const int descriptor = ::_open(setting().path.c_str(), _O_WRONLY | _O_BINARY);
+    if (descriptor >= 0) {
+        ::_commit(descriptor);
+        ::_close(descriptor);
     }
 #endif
 }
@@ -206,17 +216,24 @@ int main(int argc, char** argv) {
 // The small loop: three rounds, each running every workload once, starting
 // one further along each round, so that none always follows the same other;
 // the file is raw and flushed before each pass. The mean time of a pass is
-// printed in milliseconds.
-int main() {
+// printed in milliseconds. Arguments name the workloads to run (all when
+// there are none): "ReadList ReadRaw" times the reader and its baseline.
+int main(int argc, char** argv) {
     Setting& s = setting();
     constexpr size_t count = sizeof workloads / sizeof workloads[0];
     constexpr int rounds = 3;
     std::map<std::string, double> seconds;
     bool ok[count] = {};
-    for (bool& o : ok) o = true;
+    bool chosen[count] = {};
+    for (size_t at = 0; at < count; ++at) {
+        ok[at] = true;
+        chosen[at] = argc < 2;
+        for (int a = 1; a < argc; ++a) chosen[at] = chosen[at] || std::strcmp(argv[a], workloads[at].name) == 0;
+    }
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < count; ++k) {
             const size_t at = (k + static_cast<size_t>(round)) % count;
+            if (!chosen[at]) continue;
             const Workload& w = workloads[at];
             writeRawFile();
             ScriptValue result{};
@@ -229,6 +246,7 @@ int main() {
     }
     std::map<std::string, bench::Speed> speeds;
     for (size_t at = 0; at < count; ++at) {
+        if (!chosen[at]) continue;
         const double mean = seconds[workloads[at].name];
         std::printf("%-24s %12.3f ms  %4d passes%s\n", workloads[at].name, mean * 1e3, rounds,
                     ok[at] ? "" : "  WRONG RESULT");

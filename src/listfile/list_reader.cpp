@@ -14,9 +14,11 @@ namespace tarvex {
 
 FileSource::FileSource(FileHandle file, uint32_t capacity) : file_(file) {
     if (capacity < listRecordBytes) capacity = listRecordBytes;
-    block_ = static_cast<uint8_t*>(host::allocateMemory(capacity));
+    if (capacity == UINT32_MAX) --capacity;
+    block_ = static_cast<uint8_t*>(host::allocateMemory(capacity + 1));
     buffer_ = block_ ? block_ : fallback_;
-    capacity_ = block_ ? capacity : static_cast<uint32_t>(sizeof(fallback_));
+    capacity_ = block_ ? capacity : static_cast<uint32_t>(sizeof(fallback_) - 1);
+    writable_ = true;
     window_ = next_ = end_ = buffer_;
     total_ = remainingLength(file);
 }

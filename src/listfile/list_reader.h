@@ -37,7 +37,8 @@ private:
     uint8_t* block_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint32_t capacity_ = 0;
-    alignas(8) uint8_t fallback_[4 * listRecordBytes];
+    // Without a block, room for a few records; each buffer has a byte to spare.
+    alignas(8) uint8_t fallback_[4 * listRecordBytes + 1];
 };
 
 // Reads a whole list file from `source`: makes its outermost container into

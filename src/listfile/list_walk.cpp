@@ -67,6 +67,9 @@ inline bool takeRecord(RecordSource& source, ListRecord& record, bool withName, 
 const char* readText(RecordSource& source, ListVisitor& visitor, const ListRecord& record, uint64_t offset,
                      int32_t depth, const BlowfishContext* cipher, ResultCode& code) {
     const uint32_t length = static_cast<uint32_t>(record.payloadLength);
+    // A plain text that the window holds is read where it lies.
+    if (!cipher)
+        if (const char* text = source.takeInPlace(length)) return text;
     // Judged before anything is allocated: a length the file cannot hold is bad.
     if (length > source.remaining()) {
         visitor.bad(BadRecord::textTooLong, &record, offset, depth);
@@ -150,7 +153,9 @@ ResultCode walkEntries(RecordSource& source, ListVisitor& visitor, int32_t typeC
             text = readText(source, visitor, record, offset, entryDepth, cipher, code);
             if (!text) return code;
         }
-        if (!visitor.element(record, entryName, text, offset, entryDepth)) return resultOutOfMemory;
+        const bool added = visitor.element(record, entryName, text, offset, entryDepth);
+        source.reopen();
+        if (!added) return resultOutOfMemory;
     }
 }
 

@@ -36,6 +36,24 @@ public:
         next_ += whole;
         return true;
     }
+    // The next `count` bytes where they lie, read as a text: the byte after
+    // them holds a zero until reopen() puts it back. Null when the window does
+    // not hold them all or the source's window may not be written.
+    char* takeInPlace(uint32_t count) {
+        if (!writable_ || count > static_cast<size_t>(end_ - next_)) return nullptr;
+        char* text = reinterpret_cast<char*>(const_cast<uint8_t*>(next_));
+        closed_ = text + count;
+        saved_ = *closed_;
+        *closed_ = '\0';
+        next_ += count;
+        return text;
+    }
+    // Gives back the byte that takeInPlace closed its text with.
+    void reopen() {
+        if (!closed_) return;
+        *closed_ = saved_;
+        closed_ = nullptr;
+    }
     // Passes over the next `count` bytes; false when fewer remained.
     bool skip(uint32_t count) {
         if (count > static_cast<size_t>(end_ - next_)) return skipBeyond(count);
@@ -57,6 +75,13 @@ protected:
     const uint8_t* end_ = nullptr;     // and the end of the window
     uint64_t windowOffset_ = 0;        // the offset of the window's first byte
     uint64_t total_ = 0;               // all the bytes there are
+    // Set by a source whose window lies in memory of its own, with one byte
+    // to spare after its end: takeInPlace may then write there.
+    bool writable_ = false;
+
+private:
+    char* closed_ = nullptr;  // the byte takeInPlace wrote a zero over,
+    char saved_ = 0;          // and what it held
 };
 
 // A source over bytes in memory: one window holding them all.
@@ -95,7 +120,8 @@ public:
     virtual void endContainer() = 0;
     // An element record of any other type code. `text` holds a symbol's or a
     // string's deciphered bytes, ending at a zero byte, and is null for
-    // every other type. False stops the walk with code 6.
+    // every other type; it may lie in the source's window, so it is good only
+    // during the call. False stops the walk with code 6.
     virtual bool element(const ListRecord& record, const EntryName* name, const char* text, uint64_t offset,
                          int32_t depth) = 0;
     // A bad record at `offset`; the walk ends after it. `record` is null when

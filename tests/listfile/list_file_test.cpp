@@ -207,5 +207,28 @@ TEST_F(ListFile, ElementReadersLeaveThePointerAfterTheirEntries) {
     closeFile(handle);
 }
 
+TEST_F(ListFile, TextsReadWhereTheyLieLeaveTheNextRecordWhole) {
+    // Texts read in the reader's window are closed with a zero over the byte
+    // after them for a moment: with windows of every size from one record to
+    // a few, texts end before, right at and across the window's end, and
+    // every record after them still reads as it was written.
+    const ScriptValue data = list({text("ab"), symbol("cd"), text(""), text("efghijklmnopq"), integer(7),
+                                   list({text("r"), text(std::string(900, 's'))}), text("t")});
+    const std::string file = path("window.lst");
+    writeFileBytes(file, written(data, typeList, nullptr));
+    for (uint32_t capacity = 328; capacity <= 4 * 328; ++capacity) {
+        SCOPED_TRACE(capacity);
+        FileHandle handle = noFile;
+        ASSERT_EQ(openFile(file.c_str(), openRead, handle), 0);
+        ScriptValue back{};
+        {
+            FileSource source(handle, capacity);
+            EXPECT_EQ(readListFrom(source, back, nullptr), 0);
+        }
+        closeFile(handle);
+        EXPECT_TRUE(host().equal(keep(back), data)) << show(back);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex::testing

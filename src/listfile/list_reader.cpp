@@ -103,17 +103,19 @@ public:
 
     bool container(const ListRecord& record, const EntryName* name, uint64_t, int32_t) override {
         if (!stack_) return false;
+        // A value the host cannot make or take ends the read (out of memory),
+        // rather than leaving a list that lacks it.
         ScriptValue value{};
-        if (record.typeCode == typePropertyList)
-            host::newPropertyList(value);
-        else
-            host::newList(value);
+        const HostStatus status =
+            record.typeCode == typePropertyList ? host::newPropertyList(value) : host::newList(value);
+        if (status != statusOk) return false;
         if (size_ == 0) {
             // The outermost container: it belongs to the result slot.
             *result_ = value;
             made_ = true;
-        } else {
-            add(value, name);
+        } else if (!add(value, name)) {
+            host::releaseValue(value);
+            return false;
         }
         push(value, record.typeCode);
         return true;
@@ -127,29 +129,31 @@ public:
     bool element(const ListRecord& record, const EntryName* name, const char* text, uint64_t, int32_t) override {
         if (!stack_) return false;
         ScriptValue value{};
+        HostStatus status = statusOk;
         switch (record.typeCode) {
             case typeVoid:
-                host::voidValue(value);
+                status = host::voidValue(value);
                 break;
             case typeInteger:
-                host::integerToValue(record.intValue, value);
+                status = host::integerToValue(record.intValue, value);
                 break;
             case typeFloat:
-                host::floatToValue(record.floatValue, value);
+                status = host::floatToValue(record.floatValue, value);
                 break;
             case typeString:
-                host::stringToValue(text, value);
+                status = host::stringToValue(text, value);
                 break;
             case typeSymbol:
-                makeSymbol(text, value);
+                status = makeSymbol(text, value);
                 break;
             default:
                 // A type the format does not know: the entry adds nothing.
                 return true;
         }
-        add(value, name);
+        if (status != statusOk) return false;
+        const bool added = add(value, name);
         host::releaseValue(value);
-        return true;
+        return added;
     }
 
     char* textBuffer(uint32_t size) override {
@@ -174,28 +178,26 @@ private:
     }
     void push(const ScriptValue& value, int32_t typeCode) { stack_[size_++] = Entry{value, typeCode}; }
 
-    static void makeSymbol(const char* text, ScriptValue& value) {
+    static HostStatus makeSymbol(const char* text, ScriptValue& value) {
         Symbol symbol = 0;
-        if (host::stringToSymbol(text, symbol) == statusOk) host::symbolToValue(symbol, value);
+        const HostStatus status = host::stringToSymbol(text, symbol);
+        return status == statusOk ? host::symbolToValue(symbol, value) : status;
     }
 
-    // Adds to the innermost container. In a property list the key is a string
-    // for a string name and a symbol for every other name type, so an entry
-    // whose name was of another kind still gets a valid key.
-    void add(const ScriptValue& value, const EntryName* name) {
+    // Adds to the innermost container; false when the host could not. In a
+    // property list the key is a string for a string name and a symbol for
+    // every other name type, so an entry whose name was of another kind still
+    // gets a valid key.
+    bool add(const ScriptValue& value, const EntryName* name) {
         Entry& parent = stack_[size_ - 1];
-        if (parent.typeCode != typePropertyList) {
-            host::listAppend(parent.value, value);
-            return;
-        }
+        if (parent.typeCode != typePropertyList) return host::listAppend(parent.value, value) == statusOk;
         ScriptValue key{};
         const char* text = name ? name->text : "";
-        if (name && name->nameType == typeString)
-            host::stringToValue(text, key);
-        else
-            makeSymbol(text, key);
-        host::propertyListAppend(parent.value, key, value);
+        const HostStatus made =
+            name && name->nameType == typeString ? host::stringToValue(text, key) : makeSymbol(text, key);
+        const bool added = made == statusOk && host::propertyListAppend(parent.value, key, value) == statusOk;
         host::releaseValue(key);
+        return added;
     }
 
     ScriptValue* result_ = nullptr;

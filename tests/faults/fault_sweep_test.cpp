@@ -1,9 +1,10 @@
 // Sweeps over every failure a call can meet: for each method family, every
-// host allocation of the call fails in turn, then every OS operation of it,
-// until a run meets no failure. Each run must end as the failure-free run
+// host allocation of the call fails in turn, then every list append it asks
+// of the host, then every OS operation of it, until a run meets no failure. Each run must end as the failure-free run
 // did (same result, code, files and pointer) or have failed cleanly: the
 // files as before (a new one absent or empty, no file left beside), an open
-// file's pointer where it stood, a non-zero code where the method stores one
+// file's pointer where it stood (or, when an append is refused, after the
+// bytes listed before it), a non-zero code where the method stores one
 // (else a result other than the failure-free one), and no memory kept. The
 // same holds on a disk that fills after a few bytes.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "host/xtra_state.h"
 #include "methods/method_list.h"
 #include "platform/platform.h"
+#include "refusing_lists.h"
 #include "test_host.h"
 
 namespace tarvex {
@@ -43,6 +45,7 @@ struct Outcome {
 class FaultSweep : public testing::HostFixture {
 protected:
     bool readAheadHeld_ = false;
+    std::optional<testing::RefusingLists> refusing_;  // armed for one call
 
     struct Case {
         const char* name;
@@ -97,6 +100,7 @@ protected:
         arm();
         const Call call = this->call(c.method, arguments);
         triggered = met();
+        refusing_.reset();
         host().failAllocation(0);
         platform::clearFaults();
         EXPECT_EQ(call.status, statusOk);
@@ -130,9 +134,10 @@ protected:
         bool triggered = false;
         const Outcome reference = run(
             c, [] {}, [] { return false; }, triggered);
-        const auto check = [&](const Outcome& o, const std::string& what) {
+        const auto check = [&](const Outcome& o, const std::string& what, bool pointerMayMoveOn = false) {
             if (o == reference) return;
-            const bool pointerKept = !c.open || o.pointer == c.pointer;
+            const bool pointerKept =
+                !c.open || o.pointer == c.pointer || (pointerMayMoveOn && o.pointer > int64_t{c.pointer});
             const bool reported = c.storesCode ? o.code != resultOk : o.result != reference.result;
             EXPECT_TRUE(asBefore(c.files, o.files) && pointerKept && reported)
                 << what << ": result " << o.result.substr(0, 40) << " (" << reference.result.substr(0, 40)
@@ -146,6 +151,12 @@ protected:
                 [&] { return host().allocationCount() - counted >= n; }, triggered);
             if (!triggered) break;
             check(o, "allocation " + std::to_string(n));
+        }
+        for (n = 1;; ++n) {
+            const Outcome o = run(
+                c, [&] { refusing_.emplace(n); }, [] { return testing::RefusingLists::refused(); }, triggered);
+            if (!triggered) break;
+            check(o, "list append " + std::to_string(n), true);
         }
         for (n = 1;; ++n) {
             const Outcome o = run(
@@ -256,6 +267,13 @@ TEST_F(FaultSweep, ListFilesRead) {
            [&](int32_t) {
                return std::vector{text(f), text("key")};
            },
+           true});
+    const ScriptValue properties = host().makePropertyList();
+    host().addProp(properties, symbol("a"), nested());
+    host().addProp(properties, text("b"), text("bee"));
+    call(tvWriteList, {text(f), keep(properties)});
+    const Files propertyFiles = {{"l.lst", readFileBytes(f)}};
+    sweep({"read a property list", propertyFiles, nullptr, 0, tvReadList, [&](int32_t) { return std::vector{text(f)}; },
            true});
 }
 

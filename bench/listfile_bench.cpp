@@ -130,7 +130,7 @@ bool writeWith(uint32_t bufferBytes) {
     return ok;
 }
 
-bool writeList(ScriptValue&) { return writeWith(listWriteBufferBytes); }
+bool writeList(ScriptValue&) { return writeWith(listWriteBufferFor(setting().list)); }
 bool writeListPlain(ScriptValue&) { return writeWith(listRecordBytes); }
 
 bool writeRaw(ScriptValue&) {

@@ -30,7 +30,7 @@ ResultCode writeListFile(const char* name, const ScriptValue& data, const char* 
     resolvePath(name, path, pathCapacity);
     const BlowfishContext* cipher = keyed(context, key);
     // Everything the writers need is taken before the file is touched.
-    ListWriteArea area;
+    ListWriteArea area(listWriteBufferFor(data));
     if (!area.ready()) return resultWriteFailed;
     // The list's size is known only once it is written: it goes into a file
     // beside the old one, which it replaces once it is whole.

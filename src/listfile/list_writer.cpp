@@ -161,6 +161,13 @@ bool putElement(BufferedWriter& writer, ListRecord& record, ScriptValue& element
 
 }  // namespace
 
+uint32_t listWriteBufferFor(const ScriptValue& data) {
+    const int32_t entries = host::listCount(data);
+    const uint64_t wanted = (uint64_t{entries > 0 ? static_cast<uint32_t>(entries) : 0u} + 1) * listRecordBytes;
+    if (wanted <= listWriteBufferBytes) return listWriteBufferBytes;
+    return wanted >= listWriteBufferMost ? listWriteBufferMost : static_cast<uint32_t>(wanted);
+}
+
 ListWriteArea::ListWriteArea(uint32_t bufferBytes) {
     frames_ = new (std::nothrow) Frame[maxListDepth];
     if (bufferBytes < listRecordBytes) bufferBytes = listRecordBytes;
@@ -247,13 +254,14 @@ ResultCode writeContainer(RecordSink& sink, const ScriptValue& container, int32_
 ResultCode writeListRecords(FileHandle file, const ScriptValue& list, const char* name, int32_t nameType,
                             const BlowfishContext* cipher) {
     FileSink sink(file);
-    return writeContainer(sink, list, typeList, name, nameType, cipher);
+    return writeContainer(sink, list, typeList, name, nameType, cipher, listWriteBufferFor(list));
 }
 
 ResultCode writePropertyListRecords(FileHandle file, const ScriptValue& propertyList, const char* name,
                                     int32_t nameType, const BlowfishContext* cipher) {
     FileSink sink(file);
-    return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher);
+    return writeContainer(sink, propertyList, typePropertyList, name, nameType, cipher,
+                          listWriteBufferFor(propertyList));
 }
 
 }  // namespace tarvex

@@ -41,8 +41,14 @@ public:
 };
 
 // The writers' buffer: records and texts are collected and handed to the
-// sink a buffer at a time.
+// sink a buffer at a time. 64 KiB unless the list asks for more.
 constexpr uint32_t listWriteBufferBytes = 64 * 1024;
+// The most a list's writers take: the system takes writes of a MiB markedly
+// faster than writes of 64 KiB (about twice, for a file of a million records).
+constexpr uint32_t listWriteBufferMost = 1024 * 1024;
+// The buffer for writing `data`: room for a record for each of its entries
+// and one for its header, within listWriteBufferBytes and listWriteBufferMost.
+uint32_t listWriteBufferFor(const ScriptValue& data);
 
 // What the writers need, taken when it is made, before any file is touched:
 // the stack of containers being written, and the buffer (without memory for

@@ -54,6 +54,7 @@ struct StandaloneHost::ListBox : Box {
     uint32_t count;      // elements or pairs
     uint32_t capacity;   // slots
     ListBox* copy;       // while duplicating: this list's copy
+    bool holdsBoxes;     // a boxed value was ever put in: dropping it must look at every slot
     size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
 };
 
@@ -535,7 +536,10 @@ struct ServiceOps {
         if (!b || b->type != typeList) return statusWrongType;
         auto* l = static_cast<ListBox*>(b);
         if (l->count == l->capacity && !StandaloneHost::reserve(l, size_t{l->count} + 1)) return statusOutOfMemory;
-        if (Box* held = StandaloneHost::box(*value)) ++held->references;
+        if (Box* held = StandaloneHost::box(*value)) {
+            ++held->references;
+            l->holdsBoxes = true;
+        }
         l->slots[l->count++] = *value;
         return statusOk;
     }
@@ -870,6 +874,7 @@ StandaloneHost::ListBox* StandaloneHost::newList(int32_t type, uint32_t slots) {
     l->count = 0;
     l->capacity = 0;
     l->copy = nullptr;
+    l->holdsBoxes = false;
     if (slots > 0 && !reserve(l, slots)) {
         unlist(l);
         freeBox(l);
@@ -897,7 +902,10 @@ bool StandaloneHost::reserve(ListBox* l, size_t slots) {
     return true;
 }
 
-void StandaloneHost::put(ListBox* l, size_t slot, ScriptValue value) { l->slots[slot] = retain(value); }
+void StandaloneHost::put(ListBox* l, size_t slot, ScriptValue value) {
+    l->slots[slot] = retain(value);
+    if (box(value)) l->holdsBoxes = true;
+}
 
 void StandaloneHost::unlist(Box* b) {
     Box* last = live_.back();
@@ -919,7 +927,8 @@ void StandaloneHost::drop(Box* b) {
     while (chain) {
         auto* l = static_cast<ListBox*>(chain);
         chain = chain->nextToFree;
-        const size_t used = l->used();
+        // A list that never held a box (numbers, symbols, void) has nothing to release.
+        const size_t used = l->holdsBoxes ? l->used() : 0;
         for (size_t i = 0; i < used; ++i) {
             Box* held = box(l->slots[i]);
             if (!held || --held->references != 0) continue;
@@ -1083,6 +1092,7 @@ ScriptValue StandaloneHost::duplicate(ScriptValue value) {
                 }
                 // A new copy's own first reference is this slot's.
                 step.to->slots[i] = inner->copy ? retain(wrap(inner->copy)) : wrap(copyOf(inner));
+                step.to->holdsBoxes = true;
             }
         }
     } catch (...) {

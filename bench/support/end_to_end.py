@@ -4,9 +4,10 @@
     end_to_end.py TARVEX [RUNNER...]
 
 Reads an 8 MiB file of random bytes into a list of integers with
-tvReadBinFile and with Python's list(bytes), each as a fresh process, best of
-five; then reads a 64 MiB text file whole with tvReadFile and reports the
-peak memory against the file's size. RUNNER (e.g. the wine runner and its
+tvReadBinFile and with Python's list(bytes), each as a fresh process, the two
+run in turn seven times and the best of each taken; then reads a 64 MiB text
+file whole with tvReadFile and reports the peak memory against the file's
+size. RUNNER (e.g. the wine runner and its
 prefix) goes before TARVEX; the Python arm always runs natively.
 """
 import os
@@ -33,6 +34,16 @@ def best(command, passes=5):
     return min(r[0] for r in runs), max(r[1] for r in runs)
 
 
+def best_side_by_side(commands, passes=7):
+    """Best time and peak of each command, the commands run in turn, so that
+    a machine whose speed drifts during the run treats them alike."""
+    runs = [[] for _ in commands]
+    for _ in range(passes):
+        for i, command in enumerate(commands):
+            runs[i].append(run(command))
+    return [(min(r[0] for r in rs), max(r[1] for r in rs)) for rs in runs]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -48,10 +59,11 @@ def main():
         empty = os.path.join(folder, "empty.ls")
         with open(empty, "w") as f:
             f.write('put 1\n')
-        start, _ = best(tarvex + ["run", empty, "--movie-path", folder])
-        ours, ours_memory = best(tarvex + ["run", script, "--movie-path", folder])
-        python, python_memory = best(
-            [sys.executable, "-c", f"x = list(open({binary!r}, 'rb').read()); print(len(x))"])
+        (start, _), (ours, ours_memory), (python, python_memory) = best_side_by_side([
+            tarvex + ["run", empty, "--movie-path", folder],
+            tarvex + ["run", script, "--movie-path", folder],
+            [sys.executable, "-c", f"x = list(open({binary!r}, 'rb').read()); print(len(x))"],
+        ])
         print(f"tvReadBinFile 8 MiB through tarvex: {ours:.3f} s, peak {ours_memory / 2**20:.0f} MiB "
               f"(a script of one put: {start:.3f} s)")
         print(f"Python list(bytes) of the same file: {python:.3f} s, peak {python_memory / 2**20:.0f} MiB")

@@ -42,6 +42,8 @@ uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t cou
     // often as it does: the list keeps a reference of its own each time.
     ScriptValue values[256];
     bool made[256] = {};
+    uint8_t madeInTurn[256];  // the values made, so that a short read releases only those
+    uint32_t madeCount = 0;
     uint32_t taken = 0;
     for (; taken < count; ++taken) {
         const uint8_t byte = bytes[taken];
@@ -49,11 +51,11 @@ uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t cou
             values[byte] = ScriptValue{};
             if (host::integerToValue(byte, values[byte]) != statusOk) break;
             made[byte] = true;
+            madeInTurn[madeCount++] = byte;
         }
         if (host::listAppend(list, values[byte]) != statusOk) break;
     }
-    for (int byte = 0; byte < 256; ++byte)
-        if (made[byte]) host::releaseValue(values[byte]);
+    for (uint32_t i = 0; i < madeCount; ++i) host::releaseValue(values[madeInTurn[i]]);
     return taken;
 }
 

@@ -29,14 +29,6 @@ char* bytesFromList(const ScriptValue& list, uint32_t& count) {
     return block;
 }
 
-bool appendByteToList(ScriptValue& list, uint8_t byte) {
-    ScriptValue value{};
-    if (host::integerToValue(byte, value) != statusOk) return false;
-    const bool taken = host::listAppend(list, value) == statusOk;
-    host::releaseValue(value);
-    return taken;
-}
-
 uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t count) {
     // Each byte value is made once, when it first occurs, and appended as
     // often as it does: the list keeps a reference of its own each time.
@@ -58,5 +50,7 @@ uint32_t appendBytesToList(ScriptValue& list, const uint8_t* bytes, uint32_t cou
     for (uint32_t i = 0; i < madeCount; ++i) host::releaseValue(values[madeInTurn[i]]);
     return taken;
 }
+
+bool appendByteToList(ScriptValue& list, uint8_t byte) { return appendBytesToList(list, &byte, 1) == 1; }
 
 }  // namespace tarvex

@@ -30,10 +30,10 @@
 #include "fileaccess/text_lines.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
-#include "host_services.h"
 #include "methods/dispatch.h"
 #include "methods/method_list.h"
 #include "ratio_report.h"
+#include "services/host_services.h"
 
 // The in-memory baseline of the searches: memmem where the C library has it
 // (glibc), std::string_view::find elsewhere (the win32 build).

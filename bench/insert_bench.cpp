@@ -19,8 +19,8 @@
 #include "fileaccess/open_file.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
-#include "host_services.h"
 #include "ratio_report.h"
+#include "services/host_services.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
-#include "host_services.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_writer.h"
 #include "ratio_report.h"
+#include "services/host_services.h"
 
 #if defined(__linux__)
 #include <fcntl.h>

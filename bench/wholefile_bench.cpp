@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "host_services.h"
 #include "method_bench.h"
 #include "methods/method_list.h"
 #include "platform/platform.h"
 #include "ratio_report.h"
+#include "services/host_services.h"
 
 #if defined(__linux__)
 #include <unistd.h>

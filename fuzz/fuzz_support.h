@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host_services.h"
+#include "services/host_services.h"
 
 namespace tarvex::fuzzing {
 

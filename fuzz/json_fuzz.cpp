@@ -9,9 +9,9 @@
 #include <string>
 
 #include "host/xtra_state.h"
-#include "host_services.h"
 #include "json_mapping.h"
 #include "listfile/list_writer.h"
+#include "services/host_services.h"
 
 namespace {
 

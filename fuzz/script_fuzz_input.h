@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "host/ascii_case.h"
-#include "host_services.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
 #include "loader.h"
+#include "services/host_services.h"
 
 namespace tarvex::lingo::fuzzing {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host_services.h"
 #include "loader.h"
+#include "services/host_services.h"
 
 namespace tarvex::standalone {
 

@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "host_services.h"
 #include "loader.h"
+#include "services/host_services.h"
 
 namespace tarvex::standalone {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "host/host_api.h"
-#include "host_services.h"
+#include "services/host_services.h"
 
 namespace tarvex::standalone {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host_services.h"
+#include "services/host_services.h"
 
 namespace tarvex::standalone {
 

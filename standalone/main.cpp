@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "data_commands.h"
-#include "host_services.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
 #include "list_view.h"
 #include "loader.h"
+#include "services/host_services.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

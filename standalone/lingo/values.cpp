@@ -8,8 +8,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "host_services.h"
 #include "interpreter.h"
+#include "services/host_services.h"
 
 namespace tarvex::lingo {
 

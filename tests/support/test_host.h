@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host_services.h"
+#include "services/host_services.h"
 #include "test_files.h"
 
 namespace tarvex::testing {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data_commands.h"
-#include "host_services.h"
 #include "loader.h"
+#include "services/host_services.h"
 
 namespace tarvex::testing {
 

@@ -13,7 +13,7 @@
 #include "fileaccess/text_lines.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
-#include "host_services.h"
+#include "services/host_services.h"
 #include "xtra/instance.h"
 #include "xtra/interface_objects.h"
 #include "xtra_test_support.h"

@@ -8,7 +8,7 @@
 // value pairs. Every live box is listed, so the host can count them and free
 // what is left, cycles included, when it ends. Nothing walks a value by
 // recursion: releasing, printing, comparing and copying keep their own stacks.
-#include "host_services.h"
+#include "services/host_services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,17 +20,10 @@
 #include <set>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#elif defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-#if defined(__SSE2__) || defined(__i386__)
-#include <emmintrin.h>
-#endif
-
 #include "host/ascii_case.h"
+#include "memory/block_pool.h"
+#include "memory/system_blocks.h"
+#include "memory/text_copy.h"
 
 namespace tarvex::standalone {
 
@@ -91,218 +84,12 @@ void copyCut(const std::string& text, char* buffer, uint32_t capacity) {
     copyCut(text.data(), text.size(), buffer, capacity);
 }
 
-// The length of a NUL-terminated text. The GNU C library's strlen is fast;
-// elsewhere (the Windows C library) it goes a byte at a time, so the scan goes
-// 16 bytes at a time once the text is aligned to 16. An aligned group never
-// runs into the next page, so the bytes read past the zero are always there.
-size_t textLength(const char* text) {
-#if defined(__GLIBC__)
-    return std::strlen(text);
-#else
-    const char* p = text;
-    for (; reinterpret_cast<uintptr_t>(p) % 16 != 0; ++p)
-        if (*p == '\0') return static_cast<size_t>(p - text);
-    const auto zeroIn = [](uint32_t word) { return (word - 0x01010101u) & ~word & 0x80808080u; };
-    for (;; p += 16) {
-        uint32_t w[4];
-        std::memcpy(w, p, sizeof w);
-        if (zeroIn(w[0]) | zeroIn(w[1]) | zeroIn(w[2]) | zeroIn(w[3])) break;
-    }
-    while (*p != '\0') ++p;
-    return static_cast<size_t>(p - text);
-#endif
-}
-
-// The bytes of a text up to its first zero byte or `bound`, whichever comes
-// first, copied in the same pass that finds its end (a long text is then read
-// once, not once to measure and again to copy). Gives the number of bytes
-// copied; no byte at or past `bound` is read. With 16-byte vectors it goes 64
-// bytes a step.
-#if defined(__SSE2__) || defined(__i386__)
-__attribute__((target("sse2"))) size_t copyTextUpTo(char* to, const char* from, size_t bound) {
-    size_t i = 0;
-    for (; i < bound && reinterpret_cast<uintptr_t>(to + i) % 16 != 0; ++i) {
-        if (from[i] == '\0') return i;
-        to[i] = from[i];
-    }
-    const __m128i zero = _mm_setzero_si128();
-    for (; bound - i >= 64; i += 64) {
-        const auto* in = reinterpret_cast<const __m128i*>(from + i);
-        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
-        const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
-        auto* out = reinterpret_cast<__m128i*>(to + i);
-        _mm_store_si128(out, a);
-        _mm_store_si128(out + 1, b);
-        _mm_store_si128(out + 2, c);
-        _mm_store_si128(out + 3, d);
-    }
-    for (; i < bound && from[i] != '\0'; ++i) to[i] = from[i];
-    return i;
-}
-#else
-size_t copyTextUpTo(char* to, const char* from, size_t bound) {
-    const void* zero = std::memchr(from, 0, bound);
-    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - from) : bound;
-    std::memcpy(to, from, length);
-    return length;
-}
-#endif
-
-// Blocks of this size and more come straight from the system, in huge pages
-// where it offers them: a whole file read into one text then costs a few page
-// faults rather than one for every 4 KiB.
-constexpr size_t systemBytes = size_t{4} << 20;
-
-#if defined(_WIN32)
-// Address space is reserved in the system's 64 KiB steps, so the range just
-// past a reservation is where the next one could start.
-constexpr size_t reserveStep = size_t{64} << 10;
-
-// `bytes` rounded up to whole steps; the caller keeps it below SIZE_MAX - reserveStep.
-size_t wholeSteps(size_t bytes) { return (bytes + reserveStep - 1) & ~(reserveStep - 1); }
-
-char* pastEnd(const void* block, size_t bytes) { return static_cast<char*>(const_cast<void*>(block)) + bytes; }
-
-// The end of the reservation that holds `address`.
-char* reservationEnd(const void* address) {
-    MEMORY_BASIC_INFORMATION info;
-    if (!VirtualQuery(address, &info, sizeof info)) return nullptr;
-    void* const base = info.AllocationBase;
-    char* end = pastEnd(info.BaseAddress, info.RegionSize);
-    while (VirtualQuery(end, &info, sizeof info) && info.State != MEM_FREE && info.AllocationBase == base)
-        end = pastEnd(info.BaseAddress, info.RegionSize);
-    return end;
-}
-
-// Reserves `room` bytes of address space (at least `bytes`; exactly `bytes`
-// when the larger range is not to be had) and commits the first `bytes`.
-void* reserveAndCommit(size_t bytes, size_t room) {
-    if (bytes > SIZE_MAX - reserveStep) return nullptr;
-    void* block = nullptr;
-    if (room > bytes && room <= SIZE_MAX - reserveStep)
-        block = VirtualAlloc(nullptr, wholeSteps(room), MEM_RESERVE, PAGE_READWRITE);
-    if (!block) block = VirtualAlloc(nullptr, wholeSteps(bytes), MEM_RESERVE, PAGE_READWRITE);
-    if (!block) return nullptr;
-    if (!VirtualAlloc(block, bytes, MEM_COMMIT, PAGE_READWRITE)) {
-        VirtualFree(block, 0, MEM_RELEASE);
-        return nullptr;
-    }
-    return block;
-}
-#endif
-
-// A zero-filled block from the system, or null. On Win32 a block that is to
-// grow (`room` beyond `bytes`) reserves that much address space, so that it
-// can grow in place.
-void* systemAllocate(size_t bytes, size_t room = 0) {
-#if defined(__linux__)
-    (void)room;
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    madvise(block, bytes, MADV_HUGEPAGE);
-    return block;
-#elif defined(_WIN32)
-    return reserveAndCommit(bytes, room);
-#else
-    (void)room;
-    return std::calloc(bytes, 1);
-#endif
-}
-
-// Gives back a block of `bytes` from systemAllocate or systemResize. On Win32
-// a block grown in place spans reservations of its own, one after another;
-// each one that starts inside the block goes.
-void systemFree(void* block, size_t bytes) {
-#if defined(__linux__)
-    munmap(block, bytes);
-#elif defined(_WIN32)
-    char* next = static_cast<char*>(block);
-    char* const last = pastEnd(block, bytes);
-    while (next < last) {
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(next, &info, sizeof info)) return;
-        char* const end = reservationEnd(next);
-        VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
-        if (!end) return;
-        next = end;
-    }
-#else
-    (void)bytes;
-    std::free(block);
-#endif
-}
-
-// The block grown to `bytes`, its content kept; null (the old block intact)
-// when there is no room. A growing block is copied as seldom as the system
-// allows: Linux moves its pages; Win32 commits more of the block's
-// reservation, or reserves the range just past it, and only then moves it.
-void* systemResize(void* block, size_t oldBytes, size_t bytes) {
-#if defined(__linux__)
-    void* moved = mremap(block, oldBytes, bytes, MREMAP_MAYMOVE);
-    return moved == MAP_FAILED ? nullptr : moved;
-#elif defined(_WIN32)
-    if (bytes <= oldBytes) return block;
-    char* const start = static_cast<char*>(block);
-    char* const end = reservationEnd(start + oldBytes - 1);
-    if (end && static_cast<size_t>(end - start) >= oldBytes) {
-        const size_t held = static_cast<size_t>(end - start);
-        char* extension = nullptr;
-        if (held < bytes) {
-            // As much again as is missing, so that the next growth finds room too.
-            const size_t missing = bytes - held;
-            for (const size_t ask : {missing <= SIZE_MAX / 2 - reserveStep ? missing * 2 : 0, missing}) {
-                if (extension || ask == 0 || ask > SIZE_MAX - reserveStep) continue;
-                extension = static_cast<char*>(VirtualAlloc(end, wholeSteps(ask), MEM_RESERVE, PAGE_READWRITE));
-                if (extension && extension != end) {
-                    VirtualFree(extension, 0, MEM_RELEASE);
-                    extension = nullptr;
-                }
-            }
-        }
-        if (held >= bytes || extension) {
-            // A commit stays inside one reservation.
-            const size_t inFirst = std::min(bytes, held) - oldBytes;
-            bool committed = inFirst == 0 || VirtualAlloc(start + oldBytes, inFirst, MEM_COMMIT, PAGE_READWRITE);
-            if (committed && extension)
-                committed = VirtualAlloc(extension, bytes - held, MEM_COMMIT, PAGE_READWRITE) != nullptr;
-            if (committed) return block;
-            if (extension) VirtualFree(extension, 0, MEM_RELEASE);
-        }
-    }
-    void* moved = reserveAndCommit(bytes, bytes <= SIZE_MAX / 2 ? bytes * 2 : bytes);
-    if (!moved) return nullptr;
-    std::memcpy(moved, block, oldBytes);
-    systemFree(block, oldBytes);
-    return moved;
-#else
-    (void)oldBytes;
-    return std::realloc(block, bytes);
-#endif
-}
-
 // A list's slots: a block of its own, from the system once it is large.
 ScriptValue* resizeSlots(ScriptValue* slots, size_t oldCount, size_t count) {
-    const size_t oldBytes = oldCount * sizeof(ScriptValue);
-    const size_t bytes = count * sizeof(ScriptValue);
-    if (bytes < systemBytes) return static_cast<ScriptValue*>(std::realloc(slots, bytes));
-    if (oldBytes >= systemBytes) return static_cast<ScriptValue*>(systemResize(slots, oldBytes, bytes));
-    // Room to double in place, as lists grow by doubling.
-    auto* moved = static_cast<ScriptValue*>(systemAllocate(bytes, bytes <= SIZE_MAX / 2 ? bytes * 2 : bytes));
-    if (!moved) return nullptr;
-    if (oldBytes) std::memcpy(moved, slots, oldBytes);
-    std::free(slots);
-    return moved;
+    return static_cast<ScriptValue*>(resizeBlock(slots, oldCount * sizeof(ScriptValue), count * sizeof(ScriptValue)));
 }
 
-void freeSlots(ScriptValue* slots, size_t count) {
-    const size_t bytes = count * sizeof(ScriptValue);
-    if (bytes >= systemBytes)
-        systemFree(slots, bytes);
-    else
-        std::free(slots);
-}
+void freeSlots(ScriptValue* slots, size_t count) { freeBlock(slots, count * sizeof(ScriptValue)); }
 
 // The memory service's blocks carry their size in the 16 bytes ahead of the
 // caller's. A block from the system puts the caller's bytes a cache line into
@@ -704,9 +491,8 @@ StandaloneHost::~StandaloneHost() {
         if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
         const size_t bytes = boxBytes(b);
         // Pooled boxes go with their chunks.
-        if (bytes > 16 * poolClasses) deallocate(b, bytes);
+        if (bytes > BlockPool::largestPooled) pool_.deallocate(b, bytes);
     }
-    for (void* chunk : poolChunks_) std::free(chunk);
 }
 
 uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
@@ -767,62 +553,18 @@ size_t StandaloneHost::boxBytes(const Box* b) {
     return sizeof(ListBox);
 }
 
-void* StandaloneHost::allocate(size_t bytes) {
-    if (bytes > 16 * poolClasses) return bytes >= systemBytes ? systemAllocate(bytes) : std::malloc(bytes);
-    const size_t size = (bytes + 15) / 16;
-    void*& free = freeSlots_[size - 1];
-    if (free) {
-        void* slot = free;
-        std::memcpy(&free, slot, sizeof free);
-        return slot;
-    }
-    if (static_cast<size_t>(carveEnd_ - carve_) < size * 16) {
-        constexpr size_t chunkBytes = 64 * 1024;
-        // What is left of the old chunk goes to the free slots of 16 bytes.
-        for (; carve_ && carve_ < carveEnd_; carve_ += 16) deallocate(carve_, 16);
-        try {
-            poolChunks_.reserve(poolChunks_.size() + 1);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        carve_ = static_cast<char*>(std::malloc(chunkBytes));
-        if (!carve_) {
-            carveEnd_ = nullptr;
-            return nullptr;
-        }
-        poolChunks_.push_back(carve_);
-        carveEnd_ = carve_ + chunkBytes;
-    }
-    void* slot = carve_;
-    carve_ += size * 16;
-    return slot;
-}
-
-void StandaloneHost::deallocate(void* block, size_t bytes) {
-    if (bytes > 16 * poolClasses) {
-        if (bytes >= systemBytes)
-            systemFree(block, bytes);
-        else
-            std::free(block);
-        return;
-    }
-    void*& free = freeSlots_[(bytes + 15) / 16 - 1];
-    std::memcpy(block, &free, sizeof free);
-    free = block;
-}
-
 void StandaloneHost::freeBox(Box* b) {
     if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
-    deallocate(b, boxBytes(b));
+    pool_.deallocate(b, boxBytes(b));
 }
 
 StandaloneHost::Box* StandaloneHost::newBox(size_t bytes, int32_t type) {
-    auto* b = static_cast<Box*>(allocate(bytes));
+    auto* b = static_cast<Box*>(pool_.allocate(bytes));
     if (!b) return nullptr;
     try {
         live_.push_back(b);
     } catch (const std::bad_alloc&) {
-        deallocate(b, bytes);
+        pool_.deallocate(b, bytes);
         return nullptr;
     }
     b->references = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "memory/block_pool.h"
 
 namespace tarvex::standalone {
 
@@ -180,10 +181,6 @@ private:
     TextBox* newTextWithin(const char* text, size_t bound);
     ListBox* newList(int32_t type, uint32_t slots);
     void unlist(Box* box);
-    // Memory for boxes: small ones from the host's own pools, which never
-    // shrink, large ones straight from the system.
-    void* allocate(size_t bytes);
-    void deallocate(void* block, size_t bytes);
     void freeBox(Box* box);
     static size_t boxBytes(const Box* box);
     // Room for `slots` values in the list; false when memory runs out.
@@ -227,11 +224,7 @@ private:
     std::vector<Box*> live_;  // every boxed value alive; a box knows its index
     std::vector<std::string> symbols_;
     std::unordered_map<std::string, Symbol> symbolIndex_;  // by lower-cased name
-    static constexpr size_t poolClasses = 4;               // slots of 16, 32, 48 and 64 bytes
-    void* freeSlots_[poolClasses] = {};                    // each free slot holds the next
-    char* carve_ = nullptr;                                // the rest of the newest chunk
-    char* carveEnd_ = nullptr;
-    std::vector<void*> poolChunks_;
+    BlockPool pool_;                                       // memory for boxes
 };
 
 // True when a product name counts as the real host's: "Director", ignoring case.

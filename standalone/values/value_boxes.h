@@ -1,0 +1,55 @@
+// How the host's values are laid out. A value is eight bytes. Void is all
+// zero; an integer or a symbol is a tag word (1 or 2) and the number. Floats,
+// texts, lists and property lists are boxes: one allocation each,
+// reference-counted, addressed by the value (an aligned address, so its low
+// word is never a tag). A text is one counted block; a list is one array of
+// values, a property list one array of name and value pairs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/host_api.h"
+#include "values/value_store.h"
+
+namespace tarvex::standalone {
+
+using Box = ValueStore::Box;
+
+struct FloatBox : Box {
+    double number;
+};
+
+struct TextBox : Box {
+    uint32_t length;   // bytes before the closing zero
+    uint32_t borrows;  // texts lent by valueToStringPtr
+    uint32_t room;     // bytes the box holds for the text and its zero: length + 1 or more
+    char text[1];      // `length` bytes and a zero
+};
+
+struct ListBox : Box {
+    ScriptValue* slots;  // a list's elements, or a property list's name and value pairs
+    uint32_t count;      // elements or pairs
+    uint32_t capacity;   // slots
+    ListBox* copy;       // while duplicating: this list's copy
+    bool holdsBoxes;     // a boxed value was ever put in: dropping it must look at every slot
+    size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
+};
+
+constexpr uint32_t tagInteger = 1;
+constexpr uint32_t tagSymbol = 2;
+
+inline ScriptValue immediate(uint32_t tag, int32_t number) { return ScriptValue{{tag, static_cast<uint32_t>(number)}}; }
+
+inline bool isVoid(ScriptValue value) { return value.opaque[0] == 0 && value.opaque[1] == 0; }
+
+inline bool same(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
+
+inline ScriptValue wrap(const Box* box) {
+    const uint64_t bits = reinterpret_cast<uintptr_t>(box);
+    return ScriptValue{{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}};
+}
+
+inline bool isList(const Box* box) { return box && (box->type == typeList || box->type == typePropertyList); }
+
+}  // namespace tarvex::standalone

@@ -19,7 +19,7 @@
 #include "host/ascii_case.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
-#include "loader.h"
+#include "loader/loader.h"
 #include "services/host_services.h"
 
 namespace tarvex::lingo::fuzzing {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data_commands.h"
+#include "loader/method_calls.h"
 #include "shell_paths.h"
 
 namespace tarvex::standalone {

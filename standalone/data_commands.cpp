@@ -2,7 +2,6 @@
 // helpers they share.
 #include "data_commands.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -115,34 +114,6 @@ int runDataCommand(const std::vector<std::string>& args, const std::string& defa
         errors << "tarvex: " << e.what() << '\n';
     }
     return 1;
-}
-
-bool callMethod(LoadedXtra& xtra, StandaloneHost& host, const std::string& name, std::vector<ScriptValue>& arguments,
-                ScriptValue& result, std::string& message) {
-    const MethodInfo* method = xtra.find(name);
-    if (!method) {
-        message = "the library has no method " + name;
-        return false;
-    }
-    const HostStatus status = xtra.call(method->number, arguments, result);
-    if (status != statusOk) {
-        host.release(result);
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(status));
-        message = name + " answered the host status " + hex;
-        return false;
-    }
-    return true;
-}
-
-bool callForInteger(LoadedXtra& xtra, StandaloneHost& host, const std::string& name,
-                    std::vector<ScriptValue>& arguments, int32_t& value, std::string& message) {
-    ScriptValue result{};
-    const bool called = callMethod(xtra, host, name, arguments, result, message);
-    value = called ? host.integerOf(result) : 0;
-    if (called) host.release(result);
-    for (ScriptValue& argument : arguments) host.release(argument);
-    return called;
 }
 
 bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors) {

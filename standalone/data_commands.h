@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "loader.h"
+#include "loader/loader.h"
 #include "services/host_services.h"
 
 namespace tarvex::standalone {
@@ -22,18 +22,6 @@ bool isDataCommand(const std::string& word);
 // `defaultXtraPath` is the library loaded without --xtra.
 int runDataCommand(const std::vector<std::string>& args, const std::string& defaultXtraPath, std::istream& in,
                    std::ostream& out, std::ostream& errors);
-
-// Calls the library's method of that name with `arguments`, which stay the
-// caller's; on success `result` is the caller's. False with a message, and no
-// result to release, when the library has no such method or answers a host
-// status.
-bool callMethod(LoadedXtra& xtra, StandaloneHost& host, const std::string& name, std::vector<ScriptValue>& arguments,
-                ScriptValue& result, std::string& message);
-
-// callMethod for a method that answers an integer, given in `value`; the
-// result and `arguments` are released either way.
-bool callForInteger(LoadedXtra& xtra, StandaloneHost& host, const std::string& name,
-                    std::vector<ScriptValue>& arguments, int32_t& value, std::string& message);
 
 // Writes `bytes` to `out` and flushes it; false, with "COMMAND: cannot write
 // standard output" on `errors`, when that fails.

@@ -11,6 +11,7 @@
 
 #include "data_commands.h"
 #include "json_mapping.h"
+#include "loader/method_calls.h"
 #include "shell_paths.h"
 
 namespace tarvex::standalone {

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "loader.h"
+#include "loader/loader.h"
 #include "services/host_services.h"
 
 namespace tarvex::standalone {

@@ -22,7 +22,7 @@
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
 #include "list_view.h"
-#include "loader.h"
+#include "loader/loader.h"
 #include "services/host_services.h"
 
 #if defined(_WIN32)

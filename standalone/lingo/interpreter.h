@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "loader.h"
+#include "loader/method_table.h"
 #include "services/host_services.h"
 #include "syntax.h"
 

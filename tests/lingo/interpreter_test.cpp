@@ -8,7 +8,7 @@
 #include "host/ascii_case.h"
 #include "host/xtra_state.h"
 #include "lingo/interpreter.h"
-#include "loader.h"
+#include "loader/method_table.h"
 #include "methods/dispatch.h"
 #include "methods/method_table.h"
 #include "test_host.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/xtra_state.h"
-#include "loader.h"
+#include "loader/method_table.h"
 #include "methods/handler_support.h"
 #include "methods/method_list.h"
 #include "methods/method_table.h"

@@ -12,9 +12,9 @@
 
 #include "cipher/blowfish.h"
 #include "cipher_commands.h"
-#include "data_commands.h"
 #include "json_export.h"
 #include "json_mapping.h"
+#include "loader/method_calls.h"
 #include "test_files.h"
 #include "xtra_test_support.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data_commands.h"
-#include "loader.h"
+#include "loader/loader.h"
+#include "loader/method_calls.h"
 #include "services/host_services.h"
 
 namespace tarvex::testing {

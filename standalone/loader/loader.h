@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "loader/method_table.h"
 #include "services/host_services.h"
 
 namespace tarvex::standalone {
-
-// One method of the registered method table.
-struct MethodInfo {
-    std::string name;
-    int32_t number = 0;                      // 1 to 49
-    std::vector<std::string> argumentTypes;  // "string", "integer", "float", "list"
-    std::vector<std::string> argumentNames;
-    bool moreOptional = false;  // a lone "*" closes the argument list
-};
-
-// The methods of a method table text, numbered from 1 in the order of its
-// "* " lines.
-std::vector<MethodInfo> parseMethodTable(const std::string& text);
 
 // The five exports of a loaded library.
 struct XtraExports {
@@ -34,6 +22,9 @@ struct XtraExports {
     DllGetClassObjectFn getClassObject = nullptr;
     DllCanUnloadNowFn canUnloadNow = nullptr;
 };
+
+// A host status as the messages show it: 0x and eight hexadecimal digits.
+std::string hexStatus(HostStatus status);
 
 class LoadedXtra {
 public:

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/xtra_state.h"
-#include "json_mapping.h"
 #include "listfile/list_writer.h"
+#include "listtools/json_mapping.h"
 #include "services/host_services.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "cipher/blowfish.h"
 #include "fuzz_support.h"
 #include "host/xtra_state.h"
-#include "list_view.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_walk.h"
 #include "listfile/list_writer.h"
+#include "listtools/list_view.h"
 #include "services/host_services.h"
 
 namespace {

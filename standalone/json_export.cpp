@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data_commands.h"
-#include "json_mapping.h"
+#include "listtools/json_mapping.h"
 #include "loader/method_calls.h"
 #include "shell_paths.h"
 

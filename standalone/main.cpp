@@ -21,7 +21,7 @@
 #include "data_commands.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
-#include "list_view.h"
+#include "listtools/list_view.h"
 #include "loader/loader.h"
 #include "services/host_services.h"
 

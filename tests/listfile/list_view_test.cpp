@@ -6,7 +6,7 @@
 #include <string>
 
 #include "list_support.h"
-#include "list_view.h"
+#include "listtools/list_view.h"
 #include "test_host.h"
 
 namespace tarvex::testing {

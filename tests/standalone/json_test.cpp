@@ -13,7 +13,7 @@
 #include "cipher/blowfish.h"
 #include "cipher_commands.h"
 #include "json_export.h"
-#include "json_mapping.h"
+#include "listtools/json_mapping.h"
 #include "loader/method_calls.h"
 #include "test_files.h"
 #include "xtra_test_support.h"

@@ -1,7 +1,7 @@
-// List files as JSON and back: a visitor of the library's record walk that
-// builds JSON, and a JSON reader that records where each value starts so that
-// every complaint about the text can name its line and column.
-#include "json_mapping.h"
+// JSON as list-file values: a JSON reader that records where each value
+// starts, so that every complaint about the text can name its line and
+// column, and the host values made from what it read.
+#include "listtools/json_mapping.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/blowfish.h"
 #include "listfile/list_record.h"
 #include "listfile/list_walk.h"
+#include "listtools/json_scalars.h"
 
 namespace tarvex::standalone {
 namespace {
@@ -29,233 +29,7 @@ constexpr size_t propertyNameLimit = listNameCapacity - 1;
 // The longest text the writer stores.
 constexpr size_t textLimit = 0x7FFFFFF0u;
 
-// --- Floats that are no number.
-
-constexpr uint64_t positiveInfinity = 0x7FF0000000000000u;
-constexpr uint64_t negativeInfinity = 0xFFF0000000000000u;
-constexpr uint64_t quietNan = 0x7FF8000000000000u;
-
-uint64_t bitsOf(double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double doubleOf(uint64_t bits) {
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::string specialFloatName(double value) {
-    const uint64_t bits = bitsOf(value);
-    if (bits == positiveInfinity) return "inf";
-    if (bits == negativeInfinity) return "-inf";
-    if (bits == quietNan) return "nan";
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(bits));
-    return hex;
-}
-
-bool specialFloat(const std::string& name, double& value) {
-    if (name == "inf" || name == "-inf" || name == "nan") {
-        value = doubleOf(name == "inf" ? positiveInfinity : name == "-inf" ? negativeInfinity : quietNan);
-        return true;
-    }
-    if (name.size() != 18 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X')) return false;
-    uint64_t bits = 0;
-    const char* end = name.data() + name.size();
-    const auto parsed = std::from_chars(name.data() + 2, end, bits, 16);
-    if (parsed.ec != std::errc() || parsed.ptr != end) return false;
-    value = doubleOf(bits);
-    return true;
-}
-
-// --- Texts: byte N is code point U+00NN.
-
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-// The bytes for text the JSON reader has checked as UTF-8. False with the
-// offending code point when one is above U+00FF or is U+0000.
-bool utf8ToLatin1(const std::string& text, std::string& bytes, uint32_t& refused) {
-    bytes.clear();
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        uint32_t point = lead;
-        size_t length = 1;
-        if (lead >= 0xF0) {
-            point = lead & 0x07u, length = 4;
-        } else if (lead >= 0xE0) {
-            point = lead & 0x0Fu, length = 3;
-        } else if (lead >= 0xC0) {
-            point = lead & 0x1Fu, length = 2;
-        }
-        for (size_t k = 1; k < length && i + k < text.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        if (point == 0 || point > 0xFF) {
-            refused = point;
-            return false;
-        }
-        bytes += static_cast<char>(point);
-        i += length;
-    }
-    return true;
-}
-
-// --- Export: the walk's records as JSON.
-
-Json nameJson(const EntryName& name) {
-    const std::string_view text(name.text);
-    if (name.nameType == typeString) return latin1ToUtf8(text);
-    // What the writer stores for a name of another kind: its type code and
-    // no text. The reader gives it the empty symbol.
-    if (text.empty()) {
-        switch (name.nameType) {
-            case typeVoid:
-                return Json{{"unnamed", "void"}};
-            case typeInteger:
-                return Json{{"unnamed", "integer"}};
-            case typeFloat:
-                return Json{{"unnamed", "float"}};
-            case typeList:
-                return Json{{"unnamed", "list"}};
-            case typePropertyList:
-                return Json{{"unnamed", "propList"}};
-            default:
-                break;
-        }
-    }
-    return Json{{"symbol", latin1ToUtf8(text)}};
-}
-
-class JsonBuilder final : public ListVisitor {
-public:
-    Json& root() { return root_; }
-    ExportFailure& failure() { return failure_; }
-
-    bool container(const ListRecord& record, const EntryName* name, uint64_t, int32_t) override {
-        Json value = record.typeCode == typePropertyList ? Json{{"propList", Json::array()}} : Json::array();
-        Json* added = add(std::move(value), name);
-        open_.push_back(added->is_object() ? &(*added)["propList"] : added);
-        openIsProperties_.push_back(record.typeCode == typePropertyList);
-        return true;
-    }
-
-    void endContainer() override {
-        open_.pop_back();
-        openIsProperties_.pop_back();
-    }
-
-    bool element(const ListRecord& record, const EntryName* name, const char* text, uint64_t, int32_t) override {
-        switch (record.typeCode) {
-            case typeVoid:
-                add(Json(nullptr), name);
-                break;
-            case typeInteger:
-                add(Json(record.intValue), name);
-                break;
-            case typeFloat:
-                if (std::isfinite(record.floatValue))
-                    add(Json(record.floatValue), name);
-                else
-                    add(Json{{"float", specialFloatName(record.floatValue)}}, name);
-                break;
-            case typeString:
-                add(Json(latin1ToUtf8(text)), name);
-                break;
-            case typeSymbol:
-                add(Json{{"symbol", latin1ToUtf8(text)}}, name);
-                break;
-            default:
-                // The reader adds nothing for a type it does not know.
-                break;
-        }
-        return true;
-    }
-
-    void bad(BadRecord why, const ListRecord*, uint64_t offset, int32_t) override {
-        failure_.reason = badRecordText(why);
-        failure_.offset = offset;
-    }
-
-    char* textBuffer(uint32_t size) override {
-        if (text_.size() < size) text_.resize(size);
-        return text_.data();
-    }
-
-private:
-    // Adds to the innermost open container (the outermost becomes the root);
-    // the place of the value added.
-    Json* add(Json&& value, const EntryName* name) {
-        if (open_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        Json& parent = *open_.back();
-        if (openIsProperties_.back()) {
-            parent.push_back(Json::array({name ? nameJson(*name) : Json{{"symbol", ""}}, std::move(value)}));
-            return &parent.back()[1];
-        }
-        parent.push_back(std::move(value));
-        return &parent.back();
-    }
-
-    Json root_;
-    std::vector<Json*> open_;
-    std::vector<bool> openIsProperties_;
-    std::vector<char> text_;
-    ExportFailure failure_;
-};
-
-// Lists and property lists with an entry a line; a pair [NAME, VALUE], a
-// symbol and every other value on the line where it begins.
-void printIndented(const Json& value, size_t depth, std::string& out) {
-    const auto newLine = [&out](size_t level) {
-        out += '\n';
-        out.append(2 * level, ' ');
-    };
-    const Json* pairs = value.is_object() && value.contains("propList") ? &value["propList"] : nullptr;
-    if ((value.is_array() || pairs) && !(pairs ? pairs->empty() : value.empty())) {
-        const Json& entries = pairs ? *pairs : value;
-        out += pairs ? "{\"propList\": [" : "[";
-        for (size_t i = 0; i < entries.size(); ++i) {
-            newLine(depth + 1);
-            if (pairs) {
-                out += '[';
-                printIndented(entries[i][0], depth + 1, out);
-                out += ", ";
-                printIndented(entries[i][1], depth + 1, out);
-                out += ']';
-            } else {
-                printIndented(entries[i], depth + 1, out);
-            }
-            if (i + 1 < entries.size()) out += ',';
-        }
-        newLine(depth);
-        out += pairs ? "]}" : "]";
-    } else if (value.is_object() && !value.empty()) {
-        // The one member of a symbol, a float that is no number, an unnamed kind.
-        out += '{' + Json(value.begin().key()).dump() + ": " + value.begin().value().dump() + '}';
-    } else {
-        out += value.dump();
-    }
-}
-
-// --- Import: JSON text read into a tree that knows where each value starts.
+// --- JSON text read into a tree that knows where each value starts.
 
 struct JsonNode {
     enum class Kind { null, boolean, integer, real, text, array, object };
@@ -434,7 +208,7 @@ private:
     bool haveRoot_ = false;
 };
 
-// --- Import: the tree as host values.
+// --- The tree as host values.
 
 class ValueMaker {
 public:
@@ -629,31 +403,6 @@ JsonError errorAt(std::string_view text, size_t offset, std::string reason) {
 }
 
 }  // namespace
-
-bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
-                     bool oneLine) {
-    std::unique_ptr<BlowfishContext> cipher;
-    if (!key.empty()) {
-        cipher = std::make_unique<BlowfishContext>();
-        cipher->setTextKey(key);
-    }
-    MemorySource source(bytes);
-    JsonBuilder builder;
-    const int32_t code = walkListFile(source, builder, cipher.get());
-    if (code != 0) {
-        failure = builder.failure();
-        failure.code = code;
-        if (failure.reason.empty()) failure.reason = "out of memory";
-        return false;
-    }
-    json.clear();
-    if (oneLine)
-        json = builder.root().dump();
-    else
-        printIndented(builder.root(), 0, json);
-    json += '\n';
-    return true;
-}
 
 bool jsonToValue(StandaloneHost& host, std::string_view json, ScriptValue& value, JsonError& error) {
     size_t offset = 0;

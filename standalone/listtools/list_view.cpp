@@ -2,7 +2,7 @@
 // each: the record's offset, then, indented by its depth, its property name,
 // type, entry count or value. It reads the file itself with the list file's
 // own walk, so it shows exactly where and why a file would not load.
-#include "list_view.h"
+#include "listtools/list_view.h"
 
 #include <charconv>
 #include <cstdint>

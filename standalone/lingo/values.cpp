@@ -1,4 +1,4 @@
-// Conversions, the visible form of texts, text chunks and name suggestions.
+// Conversions, the visible form of texts and name suggestions.
 #include "values.h"
 
 #include "host/ascii_case.h"
@@ -130,50 +130,6 @@ std::string visibleText(const std::string& text, bool lineBreaks) {
         }
     }
     return out;
-}
-
-std::vector<Span> chunksOf(const std::string& text, const std::string& kind, char delimiter) {
-    std::vector<Span> spans;
-    const size_t n = text.size();
-    if (kind == "char") {
-        spans.reserve(n);
-        for (size_t i = 0; i < n; ++i) spans.push_back({i, i + 1});
-        return spans;
-    }
-    if (n == 0) return spans;
-    if (kind == "word") {
-        auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-        size_t i = 0;
-        while (i < n) {
-            while (i < n && space(text[i])) ++i;
-            if (i == n) break;
-            const size_t start = i;
-            while (i < n && !space(text[i])) ++i;
-            spans.push_back({start, i});
-        }
-        return spans;
-    }
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (kind == "item" ? text[i] == delimiter : (text[i] == '\r' || text[i] == '\n')) {
-            spans.push_back({start, i});
-            if (kind == "line" && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (kind == "item" || start < n) spans.push_back({start, n});
-    return spans;
-}
-
-bool chunkSpan(const std::string& text, Span within, const std::string& kind, char delimiter, int64_t first,
-               int64_t last, Span& out) {
-    const std::string part = text.substr(within.start, within.end - within.start);
-    const std::vector<Span> spans = chunksOf(part, kind, delimiter);
-    if (first < 1 || first > static_cast<int64_t>(spans.size())) return false;
-    last = std::clamp<int64_t>(last, first, static_cast<int64_t>(spans.size()));
-    out = {within.start + spans[static_cast<size_t>(first - 1)].start,
-           within.start + spans[static_cast<size_t>(last - 1)].end};
-    return true;
 }
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {

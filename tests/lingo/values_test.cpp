@@ -1,6 +1,7 @@
 // Text chunks, the visible form of texts and name suggestions, case by case.
 #include <gtest/gtest.h>
 
+#include "lingo/chunks.h"
 #include "lingo/interpreter.h"
 #include "lingo/values.h"
 

@@ -1,0 +1,194 @@
+// Chunk expressions: where the chars, words, items and lines of a text lie,
+// reading a chunk (`word 2 of line 3 of s`), putting a value into, after or
+// before one, and deleting one.
+#include "chunks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interpreter.h"
+#include "values.h"
+
+namespace tarvex::lingo {
+
+using Value = Interpreter::Value;
+
+std::vector<Span> chunksOf(const std::string& text, const std::string& kind, char delimiter) {
+    std::vector<Span> spans;
+    const size_t n = text.size();
+    if (kind == "char") {
+        spans.reserve(n);
+        for (size_t i = 0; i < n; ++i) spans.push_back({i, i + 1});
+        return spans;
+    }
+    if (n == 0) return spans;
+    if (kind == "word") {
+        auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        size_t i = 0;
+        while (i < n) {
+            while (i < n && space(text[i])) ++i;
+            if (i == n) break;
+            const size_t start = i;
+            while (i < n && !space(text[i])) ++i;
+            spans.push_back({start, i});
+        }
+        return spans;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (kind == "item" ? text[i] == delimiter : (text[i] == '\r' || text[i] == '\n')) {
+            spans.push_back({start, i});
+            if (kind == "line" && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (kind == "item" || start < n) spans.push_back({start, n});
+    return spans;
+}
+
+bool chunkSpan(const std::string& text, Span within, const std::string& kind, char delimiter, int64_t first,
+               int64_t last, Span& out) {
+    const std::string part = text.substr(within.start, within.end - within.start);
+    const std::vector<Span> spans = chunksOf(part, kind, delimiter);
+    if (first < 1 || first > static_cast<int64_t>(spans.size())) return false;
+    last = std::clamp<int64_t>(last, first, static_cast<int64_t>(spans.size()));
+    out = {within.start + spans[static_cast<size_t>(first - 1)].start,
+           within.start + spans[static_cast<size_t>(last - 1)].end};
+    return true;
+}
+
+// --- Chunk expressions.
+
+Value Interpreter::chunk(const Expr& e) {
+    const std::string text = textOf(evaluate(*e.operands.back()).get());
+    const char delimiter = itemDelimiter_[0];
+    if (e.kind == ExprKind::chunkCount) {
+        const size_t count = chunksOf(text, e.key, delimiter).size();
+        return Value(host_, host_.makeInteger(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX))));
+    }
+    if (e.kind == ExprKind::lastChunk) {
+        const std::vector<Span> spans = chunksOf(text, e.key, delimiter);
+        if (spans.empty()) return makeText("");
+        return makeText(text.substr(spans.back().start, spans.back().end - spans.back().start));
+    }
+    auto bound = [&](const Expr& b) {
+        const Value v = evaluate(b);
+        bool isFloat = false;
+        const double n = numberOf(v.get(), isFloat);
+        if (std::isnan(n)) return int64_t{0};
+        return static_cast<int64_t>(std::clamp(std::round(n), -1.0, 4294967296.0));
+    };
+    const int64_t first = bound(*e.operands[0]);
+    const int64_t last = e.operands[1] ? bound(*e.operands[1]) : first;
+    Span span;
+    if (!chunkSpan(text, {0, text.size()}, e.key, delimiter, first, last, span)) return makeText("");
+    return makeText(text.substr(span.start, span.end - span.start));
+}
+
+// Where a chunk target (char 2 of s, word 1 of line 3 of s, the last item of
+// s) lies in its variable's text. With `create`, a chunk past the end is
+// made: items and lines by adding delimiters, chars and words at the end;
+// without, false when it is not there. `root` is the variable.
+bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root) {
+    std::vector<const Expr*> chunks;
+    root = &target;
+    while (root->kind == ExprKind::chunk || root->kind == ExprKind::lastChunk) {
+        chunks.push_back(root);
+        root = root->operands.back().get();
+    }
+    const ScriptValue* existing = variable(root->key);
+    text = existing ? textOf(*existing) : std::string();
+    const char delimiter = itemDelimiter_[0];
+    span = {0, text.size()};
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+        const Expr& c = **it;
+        const std::string part = text.substr(span.start, span.end - span.start);
+        const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter).size());
+        int64_t first = count, last = count;
+        if (c.kind == ExprKind::chunk) {
+            bool isFloat = false;
+            const double firstNumber = numberOf(evaluate(*c.operands[0]).get(), isFloat);
+            const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]).get(), isFloat) : firstNumber;
+            if (!(firstNumber >= 1 && firstNumber <= 1e6) || !(lastNumber >= -1e9 && lastNumber <= 1e9))
+                throw ScriptError{c.key + " " + textOf(evaluate(*c.operands[0]).get()) + " is out of range"};
+            first = static_cast<int64_t>(firstNumber);
+            last = static_cast<int64_t>(lastNumber);
+        }
+        Span next;
+        if (chunkSpan(text, span, c.key, delimiter, first, last, next)) {
+            span = next;
+            continue;
+        }
+        if (!create) return false;
+        std::string padding;
+        if (c.key == "item" || c.key == "line") {
+            const char mark = c.key == "item" ? delimiter : '\r';
+            const bool endsOpen = c.key == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
+            const int64_t marks = part.empty() ? first - 1 : first - count - (endsOpen ? 1 : 0);
+            padding.assign(static_cast<size_t>(std::max<int64_t>(marks, 0)), mark);
+        } else if (c.key == "word" && !part.empty()) {
+            padding = " ";
+        }
+        if (text.size() + padding.size() > limits_.maxTextBytes)
+            throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+        text.insert(span.end, padding);
+        span = {span.end + padding.size(), span.end + padding.size()};
+    }
+    return true;
+}
+
+// put VALUE into/after/before VARIABLE, or a chunk of one.
+void Interpreter::putInto(const Stmt& s) {
+    Value value = evaluate(*s.value);
+    if (s.target->kind == ExprKind::name && s.op == "into") {
+        setVariable(s.target->key, value.release());
+        return;
+    }
+    const std::string piece = textOf(value.get());
+    std::string text;
+    Span span;
+    const Expr* root = nullptr;
+    locateChunk(*s.target, text, span, true, root);
+    std::string result;
+    if (s.op == "into")
+        result = text.substr(0, span.start) + piece + text.substr(span.end);
+    else if (s.op == "after")
+        result = text.substr(0, span.end) + piece + text.substr(span.end);
+    else
+        result = text.substr(0, span.start) + piece + text.substr(span.start);
+    Value made = makeText(std::move(result));
+    setVariable(root->key, made.release());
+}
+
+// delete CHUNK of VARIABLE: the chunk goes, and for an item, a line or a
+// word the delimiter after it (before it, for the last one) goes with it.
+void Interpreter::deleteChunk(const Stmt& s) {
+    std::string text;
+    Span span;
+    const Expr* root = nullptr;
+    if (!locateChunk(*s.target, text, span, false, root)) return;
+    const std::string& kind = s.target->key;
+    if (kind == "item" || kind == "line") {
+        auto isMark = [&](char c) { return kind == "item" ? c == itemDelimiter_[0] : (c == '\r' || c == '\n'); };
+        if (span.end < text.size() && isMark(text[span.end])) {
+            span.end +=
+                (kind == "line" && text[span.end] == '\r' && span.end + 1 < text.size() && text[span.end + 1] == '\n')
+                    ? 2
+                    : 1;
+        } else if (span.start > 0 && isMark(text[span.start - 1])) {
+            --span.start;
+            if (kind == "line" && span.start > 0 && text[span.start] == '\n' && text[span.start - 1] == '\r')
+                --span.start;
+        }
+    } else if (kind == "word") {
+        auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const size_t end = span.end;
+        while (span.end < text.size() && space(text[span.end])) ++span.end;
+        if (span.end == text.size() || end == span.end)
+            while (span.start > 0 && space(text[span.start - 1])) --span.start;
+    }
+    Value made = makeText(text.substr(0, span.start) + text.substr(span.end));
+    setVariable(root->key, made.release());
+}
+
+}  // namespace tarvex::lingo

@@ -1,0 +1,26 @@
+// Text chunks: where each char, word, item or line of a text lies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvex::lingo {
+
+// The chunks of a text: where each char, word, item or line of it starts and
+// ends. Words are runs of anything but space, TAB, CR and LF; items are cut
+// at `delimiter`; lines end at CR, LF or CR LF, and a line end at the very
+// end starts no further line. An empty text has no words, items or lines.
+struct Span {
+    size_t start = 0;
+    size_t end = 0;
+};
+std::vector<Span> chunksOf(const std::string& text, const std::string& kind, char delimiter);
+
+// Chunks `first` to `last` (from 1) of `kind` within `within` of the text,
+// as one span; false when `first` is past the last chunk.
+bool chunkSpan(const std::string& text, Span within, const std::string& kind, char delimiter, int64_t first,
+               int64_t last, Span& out);
+
+}  // namespace tarvex::lingo

@@ -1,35 +1,21 @@
 // The parser: each line is cut into tokens, then statements are read line by
-// line and expressions by precedence. A syntax error drops its line (or the
-// whole block a bad header opens) and parsing goes on. Runs of operators and
-// of `else if` are read in loops into flat nodes; only nesting recurses, and
+// line, and expressions by the expression parser. A syntax error drops its
+// line (or the whole block a bad header opens) and parsing goes on. Runs of
+// `else if` are read in a loop into one node; only nesting recurses, and
 // nesting is bounded.
 #include <algorithm>
 #include <limits>
 
+#include "expression_parser.h"
 #include "lexer.h"
 #include "syntax.h"
 
 namespace tarvex::lingo {
 
+namespace parsing {
 namespace {
 
-constexpr int maxExpressionDepth = 200;
 constexpr int maxBlockDepth = 100;
-
-// Words that are never variable names.
-bool isKeyword(const std::string& word) {
-    static const char* const keywords[] = {
-        "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
-        "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
-        "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
-        "in",    "into", "after", "before", "contains", "starts", "the",    "delete", "quit"};
-    return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
-}
-
-bool isConstant(const std::string& word) {
-    static const char* const constants[] = {"void", "empty", "return", "quote", "tab", "space", "true", "false"};
-    return std::any_of(std::begin(constants), std::end(constants), [&](const char* k) { return word == k; });
-}
 
 // Statements of the host's language that this workbench does not run.
 bool isUnsupportedStatement(const std::string& word) {
@@ -38,348 +24,6 @@ bool isUnsupportedStatement(const std::string& word) {
                                         "do",     "hilite",   "alert",   "new",  "updatestage"};
     return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return word == k; });
 }
-
-// The chunk kinds, singular, from a word written either way.
-std::string chunkKind(const std::string& word) {
-    static const char* const kinds[] = {"char", "word", "item", "line"};
-    for (const char* k : kinds) {
-        const std::string kind = k;
-        if (word == kind || word == kind + "s") return kind;
-    }
-    return {};
-}
-
-struct Line {
-    int number = 0;
-    std::vector<Token> tokens;
-};
-
-// A position in one line's tokens.
-class Cursor {
-public:
-    explicit Cursor(const Line& line, size_t start = 0) : tokens_(line.tokens), at_(start) {}
-
-    const Token& peek(size_t ahead = 0) const {
-        static const Token end;
-        return at_ + ahead < tokens_.size() ? tokens_[at_ + ahead] : end;
-    }
-    bool atEnd() const { return at_ >= tokens_.size(); }
-    const Token& take() {
-        const Token& t = peek();
-        if (!atEnd()) ++at_;
-        return t;
-    }
-    bool isWord(const char* word, size_t ahead = 0) const {
-        const Token& t = peek(ahead);
-        return t.kind == TokenKind::word && t.key == word;
-    }
-    bool isOp(const char* op, size_t ahead = 0) const {
-        const Token& t = peek(ahead);
-        return t.kind == TokenKind::op && t.text == op;
-    }
-    bool takeWord(const char* word) {
-        if (!isWord(word)) return false;
-        ++at_;
-        return true;
-    }
-    bool takeOp(const char* op) {
-        if (!isOp(op)) return false;
-        ++at_;
-        return true;
-    }
-    void expectWord(const char* word) {
-        if (!takeWord(word)) throw SyntaxError{std::string("expected '") + word + "', found " + describe(peek())};
-    }
-    void expectOp(const char* op) {
-        if (!takeOp(op)) throw SyntaxError{std::string("expected '") + op + "', found " + describe(peek())};
-    }
-    void expectEnd() const {
-        if (!atEnd()) throw SyntaxError{"unexpected " + describe(peek()) + " after the statement"};
-    }
-
-private:
-    const std::vector<Token>& tokens_;
-    size_t at_;
-};
-
-ExprPtr makeExpr(ExprKind kind) {
-    auto e = std::make_unique<Expr>();
-    e->kind = kind;
-    return e;
-}
-
-// Expressions, from the loosest operators to the tightest:
-//   and or  <  & && = <> < > <= >= contains starts  <  + -  <  * / mod
-//   <  unary - not  <  x[i] x.name x.name(...)
-class ExpressionParser {
-public:
-    explicit ExpressionParser(Cursor& cursor) : in_(cursor) {}
-
-    ExprPtr expression() { return logical(); }
-    // An expression without the looser operators: a chunk's source.
-    ExprPtr operand() { return unary(); }
-
-private:
-    struct Deeper {
-        explicit Deeper(int& depth) : depth_(depth) {
-            if (++depth_ > maxExpressionDepth) throw SyntaxError{"the expression is nested too deeply"};
-        }
-        ~Deeper() { --depth_; }
-        int& depth_;
-    };
-
-    // A run of operators of one level, read in a loop into one node.
-    template <typename IsOp, typename Next>
-    ExprPtr chainOf(IsOp isOp, Next next) {
-        ExprPtr first = (this->*next)();
-        std::string op = isOp();
-        if (op.empty()) return first;
-        auto e = makeExpr(ExprKind::chain);
-        e->operands.push_back(std::move(first));
-        while (!op.empty()) {
-            in_.take();
-            e->ops.push_back(op);
-            e->operands.push_back((this->*next)());
-            op = isOp();
-        }
-        return e;
-    }
-
-    ExprPtr logical() {
-        Deeper guard(depth_);
-        return chainOf(
-            [&]() -> std::string { return in_.isWord("and") || in_.isWord("or") ? in_.peek().key : std::string(); },
-            &ExpressionParser::comparison);
-    }
-    ExprPtr comparison() {
-        return chainOf(
-            [&]() -> std::string {
-                static const char* const ops[] = {"&", "&&", "=", "<>", "<", ">", "<=", ">="};
-                for (const char* op : ops)
-                    if (in_.isOp(op)) return op;
-                if (in_.isWord("contains") || in_.isWord("starts")) return in_.peek().key;
-                return {};
-            },
-            &ExpressionParser::additive);
-    }
-    ExprPtr additive() {
-        return chainOf(
-            [&]() -> std::string { return in_.isOp("+") || in_.isOp("-") ? in_.peek().text : std::string(); },
-            &ExpressionParser::multiplicative);
-    }
-    ExprPtr multiplicative() {
-        return chainOf(
-            [&]() -> std::string {
-                if (in_.isOp("*") || in_.isOp("/")) return in_.peek().text;
-                return in_.isWord("mod") ? "mod" : std::string();
-            },
-            &ExpressionParser::unary);
-    }
-    ExprPtr unary() {
-        Deeper guard(depth_);
-        if (in_.isOp("-")) {
-            in_.take();
-            // The one integer whose digits do not fit alone: -2147483648.
-            const Token& t = in_.peek();
-            if (t.kind == TokenKind::number && t.text == "2147483648") {
-                in_.take();
-                auto e = makeExpr(ExprKind::integer);
-                e->integer = std::numeric_limits<int32_t>::min();
-                return postfixOn(std::move(e));
-            }
-            return negated("-", unary());
-        }
-        if (in_.isWord("not")) {
-            in_.take();
-            return negated("not", unary());
-        }
-        return postfixOn(primary());
-    }
-    static ExprPtr negated(const char* op, ExprPtr operand) {
-        auto e = makeExpr(ExprKind::unary);
-        e->op = op;
-        e->operands.push_back(std::move(operand));
-        return e;
-    }
-    ExprPtr postfixOn(ExprPtr e) {
-        int postfixes = 0;
-        for (;;) {
-            const bool bracket = in_.isOp("[");
-            const bool dot = in_.isOp(".");
-            if (!bracket && !dot) return e;
-            if (++postfixes > maxExpressionDepth) throw SyntaxError{"too many [ ] and . in a row"};
-            in_.take();
-            if (bracket) {
-                auto index = makeExpr(ExprKind::index);
-                index->operands.push_back(std::move(e));
-                index->operands.push_back(expression());
-                in_.expectOp("]");
-                e = std::move(index);
-                continue;
-            }
-            const Token& name = in_.take();
-            if (name.kind != TokenKind::word) throw SyntaxError{"expected a name after '.', found " + describe(name)};
-            auto access = makeExpr(ExprKind::dotName);
-            access->text = name.text;
-            access->key = name.key;
-            access->operands.push_back(std::move(e));
-            if (in_.takeOp("(")) {
-                access->kind = ExprKind::dotCall;
-                arguments(*access);
-            }
-            e = std::move(access);
-        }
-    }
-    // After "(": arguments up to ")".
-    void arguments(Expr& call) {
-        if (in_.takeOp(")")) return;
-        do {
-            call.operands.push_back(expression());
-        } while (in_.takeOp(","));
-        in_.expectOp(")");
-    }
-    ExprPtr primary() {
-        Deeper guard(depth_);
-        const Token& t = in_.peek();
-        switch (t.kind) {
-            case TokenKind::integer: {
-                auto e = makeExpr(ExprKind::integer);
-                e->integer = in_.take().integer;
-                return e;
-            }
-            case TokenKind::number: {
-                auto e = makeExpr(ExprKind::number);
-                e->number = in_.take().number;
-                return e;
-            }
-            case TokenKind::text: {
-                auto e = makeExpr(ExprKind::text);
-                e->text = in_.take().text;
-                return e;
-            }
-            case TokenKind::symbol: {
-                auto e = makeExpr(ExprKind::symbol);
-                e->text = in_.take().text;
-                return e;
-            }
-            case TokenKind::word:
-                return word();
-            case TokenKind::op:
-                if (in_.takeOp("(")) {
-                    ExprPtr inner = expression();
-                    in_.expectOp(")");
-                    return inner;
-                }
-                if (in_.takeOp("[")) return listLiteral();
-                break;
-            case TokenKind::end:
-                break;
-        }
-        throw SyntaxError{"expected a value, found " + describe(t)};
-    }
-    // Whether a token can start a value: then char, word, item and line
-    // before it are a chunk expression rather than a variable.
-    static bool startsValue(const Token& t) {
-        switch (t.kind) {
-            case TokenKind::integer:
-            case TokenKind::number:
-            case TokenKind::text:
-            case TokenKind::symbol:
-                return true;
-            case TokenKind::word:
-                return !isKeyword(t.key) || isConstant(t.key) || t.key == "the" || t.key == "not";
-            case TokenKind::op:
-                return t.text == "(" || t.text == "-";
-            case TokenKind::end:
-                return false;
-        }
-        return false;
-    }
-    ExprPtr word() {
-        const Token& t = in_.take();
-        if (isConstant(t.key)) {
-            auto e = makeExpr(ExprKind::constant);
-            e->text = t.text;
-            e->key = t.key;
-            return e;
-        }
-        if (t.key == "the") return theExpression();
-        const std::string kind = chunkKind(t.key);
-        if (!kind.empty() && kind == t.key && startsValue(in_.peek())) return chunk(kind);
-        if (isKeyword(t.key)) throw SyntaxError{"expected a value, found " + describe(t)};
-        auto e = makeExpr(ExprKind::name);
-        e->text = t.text;
-        e->key = t.key;
-        if (in_.takeOp("(")) {
-            e->kind = ExprKind::call;
-            arguments(*e);
-        }
-        return e;
-    }
-    // After a chunk word: FIRST [to LAST] of SOURCE.
-    ExprPtr chunk(const std::string& kind) {
-        auto e = makeExpr(ExprKind::chunk);
-        e->key = kind;
-        e->operands.push_back(additive());
-        e->operands.push_back(in_.takeWord("to") ? additive() : nullptr);
-        if (!in_.takeWord("of"))
-            throw SyntaxError{"expected 'of' in '" + kind + " ... of', found " + describe(in_.peek())};
-        e->operands.push_back(unary());
-        return e;
-    }
-    // After "the": the number of chars in X, the last word of X, the itemDelimiter.
-    ExprPtr theExpression() {
-        const Token& t = in_.take();
-        if (t.kind == TokenKind::word && (t.key == "number" || t.key == "last")) {
-            const bool count = t.key == "number";
-            if (count) in_.expectWord("of");
-            const Token& unit = in_.take();
-            const std::string kind = unit.kind == TokenKind::word ? chunkKind(unit.key) : std::string();
-            if (kind.empty())
-                throw SyntaxError{std::string("expected chars, words, items or lines after 'the ") +
-                                  (count ? "number of" : "last") + "', found " + describe(unit)};
-            if (!in_.takeWord("in") && !in_.takeWord("of"))
-                throw SyntaxError{"expected 'in' or 'of', found " + describe(in_.peek())};
-            auto e = makeExpr(count ? ExprKind::chunkCount : ExprKind::lastChunk);
-            e->key = kind;
-            e->operands.push_back(unary());
-            return e;
-        }
-        if (t.kind == TokenKind::word && t.key == "itemdelimiter") {
-            auto e = makeExpr(ExprKind::theProperty);
-            e->key = t.key;
-            e->text = t.text;
-            return e;
-        }
-        throw SyntaxError{"'the " + t.text +
-                          "' is not supported: tarvex knows the number of, the last and the itemDelimiter"};
-    }
-    // After "[": [], [1, 2], [:], [#a: 1, "b": 2].
-    ExprPtr listLiteral() {
-        if (in_.takeOp(":")) {
-            in_.expectOp("]");
-            return makeExpr(ExprKind::propertyList);
-        }
-        auto e = makeExpr(ExprKind::list);
-        if (in_.takeOp("]")) return e;
-        do {
-            ExprPtr item = expression();
-            const bool pair = in_.takeOp(":");
-            if (e->operands.empty()) {
-                if (pair) e->kind = ExprKind::propertyList;
-            } else if (pair != (e->kind == ExprKind::propertyList)) {
-                throw SyntaxError{"a list mixes plain values with name: value pairs"};
-            }
-            e->operands.push_back(std::move(item));
-            if (pair) e->operands.push_back(expression());
-        } while (in_.takeOp(","));
-        in_.expectOp("]");
-        return e;
-    }
-
-    Cursor& in_;
-    int depth_ = 0;
-};
 
 enum class BlockEnd { endOfText, endIf, endRepeat, endCase, endHandler, elseClause, onLine };
 
@@ -706,14 +350,8 @@ private:
         return t.key;
     }
 
-    ExprPtr expression(Cursor& in) {
-        ExpressionParser parser(in);
-        return parser.expression();
-    }
-    ExprPtr postfix(Cursor& in) {
-        ExpressionParser parser(in);
-        return parser.operand();
-    }
+    ExprPtr expression(Cursor& in) { return readExpression(in); }
+    ExprPtr postfix(Cursor& in) { return readOperand(in); }
 
     // After "if".
     void ifStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
@@ -967,6 +605,7 @@ private:
 };
 
 }  // namespace
+}  // namespace parsing
 
 std::string Program::sourceOf(int from, int to) const {
     std::string text;
@@ -981,24 +620,11 @@ std::string Program::sourceOf(int from, int to) const {
 
 Program parseScript(std::string_view source, int firstLine) {
     Program program;
-    Parser parser(source, firstLine, program);
+    parsing::Parser parser(source, firstLine, program);
     parser.parse();
     std::stable_sort(program.errors.begin(), program.errors.end(),
                      [](const ParseError& a, const ParseError& b) { return a.line < b.line; });
     return program;
-}
-
-ExprPtr parseExpression(std::string_view text) {
-    try {
-        Line line{1, tokenize(text)};
-        Cursor in(line);
-        ExpressionParser parser(in);
-        ExprPtr e = parser.expression();
-        if (!in.atEnd()) return nullptr;
-        return e;
-    } catch (const SyntaxError&) {
-        return nullptr;
-    }
 }
 
 }  // namespace tarvex::lingo

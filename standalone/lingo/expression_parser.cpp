@@ -1,0 +1,340 @@
+// The expression parser: expressions read by precedence, runs of operators
+// of one level in a loop into one node; only nesting recurses, and nesting is
+// bounded.
+#include "expression_parser.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tarvex::lingo {
+
+namespace parsing {
+
+namespace {
+
+constexpr int maxExpressionDepth = 200;
+
+bool isConstant(const std::string& word) {
+    static const char* const constants[] = {"void", "empty", "return", "quote", "tab", "space", "true", "false"};
+    return std::any_of(std::begin(constants), std::end(constants), [&](const char* k) { return word == k; });
+}
+
+// The chunk kinds, singular, from a word written either way.
+std::string chunkKind(const std::string& word) {
+    static const char* const kinds[] = {"char", "word", "item", "line"};
+    for (const char* k : kinds) {
+        const std::string kind = k;
+        if (word == kind || word == kind + "s") return kind;
+    }
+    return {};
+}
+
+// Expressions, from the loosest operators to the tightest:
+//   and or  <  & && = <> < > <= >= contains starts  <  + -  <  * / mod
+//   <  unary - not  <  x[i] x.name x.name(...)
+class ExpressionParser {
+public:
+    explicit ExpressionParser(Cursor& cursor) : in_(cursor) {}
+
+    ExprPtr expression() { return logical(); }
+    // An expression without the looser operators: a chunk's source.
+    ExprPtr operand() { return unary(); }
+
+private:
+    struct Deeper {
+        explicit Deeper(int& depth) : depth_(depth) {
+            if (++depth_ > maxExpressionDepth) throw SyntaxError{"the expression is nested too deeply"};
+        }
+        ~Deeper() { --depth_; }
+        int& depth_;
+    };
+
+    // A run of operators of one level, read in a loop into one node.
+    template <typename IsOp, typename Next>
+    ExprPtr chainOf(IsOp isOp, Next next) {
+        ExprPtr first = (this->*next)();
+        std::string op = isOp();
+        if (op.empty()) return first;
+        auto e = makeExpr(ExprKind::chain);
+        e->operands.push_back(std::move(first));
+        while (!op.empty()) {
+            in_.take();
+            e->ops.push_back(op);
+            e->operands.push_back((this->*next)());
+            op = isOp();
+        }
+        return e;
+    }
+
+    ExprPtr logical() {
+        Deeper guard(depth_);
+        return chainOf(
+            [&]() -> std::string { return in_.isWord("and") || in_.isWord("or") ? in_.peek().key : std::string(); },
+            &ExpressionParser::comparison);
+    }
+    ExprPtr comparison() {
+        return chainOf(
+            [&]() -> std::string {
+                static const char* const ops[] = {"&", "&&", "=", "<>", "<", ">", "<=", ">="};
+                for (const char* op : ops)
+                    if (in_.isOp(op)) return op;
+                if (in_.isWord("contains") || in_.isWord("starts")) return in_.peek().key;
+                return {};
+            },
+            &ExpressionParser::additive);
+    }
+    ExprPtr additive() {
+        return chainOf(
+            [&]() -> std::string { return in_.isOp("+") || in_.isOp("-") ? in_.peek().text : std::string(); },
+            &ExpressionParser::multiplicative);
+    }
+    ExprPtr multiplicative() {
+        return chainOf(
+            [&]() -> std::string {
+                if (in_.isOp("*") || in_.isOp("/")) return in_.peek().text;
+                return in_.isWord("mod") ? "mod" : std::string();
+            },
+            &ExpressionParser::unary);
+    }
+    ExprPtr unary() {
+        Deeper guard(depth_);
+        if (in_.isOp("-")) {
+            in_.take();
+            // The one integer whose digits do not fit alone: -2147483648.
+            const Token& t = in_.peek();
+            if (t.kind == TokenKind::number && t.text == "2147483648") {
+                in_.take();
+                auto e = makeExpr(ExprKind::integer);
+                e->integer = std::numeric_limits<int32_t>::min();
+                return postfixOn(std::move(e));
+            }
+            return negated("-", unary());
+        }
+        if (in_.isWord("not")) {
+            in_.take();
+            return negated("not", unary());
+        }
+        return postfixOn(primary());
+    }
+    static ExprPtr negated(const char* op, ExprPtr operand) {
+        auto e = makeExpr(ExprKind::unary);
+        e->op = op;
+        e->operands.push_back(std::move(operand));
+        return e;
+    }
+    ExprPtr postfixOn(ExprPtr e) {
+        int postfixes = 0;
+        for (;;) {
+            const bool bracket = in_.isOp("[");
+            const bool dot = in_.isOp(".");
+            if (!bracket && !dot) return e;
+            if (++postfixes > maxExpressionDepth) throw SyntaxError{"too many [ ] and . in a row"};
+            in_.take();
+            if (bracket) {
+                auto index = makeExpr(ExprKind::index);
+                index->operands.push_back(std::move(e));
+                index->operands.push_back(expression());
+                in_.expectOp("]");
+                e = std::move(index);
+                continue;
+            }
+            const Token& name = in_.take();
+            if (name.kind != TokenKind::word) throw SyntaxError{"expected a name after '.', found " + describe(name)};
+            auto access = makeExpr(ExprKind::dotName);
+            access->text = name.text;
+            access->key = name.key;
+            access->operands.push_back(std::move(e));
+            if (in_.takeOp("(")) {
+                access->kind = ExprKind::dotCall;
+                arguments(*access);
+            }
+            e = std::move(access);
+        }
+    }
+    // After "(": arguments up to ")".
+    void arguments(Expr& call) {
+        if (in_.takeOp(")")) return;
+        do {
+            call.operands.push_back(expression());
+        } while (in_.takeOp(","));
+        in_.expectOp(")");
+    }
+    ExprPtr primary() {
+        Deeper guard(depth_);
+        const Token& t = in_.peek();
+        switch (t.kind) {
+            case TokenKind::integer: {
+                auto e = makeExpr(ExprKind::integer);
+                e->integer = in_.take().integer;
+                return e;
+            }
+            case TokenKind::number: {
+                auto e = makeExpr(ExprKind::number);
+                e->number = in_.take().number;
+                return e;
+            }
+            case TokenKind::text: {
+                auto e = makeExpr(ExprKind::text);
+                e->text = in_.take().text;
+                return e;
+            }
+            case TokenKind::symbol: {
+                auto e = makeExpr(ExprKind::symbol);
+                e->text = in_.take().text;
+                return e;
+            }
+            case TokenKind::word:
+                return word();
+            case TokenKind::op:
+                if (in_.takeOp("(")) {
+                    ExprPtr inner = expression();
+                    in_.expectOp(")");
+                    return inner;
+                }
+                if (in_.takeOp("[")) return listLiteral();
+                break;
+            case TokenKind::end:
+                break;
+        }
+        throw SyntaxError{"expected a value, found " + describe(t)};
+    }
+    // Whether a token can start a value: then char, word, item and line
+    // before it are a chunk expression rather than a variable.
+    static bool startsValue(const Token& t) {
+        switch (t.kind) {
+            case TokenKind::integer:
+            case TokenKind::number:
+            case TokenKind::text:
+            case TokenKind::symbol:
+                return true;
+            case TokenKind::word:
+                return !isKeyword(t.key) || isConstant(t.key) || t.key == "the" || t.key == "not";
+            case TokenKind::op:
+                return t.text == "(" || t.text == "-";
+            case TokenKind::end:
+                return false;
+        }
+        return false;
+    }
+    ExprPtr word() {
+        const Token& t = in_.take();
+        if (isConstant(t.key)) {
+            auto e = makeExpr(ExprKind::constant);
+            e->text = t.text;
+            e->key = t.key;
+            return e;
+        }
+        if (t.key == "the") return theExpression();
+        const std::string kind = chunkKind(t.key);
+        if (!kind.empty() && kind == t.key && startsValue(in_.peek())) return chunk(kind);
+        if (isKeyword(t.key)) throw SyntaxError{"expected a value, found " + describe(t)};
+        auto e = makeExpr(ExprKind::name);
+        e->text = t.text;
+        e->key = t.key;
+        if (in_.takeOp("(")) {
+            e->kind = ExprKind::call;
+            arguments(*e);
+        }
+        return e;
+    }
+    // After a chunk word: FIRST [to LAST] of SOURCE.
+    ExprPtr chunk(const std::string& kind) {
+        auto e = makeExpr(ExprKind::chunk);
+        e->key = kind;
+        e->operands.push_back(additive());
+        e->operands.push_back(in_.takeWord("to") ? additive() : nullptr);
+        if (!in_.takeWord("of"))
+            throw SyntaxError{"expected 'of' in '" + kind + " ... of', found " + describe(in_.peek())};
+        e->operands.push_back(unary());
+        return e;
+    }
+    // After "the": the number of chars in X, the last word of X, the itemDelimiter.
+    ExprPtr theExpression() {
+        const Token& t = in_.take();
+        if (t.kind == TokenKind::word && (t.key == "number" || t.key == "last")) {
+            const bool count = t.key == "number";
+            if (count) in_.expectWord("of");
+            const Token& unit = in_.take();
+            const std::string kind = unit.kind == TokenKind::word ? chunkKind(unit.key) : std::string();
+            if (kind.empty())
+                throw SyntaxError{std::string("expected chars, words, items or lines after 'the ") +
+                                  (count ? "number of" : "last") + "', found " + describe(unit)};
+            if (!in_.takeWord("in") && !in_.takeWord("of"))
+                throw SyntaxError{"expected 'in' or 'of', found " + describe(in_.peek())};
+            auto e = makeExpr(count ? ExprKind::chunkCount : ExprKind::lastChunk);
+            e->key = kind;
+            e->operands.push_back(unary());
+            return e;
+        }
+        if (t.kind == TokenKind::word && t.key == "itemdelimiter") {
+            auto e = makeExpr(ExprKind::theProperty);
+            e->key = t.key;
+            e->text = t.text;
+            return e;
+        }
+        throw SyntaxError{"'the " + t.text +
+                          "' is not supported: tarvex knows the number of, the last and the itemDelimiter"};
+    }
+    // After "[": [], [1, 2], [:], [#a: 1, "b": 2].
+    ExprPtr listLiteral() {
+        if (in_.takeOp(":")) {
+            in_.expectOp("]");
+            return makeExpr(ExprKind::propertyList);
+        }
+        auto e = makeExpr(ExprKind::list);
+        if (in_.takeOp("]")) return e;
+        do {
+            ExprPtr item = expression();
+            const bool pair = in_.takeOp(":");
+            if (e->operands.empty()) {
+                if (pair) e->kind = ExprKind::propertyList;
+            } else if (pair != (e->kind == ExprKind::propertyList)) {
+                throw SyntaxError{"a list mixes plain values with name: value pairs"};
+            }
+            e->operands.push_back(std::move(item));
+            if (pair) e->operands.push_back(expression());
+        } while (in_.takeOp(","));
+        in_.expectOp("]");
+        return e;
+    }
+
+    Cursor& in_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+bool isKeyword(const std::string& word) {
+    static const char* const keywords[] = {
+        "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
+        "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
+        "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
+        "in",    "into", "after", "before", "contains", "starts", "the",    "delete", "quit"};
+    return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
+}
+
+ExprPtr readExpression(Cursor& in) {
+    ExpressionParser parser(in);
+    return parser.expression();
+}
+
+ExprPtr readOperand(Cursor& in) {
+    ExpressionParser parser(in);
+    return parser.operand();
+}
+
+}  // namespace parsing
+
+ExprPtr parseExpression(std::string_view text) {
+    try {
+        parsing::Line line{1, tokenize(text)};
+        parsing::Cursor in(line);
+        ExprPtr e = parsing::readExpression(in);
+        if (!in.atEnd()) return nullptr;
+        return e;
+    } catch (const SyntaxError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace tarvex::lingo

@@ -11,8 +11,7 @@
 #include <sstream>
 
 #include "cipher/blowfish.h"
-#include "cipher_commands.h"
-#include "json_export.h"
+#include "commands/commands.h"
 #include "listtools/json_mapping.h"
 #include "loader/method_calls.h"
 #include "test_files.h"

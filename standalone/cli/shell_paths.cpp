@@ -1,5 +1,5 @@
 // Shell paths as library names.
-#include "shell_paths.h"
+#include "cli/shell_paths.h"
 
 #include <filesystem>
 #include <system_error>

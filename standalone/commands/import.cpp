@@ -1,36 +1,16 @@
-// `tarvex export` and `tarvex import`. Export reads the file with the
-// library's own record walk, which keeps the kind of every property name;
-// import checks the whole JSON before the library's tvWriteList is asked to
-// write anything.
-#include "json_export.h"
+// `tarvex import`: the whole JSON is checked before the library's
+// tvWriteList is asked to write anything.
+#include "commands/commands.h"
 
-#include <cstdio>
-#include <iostream>
 #include <ostream>
 #include <vector>
 
-#include "data_commands.h"
+#include "cli/shell_paths.h"
+#include "cli/streams.h"
 #include "listtools/json_mapping.h"
 #include "loader/method_calls.h"
-#include "shell_paths.h"
 
 namespace tarvex::standalone {
-
-int exportListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
-    std::string bytes;
-    if (path == "-" || !readAll(path, std::cin, bytes)) {
-        errors << "tarvex export: cannot open " << path << " (tvReadList code 2)\n";
-        return 1;
-    }
-    std::string json;
-    ExportFailure failure;
-    if (!listBytesToJson(bytes, key, json, failure)) {
-        errors << "tarvex export: " << path << " does not read as a list: " << failure.reason << ", at byte "
-               << failure.offset << " (tvReadList code " << failure.code << ")\n";
-        return 1;
-    }
-    return writeOutput(out, json, "tarvex export", errors) ? 0 : 1;
-}
 
 int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& jsonPath, const std::string& listPath,
                    const std::string& key, std::istream& in, std::ostream& errors) {

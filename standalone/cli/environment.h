@@ -1,0 +1,33 @@
+// The program's own environment: everything of the commands that speaks to
+// the OS, apart from the files they name.
+#pragma once
+
+#include <string>
+
+namespace tarvex::standalone::environment {
+
+// Byte-exact standard streams, so that output is the same on every build.
+void useBinaryStreams();
+
+// A write past a file-size limit then fails with a code the script sees,
+// instead of the signal ending the program with the file half written.
+void ignoreFileSizeSignal();
+
+// The library built beside this program.
+std::string defaultXtraPath(const char* argv0);
+
+// Points the library's application-data folder at `folder`. False with a
+// message when that cannot be done.
+bool setAppDataFolder(const std::string& folder, std::string& message);
+
+bool standardInputIsTerminal();
+
+// The per-user application-data folder, as the library finds it on this
+// system; empty when there is none.
+std::string userDataFolder();
+
+// Where the interactive history is kept: tarvex/history in the user's data
+// folder; empty when there is no such folder.
+std::string historyPath();
+
+}  // namespace tarvex::standalone::environment

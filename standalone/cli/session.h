@@ -1,0 +1,46 @@
+// What the script commands share: the host set up as the options say, the
+// library loaded on it, and the library's methods as the script language
+// calls them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "lingo/interpreter.h"
+#include "loader/loader.h"
+#include "services/host_services.h"
+
+namespace tarvex::standalone {
+
+struct Session {
+    std::unique_ptr<StandaloneHost> host;
+    std::unique_ptr<LoadedXtra> xtra;  // goes before the host it was loaded on
+    std::string xtraPath;
+};
+
+// Points the library's data folder where --appdata says, makes the host the
+// options describe and loads the library on it. False when one of those
+// fails, with the message on standard error.
+bool openSession(const Options& options, const char* argv0, Session& session);
+
+// Arms --fail-allocation and --fail-io, which count from the script's first
+// statement on. False with a message when the library has no fault switch.
+bool armFailureSwitches(const Options& options, Session& session, std::string& message);
+
+// The loaded library's methods, as the interpreter calls them.
+class XtraMethods : public lingo::ScriptMethods {
+public:
+    explicit XtraMethods(LoadedXtra& xtra) : xtra_(xtra) {}
+    const MethodInfo* find(const std::string& name) const override { return xtra_.find(name); }
+    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
+        return xtra_.call(number, arguments, result);
+    }
+    std::vector<std::string> names() const override;
+
+private:
+    LoadedXtra& xtra_;
+};
+
+}  // namespace tarvex::standalone

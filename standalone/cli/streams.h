@@ -1,0 +1,20 @@
+// Whole files and standard streams, as the commands read and write them.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace tarvex::standalone {
+
+// Writes `bytes` to `out` and flushes it; false, with "COMMAND: cannot write
+// standard output" on `errors`, when that fails.
+bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors);
+
+// The bytes of a file, or of `in` for "-". False when it cannot be read.
+bool readAll(const std::string& path, std::istream& in, std::string& bytes);
+
+// Reads the whole script, "-" standard input; false with the system's reason
+// when it cannot be read.
+bool readScript(const std::string& name, std::string& text, std::string& reason);
+
+}  // namespace tarvex::standalone

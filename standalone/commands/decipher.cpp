@@ -1,0 +1,47 @@
+// `tarvex decipher`: an enciphered text file read by the library's
+// tvReadFile. The key goes to the library and nowhere else.
+#include "commands/commands.h"
+
+#include <ostream>
+#include <vector>
+
+#include "cli/file_codes.h"
+#include "cli/shell_paths.h"
+#include "cli/streams.h"
+#include "loader/method_calls.h"
+
+namespace tarvex::standalone {
+
+int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path, const std::string& key,
+                 std::ostream& out, std::ostream& errors) {
+    std::string name;
+    std::string message;
+    if (!libraryName(path, name, message)) {
+        errors << "tarvex decipher: " << message << '\n';
+        return 1;
+    }
+    std::vector<ScriptValue> arguments = {host.makeString(name), host.makeString(key)};
+    ScriptValue text{};
+    std::string bytes;
+    int32_t result = 0;
+    bool called = callMethod(xtra, host, "tvReadFile", arguments, text, message);
+    for (ScriptValue& argument : arguments) host.release(argument);
+    if (called) {
+        bytes = host.textOf(text);
+        host.release(text);
+        std::vector<ScriptValue> none;
+        called = callForInteger(xtra, host, "tvFileResult", none, result, message);
+    }
+    if (!called) {
+        errors << "tarvex decipher: " << message << '\n';
+        return 1;
+    }
+    if (result != 0) {
+        errors << "tarvex decipher: cannot read " << path << ": " << codeText(result) << " (tvReadFile code " << result
+               << ")\n";
+        return 1;
+    }
+    return writeOutput(out, bytes, "tarvex decipher", errors) ? 0 : 1;
+}
+
+}  // namespace tarvex::standalone

@@ -1,0 +1,29 @@
+// `tarvex export`: the list file read with the library's own record walk,
+// which keeps the kind of every property name.
+#include "commands/commands.h"
+
+#include <iostream>
+#include <ostream>
+
+#include "cli/streams.h"
+#include "listtools/json_mapping.h"
+
+namespace tarvex::standalone {
+
+int exportListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
+    std::string bytes;
+    if (path == "-" || !readAll(path, std::cin, bytes)) {
+        errors << "tarvex export: cannot open " << path << " (tvReadList code 2)\n";
+        return 1;
+    }
+    std::string json;
+    ExportFailure failure;
+    if (!listBytesToJson(bytes, key, json, failure)) {
+        errors << "tarvex export: " << path << " does not read as a list: " << failure.reason << ", at byte "
+               << failure.offset << " (tvReadList code " << failure.code << ")\n";
+        return 1;
+    }
+    return writeOutput(out, json, "tarvex export", errors) ? 0 : 1;
+}
+
+}  // namespace tarvex::standalone

@@ -1,0 +1,46 @@
+// `tarvex inspect`.
+#include "commands/commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "cli/environment.h"
+#include "listtools/list_view.h"
+
+namespace tarvex::standalone {
+
+namespace fs = std::filesystem;
+
+// A FILE found nowhere is an error that says where it looked.
+int inspectCommand(const Options& options) {
+    if (options.target == "-") {
+        const std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) return fail("inspect: standard input cannot be read");
+        return inspectListBytes(bytes, options.key, std::cout);
+    }
+    const std::string& name = options.target;
+    std::vector<fs::path> places{fs::path(name)};
+    const bool bare = name.find_first_of("/\\:") == std::string::npos;
+    if (bare) {
+        const std::string folder = options.appData.empty() ? environment::userDataFolder() : options.appData;
+        if (!folder.empty()) places.push_back(fs::path(folder) / name);
+    } else if (name.rfind("@/", 0) == 0 || name.rfind("@\\", 0) == 0) {
+        std::error_code error;
+        const fs::path movie = options.moviePath.empty() ? fs::current_path(error) : fs::path(options.moviePath);
+        places.push_back(movie / name.substr(2));
+    }
+    std::string looked;
+    for (const fs::path& place : places) {
+        std::error_code error;
+        if (fs::is_regular_file(place, error))
+            return inspectListFile(place.string(), options.key, std::cout, std::cerr);
+        if (!looked.empty()) looked += ", ";
+        looked += place.string();
+    }
+    return fail("inspect: no file " + name + " (looked at " + looked + ")");
+}
+
+}  // namespace tarvex::standalone

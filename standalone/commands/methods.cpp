@@ -1,0 +1,21 @@
+// `tarvex methods`.
+#include "commands/commands.h"
+
+#include <iostream>
+#include <string>
+
+#include "cli/session.h"
+
+namespace tarvex::standalone {
+
+int methodsCommand(const Options& options, const char* argv0) {
+    Session session;
+    if (!openSession(options, argv0, session)) return exitUsage;
+    const std::string& table = session.xtra->methodTable();
+    std::cout.write(table.data(), static_cast<std::streamsize>(table.size()));
+    std::cout.flush();
+    session.xtra->close();
+    return exitOk;
+}
+
+}  // namespace tarvex::standalone

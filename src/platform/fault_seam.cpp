@@ -6,12 +6,21 @@ namespace tarvex::platform {
 
 namespace {
 
+// Reservations past a file's length, by handle, while a space budget is set;
+// a file beyond the last slot counts as reserving nothing.
+struct Reservation {
+    FileHandle file;
+    uint64_t end;
+};
+constexpr uint32_t reservationSlots = 16;
+
 struct SeamState {
     bool armed;
     FaultPlan plan;
     uint32_t counted;
     bool spaceLimited;
     uint64_t spaceLeft;
+    Reservation reservations[reservationSlots];
 };
 
 SeamState state;
@@ -48,6 +57,37 @@ uint64_t takeSpace(uint64_t growth) {
     const uint64_t taken = growth < state.spaceLeft ? growth : state.spaceLeft;
     state.spaceLeft -= taken;
     return taken;
+}
+
+bool takeAllSpace(uint64_t growth) {
+    if (!limitsSpace()) return true;
+    if (growth > state.spaceLeft) return false;
+    state.spaceLeft -= growth;
+    return true;
+}
+
+uint64_t reservedEnd(FileHandle file) {
+    for (const Reservation& r : state.reservations)
+        if (r.file == file && file != noFile) return r.end;
+    return 0;
+}
+
+void noteReserved(FileHandle file, uint64_t end) {
+    if (!limitsSpace() || file == noFile) return;
+    Reservation* free = nullptr;
+    for (Reservation& r : state.reservations) {
+        if (r.file == file) {
+            r.end = end;
+            return;
+        }
+        if (r.file == noFile && !free) free = &r;
+    }
+    if (free) *free = Reservation{file, end};
+}
+
+void forgetReserved(FileHandle file) {
+    for (Reservation& r : state.reservations)
+        if (r.file == file) r = Reservation{};
 }
 
 }  // namespace seam

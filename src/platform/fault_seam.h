@@ -17,5 +17,13 @@ bool limitsSpace();
 // Takes up to `growth` bytes of the space budget and gives how many it took:
 // fewer than asked means the disk is full after those.
 uint64_t takeSpace(uint64_t growth);
+// Takes `growth` bytes of the space budget when all of them are left, else
+// none; true when taken.
+bool takeAllSpace(uint64_t growth);
+// Where the storage reserved past a file's length ends under the budget (0:
+// none); a cut or a close of the file forgets it.
+uint64_t reservedEnd(FileHandle file);
+void noteReserved(FileHandle file, uint64_t end);
+void forgetReserved(FileHandle file);
 
 }  // namespace tarvex::platform::seam

@@ -88,6 +88,13 @@ PlatformResult reserveSize(FileHandle file, uint64_t size);
 // Sets the file's length to exactly `size`; the pointer stays.
 PlatformResult setHandleSize(FileHandle file, uint64_t size);
 PlatformResult handleSize(FileHandle file, uint64_t& size);
+// Reserves the storage for the bytes from `from` up to `to` without changing
+// the file's length, so that writing them later cannot meet a full disk; a
+// cut or a close gives back what lies past the length. Fails for a full disk
+// or past the file-size limit, and with `cannotReserve` as its error where
+// the file system reserves nothing past the length (then nothing changed).
+PlatformResult reserveSpace(FileHandle file, uint64_t from, uint64_t to);
+constexpr int cannotReserve = -1;
 void closeHandle(FileHandle file);
 FileKind fileStatus(const char* path);
 // Puts the file at `from` in the place of the one at `to`, in one step: a

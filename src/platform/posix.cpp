@@ -3,6 +3,7 @@
 // O_TRUNC, so a held file keeps its content when a second open fails.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,17 +50,21 @@ bool faulted(Operation operation, PlatformResult& result) {
     return true;
 }
 
-// How many bytes a file grows by when `size` bytes are written at its pointer.
+// How many bytes a file's storage grows by when `size` bytes are written at
+// its pointer: those past its length and past what is reserved.
 uint64_t growthOf(int fd, uint32_t size) {
     struct stat status {};
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0 || ::fstat(fd, &status) != 0) return 0;
     const uint64_t end = static_cast<uint64_t>(at) + size;
-    const uint64_t current = static_cast<uint64_t>(status.st_size);
+    const uint64_t length = static_cast<uint64_t>(status.st_size);
+    const uint64_t reserved = seam::reservedEnd(fd);
+    const uint64_t current = reserved > length ? reserved : length;
     return end > current ? end - current : 0;
 }
 
 PlatformResult cutAt(int fd, uint64_t size) {
+    seam::forgetReserved(fd);
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return lastError();
     return success();
 }
@@ -222,7 +227,40 @@ PlatformResult handleSize(FileHandle file, uint64_t& size) {
     return success();
 }
 
+// Past the length (FALLOC_FL_KEEP_SIZE), so that a crash never leaves bytes
+// behind the length that was written. Such a reservation is not held to the
+// file-size limit, so the limit is checked here.
+PlatformResult reserveSpace(FileHandle file, uint64_t from, uint64_t to) {
+    if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::reserve, fault)) return fault;
+    if (to <= from) return success();
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && to > limit.rlim_cur)
+        return failure(EFBIG);
+#if defined(FALLOC_FL_KEEP_SIZE)
+    int reserved = 0;
+    do {
+        reserved = ::fallocate(file, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved != 0) return errno == EOPNOTSUPP || errno == ENOSYS ? failure(cannotReserve) : lastError();
+#else
+    return failure(cannotReserve);
+#endif
+    // A full disk under the seam: the reservation goes whole or not at all.
+    if (seam::limitsSpace()) {
+        struct stat status {};
+        if (::fstat(file, &status) != 0) return lastError();
+        const uint64_t length = static_cast<uint64_t>(status.st_size);
+        const uint64_t before = seam::reservedEnd(file) > length ? seam::reservedEnd(file) : length;
+        if (to > before && !seam::takeAllSpace(to - before)) return failure(ENOSPC);
+        if (to > before) seam::noteReserved(file, to);
+    }
+    return success();
+}
+
 void closeHandle(FileHandle file) {
+    seam::forgetReserved(file);
     if (file > noFile) ::close(file);
 }
 

@@ -93,17 +93,21 @@ uint64_t sizeOf(HANDLE handle) {
     return static_cast<uint64_t>(bytes.QuadPart);
 }
 
-// How many bytes a file grows by when `size` bytes are written at its pointer.
+// How many bytes a file's storage grows by when `size` bytes are written at
+// its pointer: those past its length and past what is reserved.
 uint64_t growthOf(HANDLE handle, uint32_t size) {
     uint64_t at = 0;
     if (!movePointer(handle, 0, FILE_CURRENT, at)) return 0;
     const uint64_t end = at + size;
-    const uint64_t current = sizeOf(handle);
+    const uint64_t length = sizeOf(handle);
+    const uint64_t reserved = seam::reservedEnd(numberOf(handle));
+    const uint64_t current = reserved > length ? reserved : length;
     return end > current ? end - current : 0;
 }
 
 // Sets the end of the file at `size`; the pointer stays.
 PlatformResult cutAt(HANDLE handle, uint64_t size) {
+    seam::forgetReserved(numberOf(handle));
     uint64_t pointer = 0;
     uint64_t ignored = 0;
     if (!movePointer(handle, 0, FILE_CURRENT, pointer)) return lastError();
@@ -225,7 +229,54 @@ PlatformResult handleSize(FileHandle file, uint64_t& size) {
     return success();
 }
 
+namespace {
+
+using SetInformationFunction = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// SetFileInformationByHandle, looked up rather than imported, so that the
+// library still loads on a system without it; null there.
+SetInformationFunction setInformationFunction() {
+    static const SetInformationFunction function = []() -> SetInformationFunction {
+        const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        const FARPROC address = kernel ? GetProcAddress(kernel, "SetFileInformationByHandle") : nullptr;
+        SetInformationFunction found = nullptr;
+        std::memcpy(&found, &address, sizeof found);
+        return found;
+    }();
+    return function;
+}
+
+}  // namespace
+
+// The file's allocation size, which leaves its end of file where it is. Not
+// every system has it (wine, for one, does not).
+PlatformResult reserveSpace(FileHandle file, uint64_t from, uint64_t to) {
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::reserve, fault)) return fault;
+    if (to <= from) return success();
+    const SetInformationFunction setInformation = setInformationFunction();
+    if (!setInformation) return failure(static_cast<DWORD>(cannotReserve));
+    FILE_ALLOCATION_INFO allocation;
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(to);
+    if (!setInformation(handleOf(file), FileAllocationInfo, &allocation, sizeof allocation)) {
+        const DWORD error = GetLastError();
+        const bool unknown = error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_INVALID_PARAMETER ||
+                             error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+        return failure(unknown ? static_cast<DWORD>(cannotReserve) : error);
+    }
+    // A full disk under the seam: the reservation goes whole or not at all.
+    if (seam::limitsSpace()) {
+        const uint64_t length = sizeOf(handleOf(file));
+        const uint64_t before = seam::reservedEnd(file) > length ? seam::reservedEnd(file) : length;
+        if (to > before && !seam::takeAllSpace(to - before)) return failure(ERROR_DISK_FULL);
+        if (to > before) seam::noteReserved(file, to);
+    }
+    return success();
+}
+
 void closeHandle(FileHandle file) {
+    seam::forgetReserved(file);
     if (file != noFile) CloseHandle(handleOf(file));
 }
 

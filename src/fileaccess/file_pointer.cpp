@@ -1,10 +1,14 @@
 // The pointer, tail and insertion primitives. Reads at the script's pointer
 // go through the file's read-ahead buffer; every other operation settles the
-// file first and then goes straight to the system. A write that fails changes
-// nothing: the space is reserved before the first byte goes out, and an
-// insert that fails part of the way puts back what it moved.
+// file first and then goes to the system through the counted calls, which
+// know where a held file's pointer stands and how long it is. A write that
+// fails changes nothing: the space is reserved before the first byte goes
+// out, and an insert that fails part of the way puts back what it moved.
 #include "fileaccess/file_pointer.h"
 
+#include <cstring>
+
+#include "fileaccess/file_calls.h"
 #include "fileaccess/read_ahead.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
@@ -45,14 +49,37 @@ char* readNewBlock(FileHandle file, uint32_t count, uint32_t& bytesRead, Read re
     return block.release();
 }
 
-// Where the system's 64-bit pointer stands and how long the file is.
-bool placeAndSize(FileHandle file, uint64_t& position, uint64_t& size) {
-    return platform::seekHandle(file, 0, platform::Origin::current, position).ok && platform::handleSize(file, size).ok;
-}
+// A held file reserves at least this much past the end of a write that
+// passes its length, or an eighth of the length when that is more, so that a
+// run of appends reserves rarely.
+constexpr uint64_t reserveStep = uint64_t{1} << 20;
 
-bool seekTo64(FileHandle file, uint64_t position) {
-    uint64_t at = 0;
-    return platform::seekHandle(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
+// Makes sure the bytes of a write up to `end` into a file of `size` bytes,
+// whose pointer stands at `position`, can go out before any of them does:
+// storage is reserved past the length, which stays as it is. False for a full
+// disk or a size limit, with what was reserved given back.
+bool reserveFor(FileHandle file, uint64_t position, uint64_t size, uint64_t end) {
+    if (end <= size) return true;
+    FileFacts* facts = factsOf(file);
+    if (facts && facts->reserved >= end) return true;
+    bool impossible = facts && facts->cannotReserve;
+    if (!impossible) {
+        const uint64_t from = facts && facts->reserved > size ? facts->reserved : size;
+        const uint64_t step = size / 8 > reserveStep ? size / 8 : reserveStep;
+        if (facts && reserveSystem(file, from, end + step, impossible)) return true;
+        if (!impossible && reserveSystem(file, from, end, impossible)) return true;
+        if (!impossible) {
+            resizeSystem(file, size);
+            return false;
+        }
+    }
+    // Where nothing can be reserved past the length, an append needs nothing
+    // reserved: a write that fails is undone by cutting the file back. A
+    // write over the last bytes and on past them extends the file first.
+    if (position >= size) return true;
+    if (extendSystem(file, end)) return true;
+    resizeSystem(file, size);
+    return false;
 }
 
 // Copies `length` bytes from `from` to `to` in the file through `buffer`.
@@ -61,9 +88,9 @@ bool seekTo64(FileHandle file, uint64_t position) {
 bool copyBytes(FileHandle file, uint64_t from, uint64_t to, uint32_t length, char* buffer, bool& readFailed) {
     uint32_t got = 0;
     readFailed = true;
-    if (!seekTo64(file, from) || !platform::readHandle(file, buffer, length, got).ok || got != length) return false;
+    if (!moveTo(file, from) || !readSystem(file, buffer, length, got) || got != length) return false;
     readFailed = false;
-    return seekTo64(file, to) && platform::writeHandle(file, buffer, length).ok;
+    return moveTo(file, to) && writeSystem(file, buffer, length);
 }
 
 // The block through which an insert moves the tail: one on the stack for a
@@ -94,24 +121,19 @@ private:
 bool overwriteAt(FileHandle file, const void* bytes, uint32_t count) {
     uint64_t position = 0;
     uint64_t size = 0;
-    if (!placeAndSize(file, position, size)) return platform::writeHandle(file, bytes, count).ok;
+    if (!systemPosition(file, position) || !systemSize(file, size)) return writeSystem(file, bytes, count);
     const uint64_t end = position + count;
-    // Reserve first: a full disk or a size limit fails before any byte is
-    // written, and a reservation that got part of the way is given back.
-    if (end > size && !platform::reserveSize(file, end).ok) {
-        platform::setHandleSize(file, size);
-        return false;
-    }
-    if (platform::writeHandle(file, bytes, count).ok) return true;
-    if (end > size) platform::setHandleSize(file, size);
-    seekTo64(file, position);
+    if (count > 0 && !reserveFor(file, position, size, end)) return false;
+    if (writeSystem(file, bytes, count)) return true;
+    if (end > size) resizeSystem(file, size);
+    moveTo(file, position);
     return false;
 }
 
 InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
     uint64_t position = 0;
     uint64_t size = 0;
-    if (!placeAndSize(file, position, size)) return InsertOutcome::writeFailed;
+    if (!systemPosition(file, position) || !systemSize(file, size)) return InsertOutcome::writeFailed;
     if (size <= position) return overwriteAt(file, bytes, count) ? InsertOutcome::done : InsertOutcome::writeFailed;
     // Positions are 32-bit: a tail in a file of 4 GiB or more cannot be
     // reached, and the file may not grow past them.
@@ -126,12 +148,31 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
 
     // Reserve the final size before moving a byte: a full disk fails here,
     // while the old content is still whole.
-    if (!platform::reserveSize(file, finalSize).ok) {
-        platform::setHandleSize(file, size);
-        seekTo64(file, position);
+    if (!reserveFor(file, position, size, finalSize)) {
+        moveTo(file, position);
         return InsertOutcome::writeFailed;
     }
-    MoveBuffer buffer(size - position);
+    const uint32_t tail = static_cast<uint32_t>(size - position);
+    MoveBuffer buffer(uint64_t{tail} + count);
+    if (uint64_t{tail} + count <= buffer.size()) {
+        // The new bytes and the tail behind them go out in one write, which
+        // leaves the pointer at the end; should it fail, the tail held here
+        // goes back in place.
+        char* const joined = buffer.get();
+        if (count) std::memcpy(joined, bytes, count);
+        uint32_t got = 0;
+        if (!moveTo(file, position) || !readSystem(file, joined + count, tail, got) || got != tail) {
+            resizeSystem(file, size);
+            moveTo(file, position);
+            storeResult(resultReadFailed);
+            return InsertOutcome::readFailed;
+        }
+        if (moveTo(file, position) && writeSystem(file, joined, count + tail)) return InsertOutcome::done;
+        if (moveTo(file, position)) writeSystem(file, joined + count, tail);
+        resizeSystem(file, size);
+        moveTo(file, position);
+        return InsertOutcome::writeFailed;
+    }
     // The tail moves back by `count` a block at a time, from its end, so that
     // no block is written over bytes not yet moved. `moved` is the old offset
     // from which on the tail stands at its new place.
@@ -146,10 +187,10 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
     }
     bool newWritten = false;
     if (ok) {
-        ok = seekTo64(file, position) && platform::writeHandle(file, bytes, count).ok;
+        ok = moveTo(file, position) && writeSystem(file, bytes, count);
         newWritten = ok;
         // The pointer stands at the end of the file after an insert.
-        ok = ok && seekTo64(file, finalSize);
+        ok = ok && moveTo(file, finalSize);
     }
     if (ok) return InsertOutcome::done;
     // Put back what moved: the old bytes written over (by the tail, and by
@@ -161,8 +202,8 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
         if (!copyBytes(file, at + count, at, length, buffer.get(), ignored)) break;
         at += length;
     }
-    platform::setHandleSize(file, size);
-    seekTo64(file, position);
+    resizeSystem(file, size);
+    moveTo(file, position);
     if (readFailed) {
         storeResult(resultReadFailed);
         return InsertOutcome::readFailed;
@@ -172,35 +213,30 @@ InsertOutcome insertAt(FileHandle file, const void* bytes, uint32_t count) {
 
 bool seekFrom(FileHandle file, int32_t distance, const char* originWord) {
     if (!settle(file)) return false;
-    uint64_t position = 0;
-    ++readSideSystemCalls;
-    return platform::seekHandle(file, distance, originOf(originWord), position).ok;
+    uint64_t origin = 0;
+    switch (originOf(originWord)) {
+        case platform::Origin::current:
+            return moveBy(file, distance);
+        case platform::Origin::end:
+            if (!systemSize(file, origin)) return false;
+            break;
+        case platform::Origin::start:
+            break;
+    }
+    // A target before the start is refused.
+    if (distance < 0 && uint64_t{static_cast<uint32_t>(-(distance + 1))} >= origin) return false;
+    return moveTo(file, origin + static_cast<uint64_t>(int64_t{distance}));
 }
 
-bool seekToPosition(FileHandle file, uint64_t position) {
-    if (!settle(file)) return false;
-    uint64_t at = 0;
-    ++readSideSystemCalls;
-    return platform::seekHandle(file, static_cast<int64_t>(position), platform::Origin::start, at).ok;
-}
+bool seekToPosition(FileHandle file, uint64_t position) { return settle(file) && moveTo(file, position); }
 
-bool seekBy(FileHandle file, int64_t distance) {
-    if (!settle(file)) return false;
-    uint64_t position = 0;
-    ++readSideSystemCalls;
-    return platform::seekHandle(file, distance, platform::Origin::current, position).ok;
-}
+bool seekBy(FileHandle file, int64_t distance) { return settle(file) && moveBy(file, distance); }
 
 uint32_t currentPosition(FileHandle file) {
     uint64_t position = 0;
-    if (ReadAhead* ahead = heldReadAhead(file)) {
-        if (!aheadPosition(*ahead, file, position) || position >= noPosition) return noPosition;
-        return static_cast<uint32_t>(position);
-    }
-    ++readSideSystemCalls;
-    if (!platform::seekHandle(file, 0, platform::Origin::current, position).ok || position >= noPosition)
-        return noPosition;
-    return static_cast<uint32_t>(position);
+    ReadAhead* ahead = heldReadAhead(file);
+    if (ahead ? !aheadPosition(*ahead, file, position) : !systemPosition(file, position)) return noPosition;
+    return position >= noPosition ? noPosition : static_cast<uint32_t>(position);
 }
 
 uint32_t remainingLength(FileHandle file) {
@@ -213,17 +249,13 @@ uint32_t remainingLength(FileHandle file) {
 bool fileSize(FileHandle file, uint32_t& size) {
     uint64_t bytes = 0;
     size = 0;
-    ReadAhead* ahead = heldReadAhead(file);
-    if (ahead ? !aheadSize(*ahead, file, bytes) : (++readSideSystemCalls, !platform::handleSize(file, bytes).ok))
-        return false;
-    if (bytes >= noPosition) return false;
+    if (!systemSize(file, bytes) || bytes >= noPosition) return false;
     size = static_cast<uint32_t>(bytes);
     return true;
 }
 
 bool readBytes(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
-    ++readSideSystemCalls;
-    return platform::readHandle(file, buffer, count, bytesRead).ok;
+    return readSystem(file, buffer, count, bytesRead);
 }
 
 bool readAtPointer(FileHandle file, void* buffer, uint32_t count, uint32_t& bytesRead) {
@@ -267,13 +299,13 @@ void clearFile(FileHandle file) {
     // Everything goes, wherever the pointer stood.
     forgetReadAhead(file);
     seekFrom(file, 0, "s");
-    platform::truncateAtPointer(file);
+    cutSystem(file);
 }
 
 void endFile(FileHandle file) {
     // A pointer that cannot be placed cuts nothing.
     if (!settle(file)) return;
-    platform::truncateAtPointer(file);
+    cutSystem(file);
 }
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 // behaves as a number that names no open file.
 #include "fileaccess/open_file.h"
 
+#include "fileaccess/file_calls.h"
 #include "fileaccess/paths.h"
 #include "fileaccess/read_ahead.h"
 #include "host/xtra_state.h"
@@ -13,12 +14,13 @@ namespace tarvex {
 namespace {
 
 // The numbers handed out and not yet closed, each with its read-ahead
-// buffer: a plain array, since the library has no global constructors and
+// buffer and what the library knows of it: a plain array, since the library has no global constructors and
 // open files outlive every instance (and the library itself, should the host
 // unload it with files open).
 struct HandedOut {
     FileHandle file;
     ReadAhead ahead;
+    FileFacts facts;
 };
 constexpr uint32_t handedOutCapacity = 4096;
 HandedOut handedOut[handedOutCapacity];
@@ -28,7 +30,7 @@ uint32_t lastFound = 0;
 
 bool remember(FileHandle file) {
     if (handedOutCount == handedOutCapacity) return false;
-    handedOut[handedOutCount++] = HandedOut{file, ReadAhead{}};
+    handedOut[handedOutCount++] = HandedOut{file, ReadAhead{}, factsOfOpenedFile};
     return true;
 }
 
@@ -113,6 +115,7 @@ void closeScriptFile(int32_t fileNum) {
     const uint32_t i = indexOf(fileNum);
     if (fileNum == noFile || i == handedOutCount) return;
     releaseReadAhead(fileNum, handedOut[i].ahead);
+    releaseReserved(fileNum);
     handedOut[i] = handedOut[--handedOutCount];
     closeFile(fileNum);
 }
@@ -121,6 +124,12 @@ ReadAhead* readAheadOf(FileHandle file) {
     if (file == noFile) return nullptr;
     const uint32_t i = indexOf(file);
     return i < handedOutCount ? &handedOut[i].ahead : nullptr;
+}
+
+FileFacts* factsOf(FileHandle file) {
+    if (file == noFile) return nullptr;
+    const uint32_t i = indexOf(file);
+    return i < handedOutCount ? &handedOut[i].facts : nullptr;
 }
 
 uint32_t scriptFileCount() { return handedOutCount; }

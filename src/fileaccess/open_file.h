@@ -36,8 +36,11 @@ FileHandle scriptFile(int32_t fileNum);
 void closeScriptFile(int32_t fileNum);
 
 struct ReadAhead;
-// The read-ahead state of a handed-out file; null for any other handle.
+struct FileFacts;
+// The read-ahead state of a handed-out file, and what the library knows of
+// it; null for any other handle.
 ReadAhead* readAheadOf(FileHandle file);
+FileFacts* factsOf(FileHandle file);
 // The handed-out files, by index below scriptFileCount(), with their state.
 uint32_t scriptFileCount();
 FileHandle scriptFileAt(uint32_t index, ReadAhead*& ahead);

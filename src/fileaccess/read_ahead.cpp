@@ -1,4 +1,4 @@
-// The read-ahead buffers of handed-out files. A buffer's memory is taken from
+// The read-ahead windows of open files. A buffer's memory is taken from
 // the host once and kept until the file is closed or the instance whose
 // memory service gave it goes away; dropping a buffer only forgets its bytes.
 // The first read after a drop asks for what it needs and no more, so reads
@@ -9,27 +9,20 @@
 #include <cstring>
 
 #include "host/xtra_state.h"
-#include "platform/platform.h"
 
 namespace tarvex {
-
-uint64_t readSideSystemCalls = 0;
 
 namespace {
 
 // 64 KiB, measured over 16 MiB files: lines run as fast from 16 KiB on;
 // searches lose a third at 16 KiB and gain a few percent at 256 KiB.
 constexpr uint32_t usualCapacity = 65536;
+// The least capacity a test may set.
+constexpr uint32_t leastCapacity = 4;
 // The least a read that follows a read asks for.
 constexpr uint32_t leastFill = 512;
 
 uint32_t capacityFromNow = 0;
-
-bool systemMove(FileHandle file, int64_t distance) {
-    uint64_t position = 0;
-    ++readSideSystemCalls;
-    return platform::seekHandle(file, distance, platform::Origin::current, position).ok;
-}
 
 bool takeUp(ReadAhead& ahead) {
     if (!ahead.bytes) {
@@ -44,7 +37,7 @@ bool takeUp(ReadAhead& ahead) {
     ahead.held = true;
     ahead.cursor = ahead.length = 0;
     ahead.nextFill = 0;
-    ahead.baseKnown = ahead.sizeKnown = ahead.atEnd = false;
+    ahead.atEnd = false;
     return true;
 }
 
@@ -70,7 +63,7 @@ ReadAhead* heldReadAhead(FileHandle file) {
 bool settle(FileHandle file, ReadAhead& ahead) {
     if (!ahead.held) return true;
     const uint32_t unread = ahead.length - ahead.cursor;
-    if (unread && !systemMove(file, -static_cast<int64_t>(unread))) return false;
+    if (unread && !moveBy(file, -static_cast<int64_t>(unread))) return false;
     ahead.held = false;
     return true;
 }
@@ -110,8 +103,7 @@ bool fillAhead(ReadAhead& ahead, FileHandle file, uint32_t need) {
     uint32_t ask = need > ahead.nextFill ? need : ahead.nextFill;
     if (ask > room) ask = room;
     uint32_t got = 0;
-    ++readSideSystemCalls;
-    const bool ok = platform::readHandle(file, ahead.bytes + ahead.length, ask, got).ok;
+    const bool ok = readSystem(file, ahead.bytes + ahead.length, ask, got);
     // Bytes that came before a failure moved the system's pointer all the same.
     ahead.length += got;
     if (ok && got < ask) ahead.atEnd = true;
@@ -123,7 +115,6 @@ bool fillAhead(ReadAhead& ahead, FileHandle file, uint32_t need) {
 void dropFront(ReadAhead& ahead, uint32_t from) {
     if (from == 0) return;
     if (from < ahead.length) std::memmove(ahead.bytes, ahead.bytes + from, ahead.length - from);
-    ahead.base += from;
     ahead.length -= from;
     ahead.cursor = ahead.cursor > from ? ahead.cursor - from : 0;
 }
@@ -134,7 +125,7 @@ bool placeAt(ReadAhead& ahead, FileHandle file, int64_t index) {
         return true;
     }
     const int64_t distance = index - ahead.length;
-    if (!systemMove(file, distance) && !systemMove(file, distance)) return false;
+    if (!moveBy(file, distance) && !moveBy(file, distance)) return false;
     ahead.held = false;
     return true;
 }
@@ -156,10 +147,8 @@ bool readThrough(ReadAhead& ahead, FileHandle file, void* to, uint32_t count, ui
         if (wanted >= ahead.capacity / 2) {
             // A large read goes straight to its destination.
             uint32_t direct = 0;
-            ++readSideSystemCalls;
-            const bool ok = platform::readHandle(file, out + got, wanted, direct).ok;
+            const bool ok = readSystem(file, out + got, wanted, direct);
             got += direct;
-            ahead.base += direct;
             if (ok && direct < wanted) ahead.atEnd = true;
             return ok;
         }
@@ -174,27 +163,36 @@ bool readThrough(ReadAhead& ahead, FileHandle file, void* to, uint32_t count, ui
 }
 
 bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position) {
-    if (!ahead.baseKnown) {
-        uint64_t system = 0;
-        ++readSideSystemCalls;
-        if (!platform::seekHandle(file, 0, platform::Origin::current, system).ok) return false;
-        ahead.base = system - ahead.length;
-        ahead.baseKnown = true;
-    }
-    position = ahead.base + ahead.cursor;
+    uint64_t system = 0;
+    if (!systemPosition(file, system)) return false;
+    position = system - (ahead.length - ahead.cursor);
     return true;
 }
 
-bool aheadSize(ReadAhead& ahead, FileHandle file, uint64_t& size) {
-    if (!ahead.sizeKnown) {
-        ++readSideSystemCalls;
-        if (!platform::handleSize(file, ahead.size).ok) return false;
-        ahead.sizeKnown = true;
+Window::Window(FileHandle file, uint32_t least) : file_(file), ahead_(nullptr), onStack_{} {
+    ReadAhead* own = readAhead(file);
+    if (own && own->capacity >= least) {
+        ahead_ = own;
+        return;
     }
-    size = ahead.size;
-    return true;
+    if (own && !settle(file, *own)) return;
+    onStack_.bytes = bytes_;
+    onStack_.capacity = stackWindowBytes;
+    onStack_.held = true;
+    ahead_ = &onStack_;
 }
 
-void setReadAheadCapacity(uint32_t capacity) { capacityFromNow = capacity; }
+Window::~Window() { done(); }
+
+bool Window::done() {
+    if (ahead_ != &onStack_ || !onStack_.held) return true;
+    // A move the system refuses is tried once more.
+    return settle(file_, onStack_) || settle(file_, onStack_);
+}
+
+void setReadAheadCapacity(uint32_t capacity) {
+    // A line reader needs room for a line end and the byte behind it.
+    capacityFromNow = capacity && capacity < leastCapacity ? leastCapacity : capacity;
+}
 
 }  // namespace tarvex

@@ -1,33 +1,31 @@
-// The read-ahead buffer of a file that tvGetFile handed out. Such a file is
+// The read-ahead window of an open file. A file that tvGetFile handed out is
 // held for exclusive use and reached only through the library, so between
 // calls the library alone decides its bytes and its pointer: reads may be
-// served from bytes read ahead of the script's pointer. While a buffer is
-// held, the system's pointer stands behind its last byte and the script's
-// pointer at `cursor`; every operation other than a read first settles the
-// file, which puts the system's pointer where the script's stands and drops
-// the bytes.
+// served from bytes read ahead of the script's pointer, in a buffer the file
+// keeps. While a window is held, the system's pointer stands behind its last
+// byte and the script's pointer at `cursor`; every operation other than a
+// read first settles the file, which puts the system's pointer where the
+// script's stands and drops the bytes. A file without a buffer of its own
+// reads through a window on the stack, settled when the operation ends.
 #pragma once
 
 #include <cstdint>
 
+#include "fileaccess/file_calls.h"
 #include "fileaccess/open_file.h"
 #include "host/host_api.h"
 
 namespace tarvex {
 
 struct ReadAhead {
-    unsigned char* bytes;  // `capacity` bytes of host memory, or null
-    MemoryService* owner;  // the memory service that gave `bytes`
+    unsigned char* bytes;  // `capacity` bytes of host memory (or of the stack), or null
+    MemoryService* owner;  // the memory service that gave `bytes`; null for the stack
     uint32_t capacity;
-    uint64_t base;      // the file offset of bytes[0], once baseKnown
-    uint64_t size;      // the file's size, once sizeKnown
     uint32_t cursor;    // the script's pointer, as an offset into `bytes`
     uint32_t length;    // the bytes held; the system's pointer stands behind them
     uint32_t nextFill;  // what the next read asks for at least: it grows while reads follow reads
     bool held;          // false: dropped, the system's pointer is the script's
-    bool baseKnown;
-    bool sizeKnown;
-    bool atEnd;  // a read stopped at the end of the file
+    bool atEnd;         // a read stopped at the end of the file
 };
 
 // The held buffer of a handed-out file, taken up when it was dropped (host
@@ -70,15 +68,35 @@ void dropFront(ReadAhead& ahead, uint32_t from);
 bool placeAt(ReadAhead& ahead, FileHandle file, int64_t index);
 // The script's pointer; false when the system cannot tell.
 bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position);
-// The file's size; false when the system cannot tell.
-bool aheadSize(ReadAhead& ahead, FileHandle file, uint64_t& size);
+
+// The bytes of a window on the stack: as large as the usual buffer.
+constexpr uint32_t stackWindowBytes = 65536;
+
+// The window an operation reads through: the file's own buffer when it has
+// one of at least `least` bytes, else one on the stack with the same fields
+// (the file's buffer, if any, settled first). Check `ready` before use: a
+// buffer that could not be settled leaves none. `done` settles a window on
+// the stack; false when its pointer could not be placed, as the script's.
+class Window {
+public:
+    Window(FileHandle file, uint32_t least);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    bool ready() const { return ahead_ != nullptr; }
+    ReadAhead& operator*() const { return *ahead_; }
+    ReadAhead* operator->() const { return ahead_; }
+    bool done();
+
+private:
+    FileHandle file_;
+    ReadAhead* ahead_;
+    ReadAhead onStack_;
+    alignas(64) unsigned char bytes_[stackWindowBytes];
+};
 
 // The capacity of buffers taken up from now on; 0 restores the usual one.
 // Tests make it small to meet its edges with small files.
 void setReadAheadCapacity(uint32_t capacity);
-
-// Counts the system calls of the read side (reads, moves and size queries),
-// which the benchmarks report per operation.
-extern uint64_t readSideSystemCalls;
 
 }  // namespace tarvex

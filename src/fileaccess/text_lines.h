@@ -1,7 +1,6 @@
 // Text, lines and searching at the file pointer of an open file. Each
-// operation reads in blocks (through the file's read-ahead buffer when it has
-// one) and places the pointer exactly where a byte-by-byte scan would leave
-// it.
+// operation reads in blocks, through a read-ahead window, and places the
+// pointer exactly where a byte-by-byte scan would leave it.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +8,6 @@
 #include "fileaccess/open_file.h"
 
 namespace tarvex {
-
-// The longest text that a search can find; longer ones are never found.
-constexpr uint32_t searchLimit = 256;
 
 // Sets returnStyle from the word's first character: M or m Mac, U or u Unix,
 // anything else Windows.

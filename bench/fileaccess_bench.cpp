@@ -8,7 +8,10 @@
 // matches everywhere. The ratios printed at the end are the point:
 // lines at least half as fast as std::getline, the byte loop at least 20
 // times the unbuffered one, searches at least 0.5x (ordinary) and 0.3x (the
-// run of one letter) memmem; and below 0.05 system calls a line.
+// run of one letter) memmem; and below 0.05 system calls a line. Then the
+// writes: the system calls of each appended tvWriteLine, tvWriteText,
+// tvWriteByte, tvWriteShort and tvWriteLong on a file a script holds (at most
+// 1.05 for tvWriteLine), and of a write over the middle and an insert.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -24,6 +27,7 @@
 #include <string_view>
 
 #include "bytedata/typed_numbers.h"
+#include "fileaccess/file_calls.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "fileaccess/read_ahead.h"
@@ -269,6 +273,53 @@ void printSystemCallsPerLine() {
     std::printf("%-52s %8.4f\n", "system calls per line, without the buffer", systemCallsPerLine<Held::bare>());
 }
 
+// The system calls, both sides, per call of `write` made `calls` times on a
+// file a script holds, opened empty (or with `calls` lines, for the writes in
+// the middle) at `from` ("s" or "e"). Opening and closing are not counted.
+template <typename Write>
+double systemCallsPerWrite(uint32_t calls, const char* from, Write write) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tarvex-fileaccess-bench-writes.txt").string();
+    std::filesystem::remove(path);
+    const FileHandle file = openScriptFile(path.c_str(), "w");
+    if (from[0] == 's')
+        for (uint32_t i = 0; i < calls; ++i) writeLine(file, "a line already there", writePlain);
+    seekFrom(file, 0, from);
+    const uint64_t before = readSideSystemCalls + writeSideSystemCalls;
+    bool ok = file != noFile;
+    for (uint32_t i = 0; i < calls && ok; ++i) ok = write(file, i);
+    const uint64_t made = readSideSystemCalls + writeSideSystemCalls - before;
+    closeScriptFile(file);
+    std::filesystem::remove(path);
+    return ok ? static_cast<double>(made) / calls : -1;
+}
+
+void printSystemCallsPerWrite() {
+    constexpr uint32_t calls = 200000;
+    const auto line = [](FileHandle f, uint32_t i) {
+        return writeLine(f, ("line number " + std::to_string(i)).c_str(), writePlain);
+    };
+    const auto text = [](FileHandle f, uint32_t) { return writeText(f, "some text", writePlain); };
+    const auto number = [](uint32_t width) {
+        return [width](FileHandle f, uint32_t i) {
+            return writeNumber(f, static_cast<int32_t>(i), width, writePlain) == resultOk;
+        };
+    };
+    const double lines = systemCallsPerWrite(calls, "e", line);
+    std::printf("%-52s %8.4f  (goal at most 1.05: %s)\n", "system calls per appended tvWriteLine", lines,
+                lines >= 0 && lines <= 1.05 ? "met" : "NOT MET");
+    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteText", systemCallsPerWrite(calls, "e", text));
+    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteByte", systemCallsPerWrite(calls, "e", number(1)));
+    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteShort", systemCallsPerWrite(calls, "e", number(2)));
+    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteLong", systemCallsPerWrite(calls, "e", number(4)));
+    std::printf("%-52s %8.4f\n", "system calls per tvWriteLine over the middle", systemCallsPerWrite(calls, "s", line));
+    const auto insert = [](FileHandle f, uint32_t) {
+        // Every insert goes in 64 bytes before the end; the move counts too.
+        return seekFrom(f, -64, "e") && writeLine(f, "an inserted line", writeInsert);
+    };
+    std::printf("%-52s %8.4f\n", "system calls per tvInsertLine 64 bytes from the end",
+                systemCallsPerWrite(2000, "s", insert));
+}
+
 }  // namespace
 
 #if defined(TARVEX_GOOGLE_BENCHMARK)
@@ -277,6 +328,7 @@ int main(int argc, char** argv) {
     bench::registerWorkloads(workloads, [] { setting(); });
     const int status = bench::runWithRatios(argc, argv, ratios);
     printSystemCallsPerLine();
+    printSystemCallsPerWrite();
     return status;
 }
 
@@ -287,6 +339,7 @@ int main(int argc, char** argv) {
     setting();
     bench::printRatios(ratios, bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     printSystemCallsPerLine();
+    printSystemCallsPerWrite();
     return 0;
 }
 

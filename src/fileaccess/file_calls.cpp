@@ -127,7 +127,10 @@ bool extendSystem(FileHandle file, uint64_t size) {
     ++writeSideSystemCalls;
     const bool ok = platform::reserveSize(file, size).ok;
     if (facts) {
-        facts->sizeKnown = false;
+        // A length known to be shorter is now `size`.
+        const bool grew = ok && facts->sizeKnown && facts->size <= size;
+        facts->size = size;
+        facts->sizeKnown = grew;
         facts->reserved = 0;
     }
     return ok;

@@ -3,10 +3,12 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "file_helpers.h"
 #include "file_size_limit.h"
+#include "fileaccess/file_calls.h"
 #include "fileaccess/file_pointer.h"
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
@@ -312,7 +314,53 @@ TEST_F(FilePointer, NoFileFailsEverywhere) {
     endFile(noFile);
 }
 
+// Appending to a file a script holds costs one system write a call: its
+// pointer and length are known, and storage is reserved ahead of its end,
+// which its length never shows.
+TEST_F(FilePointer, AppendsToAHeldFileAreOneSystemCallEach) {
+    writeFileBytes(path("held.txt"), "first\n");
+    const FileHandle file = openScriptFile(path("held.txt").c_str(), "w");
+    ASSERT_NE(file, noFile);
+    ASSERT_TRUE(seekFrom(file, 0, "e"));
+    const uint64_t before = readSideSystemCalls + writeSideSystemCalls;
+    std::string expected = "first\n";
+    constexpr int lines = 2000;
+    for (int i = 0; i < lines; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        ASSERT_TRUE(writeBlock(file, line.data(), static_cast<uint32_t>(line.size()), writePlain));
+        expected += line;
+    }
+    EXPECT_LE(static_cast<double>(readSideSystemCalls + writeSideSystemCalls - before) / lines, 1.05);
 #if !defined(_WIN32)
+    EXPECT_EQ(std::filesystem::file_size(path("held.txt")), expected.size());
+#endif
+    EXPECT_EQ(currentPosition(file), expected.size());
+    closeScriptFile(file);
+    EXPECT_EQ(content("held.txt"), expected);
+}
+
+#if !defined(_WIN32)
+// A held file reserves ahead of its end, but a write that would pass the
+// file-size limit still fails before a byte changes, and one up to the
+// limit goes through.
+TEST_F(FilePointer, AHeldFileMeetsTheSizeLimitBeforeAByteChanges) {
+    const std::string old(1000, 'o');
+    writeFileBytes(path("limit.txt"), old);
+    const std::string name = path("limit.txt");
+    const int status = testing::withFileSizeLimit(1010, [&] {
+        const FileHandle file = openScriptFile(name.c_str(), "w");
+        if (file == noFile) return 2;
+        const bool appended = seekFrom(file, 0, "e") && writeBlock(file, "12345", 5, writePlain);
+        const bool refused = seekFrom(file, 1000, "s") && !writeBlock(file, "abcdefghijklmnop", 16, writePlain) &&
+                             currentPosition(file) == 1000;
+        const bool upToTheLimit = writeBlock(file, "ABCDEFGHIJ", 10, writePlain);
+        closeScriptFile(file);
+        return !appended ? 3 : !refused ? 4 : !upToTheLimit ? 5 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(content("limit.txt"), old + "ABCDEFGHIJ");
+}
+
 // An insert that would pass the file-size limit fails before it moves a
 // byte: the old content stays whole.
 TEST_F(FilePointer, AFailedInsertLeavesTheOldContentWhole) {

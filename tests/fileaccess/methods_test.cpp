@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_helpers.h"
+#include "fileaccess/read_ahead.h"
 #include "host/xtra_state.h"
 #include "methods/method_list.h"
 #include "test_host.h"
@@ -137,6 +138,35 @@ TEST_F(Methods, LinesAndChunksWithoutMemoryGiveSixAndKeepThePointer) {
         EXPECT_EQ(read(), c.expected);
         EXPECT_EQ(lastResult(), resultOk);
     }
+}
+
+// A line longer than the read-ahead buffer is gathered in host memory as it
+// is scanned. An allocation that fails on the way gives 6 with the pointer
+// at the line's start, and the same call then reads the line whole.
+TEST_F(Methods, ALineLongerThanTheBufferIsGatheredAsItIsRead) {
+    setReadAheadCapacity(64);
+    std::string line;
+    for (int i = 0; i < 1000; ++i) line += static_cast<char>('a' + i % 26);
+    const int32_t file = open("head\r\n" + line + "\r\nnext");
+    EXPECT_EQ(textOf(tvReadLine, {integer(file)}), "head");
+    for (uint32_t n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        const uint32_t counted = host().allocationCount();
+        host().failAllocation(n);
+        const std::string got = textOf(tvReadLine, {integer(file)});
+        const bool met = host().allocationCount() - counted >= n;
+        host().failAllocation(0);
+        if (!met) {
+            EXPECT_EQ(got, line);
+            break;
+        }
+        EXPECT_EQ(got, "");
+        EXPECT_EQ(lastResult(), resultOutOfMemory);
+        EXPECT_EQ(pointer(file), 6);
+    }
+    EXPECT_EQ(pointer(file), 1008);
+    EXPECT_EQ(textOf(tvReadLine, {integer(file)}), "next");
+    setReadAheadCapacity(0);
 }
 
 TEST_F(Methods, WriteAndInsertLinesInEachStyle) {

@@ -169,23 +169,18 @@ bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position) {
     return true;
 }
 
-Window::Window(FileHandle file, uint32_t least) : file_(file), ahead_(nullptr), onStack_{} {
-    ReadAhead* own = readAhead(file);
-    if (own && own->capacity >= least) {
-        ahead_ = own;
-        return;
-    }
-    if (own && !settle(file, *own)) return;
+void Window::takeStack() {
+    ReadAhead* own = ahead_;
+    ahead_ = nullptr;
+    if (own && !settle(file_, *own)) return;
+    onStack_ = ReadAhead{};
     onStack_.bytes = bytes_;
     onStack_.capacity = stackWindowBytes;
     onStack_.held = true;
     ahead_ = &onStack_;
 }
 
-Window::~Window() { done(); }
-
-bool Window::done() {
-    if (ahead_ != &onStack_ || !onStack_.held) return true;
+bool Window::settleOnStack() {
     // A move the system refuses is tried once more.
     return settle(file_, onStack_) || settle(file_, onStack_);
 }

@@ -79,16 +79,21 @@ constexpr uint32_t stackWindowBytes = 65536;
 // the stack; false when its pointer could not be placed, as the script's.
 class Window {
 public:
-    Window(FileHandle file, uint32_t least);
-    ~Window();
+    Window(FileHandle file, uint32_t least) : file_(file), ahead_(readAhead(file)) {
+        if (!ahead_ || ahead_->capacity < least) takeStack();
+    }
+    ~Window() { done(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     bool ready() const { return ahead_ != nullptr; }
     ReadAhead& operator*() const { return *ahead_; }
     ReadAhead* operator->() const { return ahead_; }
-    bool done();
+    bool done() { return ahead_ != &onStack_ || !onStack_.held || settleOnStack(); }
 
 private:
+    void takeStack();
+    bool settleOnStack();
+
     FileHandle file_;
     ReadAhead* ahead_;
     ReadAhead onStack_;

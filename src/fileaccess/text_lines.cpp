@@ -87,7 +87,9 @@ public:
     LongLine() = default;
     LongLine(const LongLine&) = delete;
     LongLine& operator=(const LongLine&) = delete;
-    ~LongLine() { host::freeMemory(text_); }
+    ~LongLine() {
+        if (text_) host::freeMemory(text_);
+    }
     uint64_t length() const { return length_; }
 
     // False without memory (or past what a text can hold); nothing changed then.
@@ -131,7 +133,7 @@ private:
 // The line from the cursor to `end` (with what `before` holds of it) is the
 // result, and the pointer goes to `behind`. Without memory for it, or when
 // the pointer cannot be placed, the pointer goes back to the line's start.
-char* takeLine(Window& window, FileHandle file, LongLine& before, uint32_t end, uint32_t behind) {
+inline char* takeLine(Window& window, FileHandle file, LongLine& before, uint32_t end, uint32_t behind) {
     ReadAhead& w = *window;
     const int64_t start = int64_t{w.cursor} - static_cast<int64_t>(before.length());
     char* line = before.finish(w.bytes + w.cursor, end - w.cursor);

@@ -30,6 +30,24 @@ bool moved(FileFacts* facts, bool ok, uint64_t at) {
     return ok;
 }
 
+// A fact of the file when it is known, else what `ask` gets from the system,
+// kept for next time.
+template <typename Ask>
+bool knownOrAsked(FileHandle file, uint64_t FileFacts::*fact, bool FileFacts::*known, uint64_t& value, Ask ask) {
+    FileFacts* facts = factsOf(file);
+    if (facts && facts->*known) {
+        value = facts->*fact;
+        return true;
+    }
+    ++readSideSystemCalls;
+    if (!ask(value)) return false;
+    if (facts) {
+        facts->*fact = value;
+        facts->*known = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool moveTo(FileHandle file, uint64_t position) {
@@ -56,29 +74,14 @@ bool moveBy(FileHandle file, int64_t distance) {
 }
 
 bool systemPosition(FileHandle file, uint64_t& position) {
-    FileFacts* facts = factsOf(file);
-    if (facts && facts->positionKnown) {
-        position = facts->position;
-        return true;
-    }
-    ++readSideSystemCalls;
-    const bool ok = platform::seekHandle(file, 0, platform::Origin::current, position).ok;
-    return moved(facts, ok, position);
+    return knownOrAsked(file, &FileFacts::position, &FileFacts::positionKnown, position, [file](uint64_t& at) {
+        return platform::seekHandle(file, 0, platform::Origin::current, at).ok;
+    });
 }
 
 bool systemSize(FileHandle file, uint64_t& size) {
-    FileFacts* facts = factsOf(file);
-    if (facts && facts->sizeKnown) {
-        size = facts->size;
-        return true;
-    }
-    ++readSideSystemCalls;
-    if (!platform::handleSize(file, size).ok) return false;
-    if (facts) {
-        facts->size = size;
-        facts->sizeKnown = true;
-    }
-    return true;
+    return knownOrAsked(file, &FileFacts::size, &FileFacts::sizeKnown, size,
+                        [file](uint64_t& bytes) { return platform::handleSize(file, bytes).ok; });
 }
 
 bool readSystem(FileHandle file, void* buffer, uint32_t count, uint32_t& got) {

@@ -1,4 +1,4 @@
-// Large blocks from the system: mmap, mremap and huge pages on Linux;
+// Large blocks from the system: mmap and mremap on Linux;
 // reserved address space that grows in place on Win32; the C library
 // elsewhere.
 #include "memory/system_blocks.h"
@@ -62,10 +62,11 @@ void* reserveAndCommit(size_t bytes, size_t room) {
 void* systemAllocate(size_t bytes, size_t room) {
 #if defined(__linux__)
     (void)room;
+    // No huge-page advice: where the system compacts memory to honour it, the
+    // first faults of a fresh process wait for that, and a process that
+    // reads one large file loses more there than the fewer faults gain.
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    madvise(block, bytes, MADV_HUGEPAGE);
-    return block;
+    return block == MAP_FAILED ? nullptr : block;
 #elif defined(_WIN32)
     return reserveAndCommit(bytes, room);
 #else

@@ -1,16 +1,15 @@
-// Large blocks straight from the system: mapped pages (advised as huge pages
-// on Linux), or reserved address space on Win32 that a block grows into in
-// place; and the blocks of a growing array, which come from the C library
-// while small and from the system once large.
+// Large blocks straight from the system: mapped pages on Linux, or reserved
+// address space on Win32 that a block grows into in place; and the blocks of
+// a growing array, which come from the C library while small and from the
+// system once large.
 #pragma once
 
 #include <cstddef>
 
 namespace tarvex::standalone {
 
-// Blocks of this size and more come straight from the system, in huge pages
-// where it offers them: a whole file read into one text then costs a few page
-// faults rather than one for every 4 KiB.
+// Blocks of this size and more come straight from the system, which can
+// grow them in place and gives their pages back when they go.
 constexpr size_t systemBytes = size_t{4} << 20;
 
 // A zero-filled block from the system, or null. On Win32 a block that is to

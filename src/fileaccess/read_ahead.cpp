@@ -169,20 +169,9 @@ bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position) {
     return true;
 }
 
-void Window::takeStack() {
-    ReadAhead* own = ahead_;
-    ahead_ = nullptr;
-    if (own && !settle(file_, *own)) return;
-    onStack_ = ReadAhead{};
-    onStack_.bytes = bytes_;
-    onStack_.capacity = stackWindowBytes;
-    onStack_.held = true;
-    ahead_ = &onStack_;
-}
-
 bool Window::settleOnStack() {
     // A move the system refuses is tried once more.
-    return settle(file_, onStack_) || settle(file_, onStack_);
+    return settle(file_, *ahead_) || settle(file_, *ahead_);
 }
 
 void setReadAheadCapacity(uint32_t capacity) {

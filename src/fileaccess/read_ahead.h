@@ -72,33 +72,58 @@ bool aheadPosition(ReadAhead& ahead, FileHandle file, uint64_t& position);
 // The bytes of a window on the stack: as large as the usual buffer.
 constexpr uint32_t stackWindowBytes = 65536;
 
-// The window an operation reads through: the file's own buffer when it has
-// one of at least `least` bytes, else one on the stack with the same fields
-// (the file's buffer, if any, settled first). Check `ready` before use: a
-// buffer that could not be settled leaves none. `done` settles a window on
-// the stack; false when its pointer could not be placed, as the script's.
+// The window an operation reads through: the file's own buffer, or one on
+// the stack with the same fields. Check `ready` before use: a buffer that
+// could not be settled leaves none. `done` settles a window on the stack
+// (the file's own stays held); false when its pointer could not be placed
+// as the script's.
 class Window {
 public:
-    Window(FileHandle file, uint32_t least) : file_(file), ahead_(readAhead(file)) {
-        if (!ahead_ || ahead_->capacity < least) takeStack();
-    }
+    Window(FileHandle file, ReadAhead* ahead, bool onStack) : file_(file), ahead_(ahead), onStack_(onStack) {}
     ~Window() { done(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     bool ready() const { return ahead_ != nullptr; }
     ReadAhead& operator*() const { return *ahead_; }
-    ReadAhead* operator->() const { return ahead_; }
-    bool done() { return ahead_ != &onStack_ || !onStack_.held || settleOnStack(); }
+    bool done() { return !onStack_ || !ahead_->held || settleOnStack(); }
 
 private:
-    void takeStack();
     bool settleOnStack();
 
     FileHandle file_;
     ReadAhead* ahead_;
-    ReadAhead onStack_;
-    alignas(64) unsigned char bytes_[stackWindowBytes];
+    bool onStack_;
 };
+
+// Runs `read(window)` on a window on the stack, the file's own buffer (if
+// any) settled first. A frame of its own, so that reads the file's buffer
+// serves do not pay for the stack's bytes.
+template <typename Read>
+[[gnu::noinline]] auto readOnTheStack(FileHandle file, ReadAhead* own, Read read) {
+    if (own && !settle(file, *own)) {
+        Window none(file, nullptr, false);
+        return read(none);
+    }
+    alignas(64) unsigned char bytes[stackWindowBytes];
+    ReadAhead onStack{};
+    onStack.bytes = bytes;
+    onStack.capacity = stackWindowBytes;
+    onStack.held = true;
+    Window window(file, &onStack, true);
+    return read(window);
+}
+
+// Runs `read(window)` on the file's own buffer when it has one of at least
+// `least` bytes, else on one on the stack.
+template <typename Read>
+auto readThroughWindow(FileHandle file, uint32_t least, Read read) {
+    ReadAhead* own = readAhead(file);
+    if (own && own->capacity >= least) {
+        Window window(file, own, false);
+        return read(window);
+    }
+    return readOnTheStack(file, own, read);
+}
 
 // The capacity of buffers taken up from now on; 0 restores the usual one.
 // Tests make it small to meet its edges with small files.

@@ -135,10 +135,9 @@ private:
 // the pointer cannot be placed, the pointer goes back to the line's start.
 inline char* takeLine(Window& window, FileHandle file, LongLine& before, uint32_t end, uint32_t behind) {
     ReadAhead& w = *window;
-    const int64_t start = int64_t{w.cursor} - static_cast<int64_t>(before.length());
     char* line = before.finish(w.bytes + w.cursor, end - w.cursor);
     if (!line) {
-        placeAt(w, file, start);
+        placeAt(w, file, int64_t{w.cursor} - static_cast<int64_t>(before.length()));
         window.done();
         return outOfMemory();
     }
@@ -179,11 +178,12 @@ bool writeLine(FileHandle file, const char* text, uint32_t flags) {
     return writeBlock(file, line.get(), total, flags);
 }
 
+namespace {
+
 // The line needs its line end and the byte behind it in the window (or the
 // end of the file known); the bytes before the line go to make room for
 // more, and a line that fills the window moves on into host memory.
-char* readLine(FileHandle file) {
-    Window window(file, 0);
+char* lineFrom(Window& window, FileHandle file) {
     if (!window.ready()) return finish(nullptr);
     ReadAhead& w = *window;
     LongLine before;
@@ -226,16 +226,12 @@ char* readLine(FileHandle file) {
     }
 }
 
-char* readChunk(FileHandle file, const char* chunk) {
-    const size_t length = std::strlen(chunk);
-    if (length > searchLimit) return finish(nullptr);
-    if (length == 0) {
-        char* empty = newText(nullptr, 0);
-        return empty ? finish(empty) : outOfMemory();
-    }
-    const Needle needle(chunk, static_cast<uint32_t>(length));
-    Window window(file, static_cast<uint32_t>(2 * length));
+// The text before the chunk, taken from the window while the window still
+// holds it, else read again once the chunk is found.
+char* chunkFrom(Window& window, FileHandle file, const Needle& needle) {
     if (!window.ready()) return finish(nullptr);
+    const uint32_t length = needle.length();
+
     ReadAhead& w = *window;
     const WindowSearch search = searchWindow(w, file, needle, true);
     if (!search.found) {
@@ -278,16 +274,39 @@ char* readChunk(FileHandle file, const char* chunk) {
     return finish(text.release());
 }
 
+// The pointer goes to the text found, or behind it with `after`.
+bool seekIn(Window& window, FileHandle file, const Needle& needle, bool after) {
+    if (!window.ready()) return false;
+    const WindowSearch search = searchWindow(*window, file, needle, false);
+    const bool placed = placeAt(*window, file, search.found ? search.at + (after ? needle.length() : 0) : search.start);
+    return window.done() && placed && search.found;
+}
+
+}  // namespace
+
+char* readLine(FileHandle file) {
+    return readThroughWindow(file, 0, [file](Window& window) { return lineFrom(window, file); });
+}
+
+char* readChunk(FileHandle file, const char* chunk) {
+    const size_t length = std::strlen(chunk);
+    if (length > searchLimit) return finish(nullptr);
+    if (length == 0) {
+        char* empty = newText(nullptr, 0);
+        return empty ? finish(empty) : outOfMemory();
+    }
+    const Needle needle(chunk, static_cast<uint32_t>(length));
+    return readThroughWindow(file, static_cast<uint32_t>(2 * length),
+                             [file, &needle](Window& window) { return chunkFrom(window, file, needle); });
+}
+
 bool seekText(FileHandle file, const char* text, bool after) {
     const size_t length = std::strlen(text);
     if (length > searchLimit) return false;
     if (length == 0) return true;
     const Needle needle(text, static_cast<uint32_t>(length));
-    Window window(file, static_cast<uint32_t>(2 * length));
-    if (!window.ready()) return false;
-    const WindowSearch search = searchWindow(*window, file, needle, false);
-    const bool placed = placeAt(*window, file, search.found ? search.at + (after ? length : 0) : search.start);
-    return window.done() && placed && search.found;
+    return readThroughWindow(file, static_cast<uint32_t>(2 * length),
+                             [file, &needle, after](Window& window) { return seekIn(window, file, needle, after); });
 }
 
 }  // namespace tarvex

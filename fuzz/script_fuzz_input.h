@@ -47,31 +47,30 @@ public:
         }
         return nullptr;
     }
-    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
-        if (number == 1001) {
+    HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result) override {
+        if (method.number == 1001) {
             result = host_.retain(arguments[0]);
             return tarvex::statusOk;
         }
-        if (number == 1002 || !xtra_) return tarvex::standalone::statusWrongType;
+        if (method.number == 1002 || !xtra_) return tarvex::standalone::statusWrongType;
         // A file name becomes "@/f" and its letters, digits, dots, dashes and
         // underscores: never a separator, a drive, a parent or another folder.
-        std::vector<ScriptValue> confined(arguments);
+        const ScriptValue given = arguments[0];
         ScriptValue replaced{};
-        for (const MethodInfo& m : xtra_->methods()) {
-            if (m.number != number || m.argumentNames.empty() || m.argumentNames[0] != "FileName") continue;
-            if (confined.empty()) break;
+        if (count > 0 && !method.argumentNames.empty() && method.argumentNames[0] == "FileName") {
             std::string name = "@/f";
-            if (host_.typeOf(confined[0]) == tarvex::typeString) {
-                for (char c : host_.textOf(confined[0])) {
+            if (host_.typeOf(given) == tarvex::typeString) {
+                for (char c : host_.textOf(given)) {
                     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                        c == '.' || c == '-' || c == '_';
                     if (plain && name.size() < 40) name += c;
                 }
             }
             replaced = host_.makeString(name);
-            confined[0] = replaced;
+            arguments[0] = replaced;
         }
-        const HostStatus status = xtra_->call(number, confined, result);
+        const HostStatus status = xtra_->call(method, arguments, count, result);
+        arguments[0] = given;
         host_.release(replaced);
         return status;
     }

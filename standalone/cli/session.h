@@ -34,8 +34,8 @@ class XtraMethods : public lingo::ScriptMethods {
 public:
     explicit XtraMethods(LoadedXtra& xtra) : xtra_(xtra) {}
     const MethodInfo* find(const std::string& name) const override { return xtra_.find(name); }
-    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
-        return xtra_.call(number, arguments, result);
+    HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result) override {
+        return xtra_.call(method, arguments, count, result);
     }
     std::vector<std::string> names() const override;
 

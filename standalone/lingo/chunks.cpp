@@ -11,8 +11,6 @@
 
 namespace tarvex::lingo {
 
-using Value = Interpreter::Value;
-
 std::vector<Span> chunksOf(const std::string& text, const std::string& kind, char delimiter) {
     std::vector<Span> spans;
     const size_t n = text.size();
@@ -60,11 +58,11 @@ bool chunkSpan(const std::string& text, Span within, const std::string& kind, ch
 // --- Chunk expressions.
 
 Value Interpreter::chunk(const Expr& e) {
-    const std::string text = textOf(evaluate(*e.operands.back()).get());
+    const std::string text = textOf(evaluate(*e.operands.back()));
     const char delimiter = itemDelimiter_[0];
     if (e.kind == ExprKind::chunkCount) {
         const size_t count = chunksOf(text, e.key, delimiter).size();
-        return Value(host_, host_.makeInteger(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX))));
+        return Value::integer(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
     }
     if (e.kind == ExprKind::lastChunk) {
         const std::vector<Span> spans = chunksOf(text, e.key, delimiter);
@@ -74,7 +72,7 @@ Value Interpreter::chunk(const Expr& e) {
     auto bound = [&](const Expr& b) {
         const Value v = evaluate(b);
         bool isFloat = false;
-        const double n = numberOf(v.get(), isFloat);
+        const double n = numberOf(v, isFloat);
         if (std::isnan(n)) return int64_t{0};
         return static_cast<int64_t>(std::clamp(std::round(n), -1.0, 4294967296.0));
     };
@@ -96,8 +94,8 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
         chunks.push_back(root);
         root = root->operands.back().get();
     }
-    const ScriptValue* existing = variable(root->key);
-    text = existing ? textOf(*existing) : std::string();
+    const Value& existing = variable(root->bound);
+    text = existing.isAbsent() ? std::string() : textOf(existing);
     const char delimiter = itemDelimiter_[0];
     span = {0, text.size()};
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
@@ -107,10 +105,10 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
         int64_t first = count, last = count;
         if (c.kind == ExprKind::chunk) {
             bool isFloat = false;
-            const double firstNumber = numberOf(evaluate(*c.operands[0]).get(), isFloat);
-            const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]).get(), isFloat) : firstNumber;
+            const double firstNumber = numberOf(evaluate(*c.operands[0]), isFloat);
+            const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]), isFloat) : firstNumber;
             if (!(firstNumber >= 1 && firstNumber <= 1e6) || !(lastNumber >= -1e9 && lastNumber <= 1e9))
-                throw ScriptError{c.key + " " + textOf(evaluate(*c.operands[0]).get()) + " is out of range"};
+                throw ScriptError{c.key + " " + textOf(evaluate(*c.operands[0])) + " is out of range"};
             first = static_cast<int64_t>(firstNumber);
             last = static_cast<int64_t>(lastNumber);
         }
@@ -141,10 +139,24 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
 void Interpreter::putInto(const Stmt& s) {
     Value value = evaluate(*s.value);
     if (s.target->kind == ExprKind::name && s.op == "into") {
-        setVariable(s.target->key, value.release());
+        variable(s.target->bound) = std::move(value);
         return;
     }
-    const std::string piece = textOf(value.get());
+    const std::string piece = textOf(value);
+    // put x after s, where s alone holds its text: appended where it lies.
+    if (s.target->kind == ExprKind::name && s.op == "after") {
+        Value& slot = variable(s.target->bound);
+        if (slot.isText()) {
+            const size_t length = host_.textView(slot.host()).size();
+            if (length + piece.size() > limits_.maxTextBytes)
+                throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+            ScriptValue text = slot.host();
+            if (host_.appendInPlace(text, piece)) {
+                slot.moved(text);
+                return;
+            }
+        }
+    }
     std::string text;
     Span span;
     const Expr* root = nullptr;
@@ -156,8 +168,7 @@ void Interpreter::putInto(const Stmt& s) {
         result = text.substr(0, span.end) + piece + text.substr(span.end);
     else
         result = text.substr(0, span.start) + piece + text.substr(span.start);
-    Value made = makeText(std::move(result));
-    setVariable(root->key, made.release());
+    variable(root->bound) = makeText(result);
 }
 
 // delete CHUNK of VARIABLE: the chunk goes, and for an item, a line or a
@@ -187,8 +198,7 @@ void Interpreter::deleteChunk(const Stmt& s) {
         if (span.end == text.size() || end == span.end)
             while (span.start > 0 && space(text[span.start - 1])) --span.start;
     }
-    Value made = makeText(text.substr(0, span.start) + text.substr(span.end));
-    setVariable(root->key, made.release());
+    variable(root->bound) = makeText(text.substr(0, span.start) + text.substr(span.end));
 }
 
 }  // namespace tarvex::lingo

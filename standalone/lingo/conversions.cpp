@@ -1,28 +1,80 @@
 // What values mean to the language: as texts, numbers and truth, equality
-// and order, and the literal form `put` prints.
+// and order, and the literal form `put` prints. Lists are compared and
+// printed by the host's own walks, with the language's rules for the values
+// in them and the run's limits.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "host/ascii_case.h"
 #include "interpreter.h"
 #include "values.h"
 
 namespace tarvex::lingo {
 
-using Value = Interpreter::Value;
+namespace {
 
-Value Interpreter::makeText(std::string text) {
-    if (text.size() > limits_.maxTextBytes)
-        throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
-    return Value(host_, host_.makeString(text));
+using standalone::ValueStore;
+
+// Texts compare ignoring letter case, byte by byte.
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
 }
 
-std::string Interpreter::textOf(ScriptValue value) {
-    switch (host_.typeOf(value)) {
+// `=` for two values that are not both lists of one kind and count: numbers
+// by value, texts ignoring case, a text that reads as a number equal to that
+// number, symbols by name, void to void.
+bool scalarsEqual(int32_t ta, double na, std::string_view ta_text, Symbol sa, int32_t tb, double nb,
+                  std::string_view tb_text, Symbol sb) {
+    const bool numberA = ta == typeInteger || ta == typeFloat;
+    const bool numberB = tb == typeInteger || tb == typeFloat;
+    if (numberA && numberB) return na == nb;
+    if (ta == typeString && tb == typeString) return equalIgnoringCase(ta_text, tb_text);
+    if ((ta == typeString && numberB) || (numberA && tb == typeString)) {
+        double n = 0.0;
+        bool isFloat = false;
+        if (!parseNumber(std::string(ta == typeString ? ta_text : tb_text), n, isFloat)) return false;
+        return n == (ta == typeString ? nb : na);
+    }
+    if (ta != tb) return false;
+    if (ta == typeVoid) return true;
+    if (ta == typeSymbol) return sa == sb;
+    return false;
+}
+
+bool hostScalarsEqual(const void*, const ValueStore& store, ScriptValue a, ScriptValue b) {
+    const int32_t ta = store.typeOf(a);
+    const int32_t tb = store.typeOf(b);
+    return scalarsEqual(ta, store.floatOf(a), store.textView(a), store.symbolOf(a), tb, store.floatOf(b),
+                        store.textView(b), store.symbolOf(b));
+}
+
+ValueStore::WalkLimits walkLimits(const RunLimits& limits) {
+    ValueStore::WalkLimits walk;
+    walk.maxDepth = static_cast<size_t>(std::max(limits.maxNesting, 0));
+    walk.maxItems = limits.maxCompareItems;
+    walk.maxBytes = limits.maxTextBytes;
+    return walk;
+}
+
+}  // namespace
+
+Value Interpreter::makeText(std::string_view text) {
+    if (text.size() > limits_.maxTextBytes)
+        throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+    return Value::adopt(host_, host_.makeString(std::string(text)));
+}
+
+std::string Interpreter::textOf(const Value& value) {
+    switch (value.type()) {
         case typeString:
+            return std::string(host_.textView(value.host()));
         case typeSymbol:
-            return host_.textOf(value);
+            return host_.symbolName(value.asSymbol());
         case typeVoid:
             return {};
         default:
@@ -30,82 +82,58 @@ std::string Interpreter::textOf(ScriptValue value) {
     }
 }
 
-double Interpreter::numberOf(ScriptValue value, bool& isFloat) {
-    const int32_t type = host_.typeOf(value);
-    isFloat = type == typeFloat;
-    if (type == typeInteger) return host_.integerOf(value);
-    if (type == typeFloat) return host_.floatOf(value);
+double Interpreter::numberOf(const Value& value, bool& isFloat) {
+    isFloat = value.kind() == Value::Kind::number;
+    if (value.isNumber()) return value.asNumber();
     double n = 0.0;
-    if (type == typeString && parseNumber(host_.textOf(value), n, isFloat)) return n;
+    if (value.isText() && parseNumber(std::string(host_.textView(value.host())), n, isFloat)) return n;
     throw ScriptError{"expected a number, found " + shortLiteral(value)};
 }
 
-bool Interpreter::truth(ScriptValue value) {
-    const int32_t type = host_.typeOf(value);
-    if (type == typeVoid) return false;
-    if (type == typeInteger || type == typeFloat || type == typeString) {
+bool Interpreter::truth(const Value& value) {
+    if (value.kind() == Value::Kind::integer) return value.asInteger() != 0;
+    if (value.type() == typeVoid) return false;
+    if (value.isNumber()) return value.asNumber() != 0.0;
+    if (value.isText()) {
         double n = 0.0;
         bool isFloat = false;
-        if (type != typeString) return numberOf(value, isFloat) != 0.0;
-        if (parseNumber(host_.textOf(value), n, isFloat)) return n != 0.0;
+        if (parseNumber(std::string(host_.textView(value.host())), n, isFloat)) return n != 0.0;
     }
     throw ScriptError{"expected TRUE or FALSE, found " + shortLiteral(value)};
 }
 
-bool Interpreter::equal(ScriptValue a, ScriptValue b) {
-    uint64_t budget = limits_.maxCompareItems;
-    return equalWithin(a, b, 0, budget);
+bool Interpreter::equal(const Value& a, const Value& b) {
+    if (!a.isList() || !b.isList()) {
+        auto text = [&](const Value& v) { return v.isText() ? host_.textView(v.host()) : std::string_view(); };
+        const Symbol none = -1;
+        return scalarsEqual(a.type(), a.isNumber() ? a.asNumber() : 0.0, text(a),
+                            a.type() == typeSymbol ? a.asSymbol() : none, b.type(), b.isNumber() ? b.asNumber() : 0.0,
+                            text(b), b.type() == typeSymbol ? b.asSymbol() : none);
+    }
+    ValueStore::WalkFault fault = ValueStore::WalkFault::none;
+    const bool same = host_.equal(a.host(), b.host(), hostScalarsEqual, nullptr, walkLimits(limits_), fault);
+    if (fault == ValueStore::WalkFault::tooDeep) throw ScriptError{"lists nested too deeply to compare"};
+    if (fault == ValueStore::WalkFault::tooLarge) throw ScriptError{"lists too large to compare"};
+    return same;
 }
 
-bool Interpreter::equalWithin(ScriptValue a, ScriptValue b, int depth, uint64_t& budget) {
-    // The same value, a list that holds itself included, equals itself.
-    if (sameValue(a, b)) return true;
-    if (depth > limits_.maxNesting) throw ScriptError{"lists nested too deeply to compare"};
-    if (budget-- == 0) throw ScriptError{"lists too large to compare"};
-    const int32_t ta = host_.typeOf(a);
-    const int32_t tb = host_.typeOf(b);
-    const bool numberA = ta == typeInteger || ta == typeFloat;
-    const bool numberB = tb == typeInteger || tb == typeFloat;
-    if (numberA && numberB) return host_.floatOf(a) == host_.floatOf(b);
-    if (ta == typeString && tb == typeString) return foldCase(host_.textOf(a)) == foldCase(host_.textOf(b));
-    if ((ta == typeString && numberB) || (numberA && tb == typeString)) {
-        // A text that reads as a number equals that number.
-        double n = 0.0;
-        bool isFloat = false;
-        if (!parseNumber(host_.textOf(ta == typeString ? a : b), n, isFloat)) return false;
-        return n == host_.floatOf(ta == typeString ? b : a);
-    }
-    if (ta != tb) return false;
-    if (ta == typeVoid) return true;
-    if (ta == typeSymbol) return host_.symbolOf(a) == host_.symbolOf(b);
-    if (ta != typeList && ta != typePropertyList) return false;
-    const int32_t count = host_.countOf(a);
-    if (count != host_.countOf(b)) return false;
-    for (int32_t i = 1; i <= count; ++i) {
-        if (ta == typePropertyList && !equalWithin(host_.nameAt(a, i), host_.nameAt(b, i), depth + 1, budget))
-            return false;
-        if (!equalWithin(host_.itemAt(a, i), host_.itemAt(b, i), depth + 1, budget)) return false;
-    }
-    return true;
-}
-
-int Interpreter::compare(ScriptValue a, ScriptValue b) {
-    const int32_t ta = host_.typeOf(a);
-    const int32_t tb = host_.typeOf(b);
+int Interpreter::compare(const Value& a, const Value& b) {
+    const int32_t ta = a.type();
+    const int32_t tb = b.type();
     double x = 0.0, y = 0.0;
     bool isFloat = false;
     const bool numberA =
-        ta == typeInteger || ta == typeFloat || (ta == typeString && parseNumber(host_.textOf(a), x, isFloat));
+        a.isNumber() || (ta == typeString && parseNumber(std::string(host_.textView(a.host())), x, isFloat));
     const bool numberB =
-        tb == typeInteger || tb == typeFloat || (tb == typeString && parseNumber(host_.textOf(b), y, isFloat));
+        b.isNumber() || (tb == typeString && parseNumber(std::string(host_.textView(b.host())), y, isFloat));
     if (numberA && numberB && (ta != typeString || tb != typeString)) {
-        if (ta != typeString) x = host_.floatOf(a);
-        if (tb != typeString) y = host_.floatOf(b);
+        if (ta != typeString) x = a.asNumber();
+        if (tb != typeString) y = b.asNumber();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if ((ta == typeString || ta == typeSymbol) && (tb == typeString || tb == typeSymbol)) {
-        const std::string l = foldCase(host_.textOf(a));
-        const std::string r = foldCase(host_.textOf(b));
+        const std::string l = foldCase(textOf(a));
+        const std::string r = foldCase(textOf(b));
         return l < r ? -1 : (l > r ? 1 : 0);
     }
     throw ScriptError{"cannot compare " + shortLiteral(a) + " with " + shortLiteral(b)};
@@ -113,14 +141,32 @@ int Interpreter::compare(ScriptValue a, ScriptValue b) {
 
 // --- Printing.
 
-std::string Interpreter::literal(ScriptValue value) {
+std::string Interpreter::literal(const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::integer:
+            return std::to_string(value.asInteger());
+        case Value::Kind::number: {
+            char buffer[400];
+            std::snprintf(buffer, sizeof buffer, "%.4f", value.asNumber());
+            return buffer;
+        }
+        case Value::Kind::symbol:
+            return "#" + host_.symbolName(value.asSymbol());
+        case Value::Kind::host:
+            break;
+        default:
+            return "<Void>";
+    }
     std::string out;
-    std::vector<ScriptValue> open;
-    appendLiteral(value, out, open);
+    ValueStore::WalkFault fault = ValueStore::WalkFault::none;
+    if (!host_.literal(value.host(), out, walkLimits(limits_), fault)) {
+        if (fault == ValueStore::WalkFault::tooDeep) throw ScriptError{"lists nested too deeply to print"};
+        throw ScriptError{"the value is too large to print"};
+    }
     return out;
 }
 
-std::string Interpreter::shortLiteral(ScriptValue value) {
+std::string Interpreter::shortLiteral(const Value& value) {
     std::string shown;
     try {
         shown = literal(value);
@@ -129,38 +175,6 @@ std::string Interpreter::shortLiteral(ScriptValue value) {
     }
     if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
     return shown;
-}
-
-void Interpreter::appendLiteral(ScriptValue value, std::string& out, std::vector<ScriptValue>& open) {
-    if (out.size() > limits_.maxTextBytes) throw ScriptError{"the value is too large to print"};
-    const int32_t type = host_.typeOf(value);
-    if (type != typeList && type != typePropertyList) {
-        out += host_.literal(value);
-        return;
-    }
-    const int32_t count = host_.countOf(value);
-    if (type == typePropertyList && count == 0) {
-        out += "[:]";
-        return;
-    }
-    auto same = [&](ScriptValue v) { return sameValue(v, value); };
-    if (std::any_of(open.begin(), open.end(), same)) {
-        out += "[...]";
-        return;
-    }
-    if (static_cast<int>(open.size()) >= limits_.maxNesting) throw ScriptError{"lists nested too deeply to print"};
-    open.push_back(value);
-    out += '[';
-    for (int32_t i = 1; i <= count; ++i) {
-        if (i > 1) out += ", ";
-        if (type == typePropertyList) {
-            appendLiteral(host_.nameAt(value, i), out, open);
-            out += ": ";
-        }
-        appendLiteral(host_.itemAt(value, i), out, open);
-    }
-    out += ']';
-    open.pop_back();
 }
 
 }  // namespace tarvex::lingo

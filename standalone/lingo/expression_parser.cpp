@@ -59,7 +59,7 @@ private:
         e->operands.push_back(std::move(first));
         while (!op.empty()) {
             in_.take();
-            e->ops.push_back(op);
+            e->ops.push_back(operatorNamed(op));
             e->operands.push_back((this->*next)());
             op = isOp();
         }
@@ -108,15 +108,15 @@ private:
                 e->integer = std::numeric_limits<int32_t>::min();
                 return postfixOn(std::move(e));
             }
-            return negated("-", unary());
+            return negated(Op::negate, unary());
         }
         if (in_.isWord("not")) {
             in_.take();
-            return negated("not", unary());
+            return negated(Op::logicalNot, unary());
         }
         return postfixOn(primary());
     }
-    static ExprPtr negated(const char* op, ExprPtr operand) {
+    static ExprPtr negated(Op op, ExprPtr operand) {
         auto e = makeExpr(ExprKind::unary);
         e->op = op;
         e->operands.push_back(std::move(operand));
@@ -324,6 +324,66 @@ ExprPtr readOperand(Cursor& in) {
 }
 
 }  // namespace parsing
+
+Op operatorNamed(std::string_view text) {
+    static const struct {
+        const char* text;
+        Op op;
+    } names[] = {{"and", Op::logicalAnd},  {"or", Op::logicalOr},      {"&", Op::concat},
+                 {"&&", Op::concatSpace},  {"=", Op::equal},           {"<>", Op::notEqual},
+                 {"<", Op::less},          {">", Op::greater},         {"<=", Op::lessEqual},
+                 {">=", Op::greaterEqual}, {"contains", Op::contains}, {"starts", Op::starts},
+                 {"+", Op::add},           {"-", Op::subtract},        {"*", Op::multiply},
+                 {"/", Op::divide},        {"mod", Op::mod},           {"not", Op::logicalNot}};
+    for (const auto& n : names)
+        if (text == n.text) return n.op;
+    return Op::none;
+}
+
+const char* operatorText(Op op) {
+    switch (op) {
+        case Op::logicalAnd:
+            return "and";
+        case Op::logicalOr:
+            return "or";
+        case Op::concat:
+            return "&";
+        case Op::concatSpace:
+            return "&&";
+        case Op::equal:
+            return "=";
+        case Op::notEqual:
+            return "<>";
+        case Op::less:
+            return "<";
+        case Op::greater:
+            return ">";
+        case Op::lessEqual:
+            return "<=";
+        case Op::greaterEqual:
+            return ">=";
+        case Op::contains:
+            return "contains";
+        case Op::starts:
+            return "starts";
+        case Op::add:
+            return "+";
+        case Op::subtract:
+        case Op::negate:
+            return "-";
+        case Op::multiply:
+            return "*";
+        case Op::divide:
+            return "/";
+        case Op::mod:
+            return "mod";
+        case Op::logicalNot:
+            return "not";
+        case Op::none:
+            break;
+    }
+    return "";
+}
 
 ExprPtr parseExpression(std::string_view text) {
     try {

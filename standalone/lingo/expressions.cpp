@@ -1,5 +1,6 @@
 // Evaluating expressions: operator chains walked in a loop, indexing, names
-// after a dot, and calls of handlers, built-ins and the library's methods.
+// after a dot, and calls of handlers, built-ins and the library's methods
+// through what their call sites were bound to.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,61 +11,42 @@
 
 namespace tarvex::lingo {
 
-using Value = Interpreter::Value;
-
 Value Interpreter::evaluate(const Expr& e) {
     const Deeper deeper(*this);
     switch (e.kind) {
         case ExprKind::integer:
-            return Value(host_, host_.makeInteger(e.integer));
+            return Value::integer(e.integer);
         case ExprKind::number:
-            return Value(host_, host_.makeFloat(e.number));
+            return Value::number(e.number);
         case ExprKind::text:
             return makeText(e.text);
         case ExprKind::symbol:
-            return Value(host_, host_.makeSymbol(e.text));
+            return Value::symbol(host_.intern(e.text));
         case ExprKind::constant: {
             const std::string& k = e.key;
-            if (k == "true" || k == "false") return Value(host_, host_.makeInteger(k == "true" ? 1 : 0));
+            if (k == "true" || k == "false") return Value::boolean(k == "true");
             if (k == "empty") return makeText("");
             if (k == "return") return makeText("\r");
             if (k == "quote") return makeText("\"");
             if (k == "tab") return makeText("\t");
             if (k == "space") return makeText(" ");
-            return Value(host_, host_.makeVoid());
+            return Value();
         }
-        case ExprKind::name: {
-            if (const ScriptValue* found = variable(e.key)) return Value(host_, host_.retain(*found));
-            // A handler, a built-in or a method may be called without parentheses when it takes nothing.
-            const auto handler = handlers_.find(e.key);
-            if (handler != handlers_.end()) {
-                std::vector<Value> none;
-                return callHandler(*handler->second, none);
-            }
-            if (builtinTakesNothing(e.key)) {
-                std::vector<Value> none;
-                bool found = false;
-                return callBuiltin(e.text, e.key, none, found);
-            }
-            if (methods_) {
-                if (const standalone::MethodInfo* method = methods_->find(e.key)) return callMethod(*method, {});
-            }
-            if (!frames_.empty() && globals_.count(e.key))
-                throw ScriptError{"unknown name '" + e.text + "' in handler " + frames_.back()->handler->name +
-                                  ": it is a global there only after 'global " + e.text + "'"};
-            throw ScriptError{"unknown name '" + e.text + "'" + suggestion(e.key, true)};
-        }
+        case ExprKind::name:
+            return name(e);
         case ExprKind::list:
         case ExprKind::propertyList: {
             const bool plain = e.kind == ExprKind::list;
-            Value list(host_, plain ? host_.makeList() : host_.makePropertyList());
+            const Value list = Value::adopt(host_, plain ? host_.makeList() : host_.makePropertyList());
             for (size_t i = 0; i < e.operands.size(); i += plain ? 1 : 2) {
                 const Value item = evaluate(*e.operands[i]);
+                const Lent lentItem(host_, item);
                 if (plain) {
-                    host_.append(list.get(), item.get());
+                    host_.append(list.host(), lentItem.get());
                 } else {
                     const Value v = evaluate(*e.operands[i + 1]);
-                    host_.addProp(list.get(), item.get(), v.get());
+                    const Lent lentValue(host_, v);
+                    host_.addProp(list.host(), lentItem.get(), lentValue.get());
                 }
             }
             return list;
@@ -75,15 +57,19 @@ Value Interpreter::evaluate(const Expr& e) {
             return chain(e);
         case ExprKind::index:
             return index(e);
-        case ExprKind::call: {
-            std::vector<Value> arguments;
-            for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand));
-            return callByName(e.text, e.key, arguments);
-        }
+        case ExprKind::call:
         case ExprKind::dotCall: {
-            std::vector<Value> arguments;
-            for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand));
-            return callByName(e.text, e.key, arguments);
+            const size_t base = stack_.size();
+            try {
+                for (const auto& operand : e.operands) {
+                    Value v = evaluate(*operand);
+                    stack_.push_back(std::move(v));
+                }
+            } catch (...) {
+                stack_.resize(base);
+                throw;
+            }
+            return call(e, base, e.operands.size());
         }
         case ExprKind::dotName:
             return dotName(e);
@@ -94,191 +80,272 @@ Value Interpreter::evaluate(const Expr& e) {
         case ExprKind::theProperty:
             return makeText(itemDelimiter_);
     }
-    return Value(host_, host_.makeVoid());
+    return Value();
+}
+
+// A variable, or a handler, built-in or method named without parentheses
+// because it takes nothing.
+Value Interpreter::name(const Expr& e) {
+    const Value& found = variable(e.bound);
+    if (!found.isAbsent()) return found;
+    const Binding& b = e.bound;
+    if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, stack_.size(), 0);
+    if (b.builtin && b.builtin->least == 0) return callBuiltin(e.text, *b.builtin, stack_.size(), 0);
+    if (b.method) return callMethod(*b.method, stack_.size(), 0);
+    if (!frames_.empty()) {
+        const auto global = globalIndex_.find(e.key);
+        if (global != globalIndex_.end() && !globals_[global->second].isAbsent())
+            throw ScriptError{"unknown name '" + e.text + "' in handler " + frames_.back().handler->name +
+                              ": it is a global there only after 'global " + e.text + "'"};
+    }
+    throw ScriptError{"unknown name '" + e.text + "'" + suggestion(e.key, true)};
 }
 
 Value Interpreter::unary(const Expr& e) {
     const Value operand = evaluate(*e.operands[0]);
-    if (e.op == "not") return Value(host_, host_.makeInteger(truth(operand.get()) ? 0 : 1));
+    if (e.op == Op::logicalNot) return Value::boolean(!truth(operand));
+    if (operand.kind() == Value::Kind::integer)
+        return Value::integer(static_cast<int32_t>(-static_cast<int64_t>(operand.asInteger())));
     bool isFloat = false;
-    const double n = numberOf(operand.get(), isFloat);
-    if (isFloat) return Value(host_, host_.makeFloat(-n));
-    return Value(host_, host_.makeInteger(static_cast<int32_t>(-static_cast<int64_t>(n))));
+    const double n = numberOf(operand, isFloat);
+    if (isFloat) return Value::number(-n);
+    return Value::integer(static_cast<int32_t>(-static_cast<int64_t>(n)));
 }
 
 // A run of operators of one precedence, left to right, in a loop.
 Value Interpreter::chain(const Expr& e) {
     Value left = evaluate(*e.operands[0]);
     for (size_t i = 0; i < e.ops.size(); ++i) {
-        const std::string& op = e.ops[i];
+        const Op op = e.ops[i];
         const Expr& next = *e.operands[i + 1];
-        if (op == "and" || op == "or") {
+        if (op == Op::logicalAnd || op == Op::logicalOr) {
             // Short-circuit: the right side runs only when it decides.
-            const bool l = truth(left.get());
-            if (op == "and" ? !l : l) {
-                left = Value(host_, host_.makeInteger(l ? 1 : 0));
+            const bool l = truth(left);
+            if (op == Op::logicalAnd ? !l : l) {
+                left = Value::boolean(l);
                 continue;
             }
-            left = Value(host_, host_.makeInteger(truth(evaluate(next).get()) ? 1 : 0));
+            left = Value::boolean(truth(evaluate(next)));
             continue;
         }
         const Value right = evaluate(next);
-        left = apply(op, left.get(), right.get());
+        left = apply(op, left, right);
     }
     return left;
 }
 
-Value Interpreter::apply(const std::string& op, ScriptValue a, ScriptValue b) {
-    auto boolean = [&](bool v) { return Value(host_, host_.makeInteger(v ? 1 : 0)); };
-    if (op == "&" || op == "&&") {
-        std::string left = textOf(a);
-        const std::string right = textOf(b);
-        if (left.size() + right.size() + 1 > limits_.maxTextBytes)
-            throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
-        if (op == "&&") left += ' ';
-        return makeText(left + right);
+Value Interpreter::apply(Op op, const Value& a, const Value& b) {
+    if (a.kind() == Value::Kind::integer && b.kind() == Value::Kind::integer) {
+        // 32-bit integers wrap around, as in the host.
+        const int64_t i = a.asInteger();
+        const int64_t j = b.asInteger();
+        auto wrapped = [](int64_t r) {
+            return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
+        };
+        switch (op) {
+            case Op::add:
+                return wrapped(i + j);
+            case Op::subtract:
+                return wrapped(i - j);
+            case Op::multiply:
+                return wrapped(static_cast<int64_t>(static_cast<uint64_t>(i) * static_cast<uint64_t>(j)));
+            case Op::equal:
+                return Value::boolean(i == j);
+            case Op::notEqual:
+                return Value::boolean(i != j);
+            case Op::less:
+                return Value::boolean(i < j);
+            case Op::greater:
+                return Value::boolean(i > j);
+            case Op::lessEqual:
+                return Value::boolean(i <= j);
+            case Op::greaterEqual:
+                return Value::boolean(i >= j);
+            default:
+                break;
+        }
     }
-    if (op == "contains" || op == "starts") {
-        const std::string text = foldCase(textOf(a));
-        const std::string part = foldCase(textOf(b));
-        return boolean(op == "contains" ? text.find(part) != std::string::npos : text.rfind(part, 0) == 0);
-    }
-    if (op == "=" || op == "<>") return boolean(equal(a, b) == (op == "="));
-    if (op == "<" || op == ">" || op == "<=" || op == ">=") {
-        const int c = compare(a, b);
-        return boolean(op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0);
+    switch (op) {
+        case Op::concat:
+        case Op::concatSpace: {
+            std::string left = textOf(a);
+            const std::string right = textOf(b);
+            if (left.size() + right.size() + 1 > limits_.maxTextBytes)
+                throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+            if (op == Op::concatSpace) left += ' ';
+            left += right;
+            return makeText(left);
+        }
+        case Op::contains:
+        case Op::starts: {
+            const std::string text = foldCase(textOf(a));
+            const std::string part = foldCase(textOf(b));
+            return Value::boolean(op == Op::contains ? text.find(part) != std::string::npos : text.rfind(part, 0) == 0);
+        }
+        case Op::equal:
+        case Op::notEqual:
+            return Value::boolean(equal(a, b) == (op == Op::equal));
+        case Op::less:
+        case Op::greater:
+        case Op::lessEqual:
+        case Op::greaterEqual: {
+            const int c = compare(a, b);
+            return Value::boolean(op == Op::less        ? c < 0
+                                  : op == Op::greater   ? c > 0
+                                  : op == Op::lessEqual ? c <= 0
+                                                        : c >= 0);
+        }
+        default:
+            break;
     }
     bool leftFloat = false, rightFloat = false;
     const double x = numberOf(a, leftFloat);
     const double y = numberOf(b, rightFloat);
-    if ((op == "/" || op == "mod") && y == 0.0) throw ScriptError{"division by zero"};
+    if ((op == Op::divide || op == Op::mod) && y == 0.0) throw ScriptError{"division by zero"};
     if (leftFloat || rightFloat) {
-        double r = 0.0;
-        if (op == "+")
-            r = x + y;
-        else if (op == "-")
-            r = x - y;
-        else if (op == "*")
-            r = x * y;
-        else if (op == "/")
-            r = x / y;
-        else
-            r = std::fmod(x, y);
-        return Value(host_, host_.makeFloat(r));
+        switch (op) {
+            case Op::add:
+                return Value::number(x + y);
+            case Op::subtract:
+                return Value::number(x - y);
+            case Op::multiply:
+                return Value::number(x * y);
+            case Op::divide:
+                return Value::number(x / y);
+            default:
+                return Value::number(std::fmod(x, y));
+        }
     }
     // 32-bit integers wrap around, as in the host.
     const int64_t i = static_cast<int64_t>(x);
     const int64_t j = static_cast<int64_t>(y);
     int64_t r = 0;
-    if (op == "+")
-        r = i + j;
-    else if (op == "-")
-        r = i - j;
-    else if (op == "*")
-        r = static_cast<int64_t>(static_cast<uint64_t>(i) * static_cast<uint64_t>(j));
-    else if (op == "/")
-        r = i / j;
-    else
-        r = i % j;
-    return Value(host_, host_.makeInteger(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))));
+    switch (op) {
+        case Op::add:
+            r = i + j;
+            break;
+        case Op::subtract:
+            r = i - j;
+            break;
+        case Op::multiply:
+            r = static_cast<int64_t>(static_cast<uint64_t>(i) * static_cast<uint64_t>(j));
+            break;
+        case Op::divide:
+            r = i / j;
+            break;
+        default:
+            r = i % j;
+            break;
+    }
+    return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
 }
 
 Value Interpreter::index(const Expr& e) {
     const Value container = evaluate(*e.operands[0]);
     const Value position = evaluate(*e.operands[1]);
-    const int32_t type = host_.typeOf(container.get());
-    if (type != typeList && type != typePropertyList)
-        throw ScriptError{"only a list can be indexed, not " + shortLiteral(container.get())};
-    const int32_t positionType = host_.typeOf(position.get());
-    if (type == typePropertyList && positionType != typeInteger && positionType != typeFloat) {
+    if (!container.isList()) throw ScriptError{"only a list can be indexed, not " + shortLiteral(container)};
+    if (container.type() == typePropertyList && !position.isNumber()) {
         // p[#name]: the value of that property, void when there is none.
-        const int32_t at = findProperty(container.get(), position.get());
-        return Value(host_, at > 0 ? host_.retain(host_.itemAt(container.get(), at)) : host_.makeVoid());
+        const int32_t at = findProperty(container.host(), position);
+        return at > 0 ? Value::borrow(host_, host_.itemAt(container.host(), at)) : Value();
     }
-    return element(container.get(), position.get());
+    return element(container, position);
 }
 
 // x.count, x.length, x.ilk, and on a property list x.name.
 Value Interpreter::dotName(const Expr& e) {
     Value target = evaluate(*e.operands[0]);
-    const int32_t type = host_.typeOf(target.get());
     if (e.key == "count" || e.key == "length" || e.key == "ilk") {
-        std::vector<Value> arguments;
-        arguments.push_back(std::move(target));
-        return callByName(e.text, e.key, arguments);
+        const size_t base = stack_.size();
+        stack_.push_back(std::move(target));
+        return call(e, base, 1);
     }
-    if (type == typePropertyList) {
-        const Value name(host_, host_.makeSymbol(e.text));
-        const int32_t at = findProperty(target.get(), name.get());
-        if (at == 0) throw ScriptError{"property #" + e.text + " not found in " + shortLiteral(target.get())};
-        return Value(host_, host_.retain(host_.itemAt(target.get(), at)));
+    if (target.type() == typePropertyList) {
+        const int32_t at = findProperty(target.host(), Value::symbol(host_.intern(e.text)));
+        if (at == 0) throw ScriptError{"property #" + e.text + " not found in " + shortLiteral(target)};
+        return Value::borrow(host_, host_.itemAt(target.host(), at));
     }
-    throw ScriptError{shortLiteral(target.get()) + " has no property ." + e.text +
+    throw ScriptError{shortLiteral(target) + " has no property ." + e.text +
                       " (a property list has its properties, a list .count, a text .length)"};
 }
 
 // The element (for a property list: the value) at a position from 1.
-Value Interpreter::element(ScriptValue container, ScriptValue position) {
+Value Interpreter::element(const Value& container, const Value& position) {
+    const int32_t count = host_.countOf(container.host());
+    if (position.kind() == Value::Kind::integer) {
+        const int32_t n = position.asInteger();
+        if (n >= 1 && n <= count) return Value::borrow(host_, host_.itemAt(container.host(), n));
+    }
     bool isFloat = false;
     const double n = numberOf(position, isFloat);
-    const int32_t count = host_.countOf(container);
     if (!(n >= 1 && n <= count) || n != std::floor(n))
         throw ScriptError{"index " + textOf(position) + " is out of range: the list has " + std::to_string(count) +
                           (count == 1 ? " item" : " items")};
-    return Value(host_, host_.retain(host_.itemAt(container, static_cast<int32_t>(n))));
+    return Value::borrow(host_, host_.itemAt(container.host(), static_cast<int32_t>(n)));
 }
 
-int32_t Interpreter::findProperty(ScriptValue propertyList, ScriptValue name) {
+int32_t Interpreter::findProperty(ScriptValue propertyList, const Value& name) {
     const int32_t count = host_.countOf(propertyList);
     for (int32_t i = 1; i <= count; ++i)
-        if (equal(host_.nameAt(propertyList, i), name)) return i;
+        if (equal(Value::borrow(host_, host_.nameAt(propertyList, i)), name)) return i;
     return 0;
 }
 
-void Interpreter::setProperty(ScriptValue propertyList, ScriptValue name, ScriptValue value) {
+void Interpreter::setProperty(ScriptValue propertyList, const Value& name, const Value& value) {
     const int32_t at = findProperty(propertyList, name);
-    if (at > 0)
-        host_.setAt(propertyList, at, value);
-    else
-        host_.addProp(propertyList, name, value);
+    const Lent lentValue(host_, value);
+    if (at > 0) {
+        host_.setAt(propertyList, at, lentValue.get());
+    } else {
+        const Lent lentName(host_, name);
+        host_.addProp(propertyList, lentName.get(), lentValue.get());
+    }
 }
 
 // Handlers first, then the built-ins, then the library's methods.
-Value Interpreter::callByName(const std::string& name, const std::string& key, std::vector<Value>& arguments) {
-    const auto handler = handlers_.find(key);
-    if (handler != handlers_.end()) return callHandler(*handler->second, arguments);
-    bool found = false;
-    Value result = callBuiltin(name, key, arguments, found);
-    if (found) return result;
-    if (methods_) {
-        if (const standalone::MethodInfo* method = methods_->find(key)) return callMethod(*method, arguments);
-    }
+Value Interpreter::call(const Expr& site, size_t base, size_t count) {
+    const Binding& b = site.bound;
+    if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, base, count);
+    if (b.builtin) return callBuiltin(site.text, *b.builtin, base, count);
+    if (b.method) return callMethod(*b.method, base, count);
+    stack_.resize(base);
     // Director's own functions beyond files and values are named as such.
     static const char* const unsupported[] = {"sprite", "member", "field", "castlib", "window", "sound",
                                               "xtra",   "script", "new",   "alert",   "random", "timeout",
                                               "point",  "rect",   "rgb",   "image",   "date"};
     for (const char* word : unsupported)
-        if (key == word)
-            throw ScriptError{"'" + name +
+        if (site.key == word)
+            throw ScriptError{"'" + site.text +
                               "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
-    throw ScriptError{"unknown handler or method '" + name + "'" + suggestion(key, false)};
+    throw ScriptError{"unknown handler or method '" + site.text + "'" + suggestion(site.key, false)};
 }
 
-Value Interpreter::callMethod(const standalone::MethodInfo& method, const std::vector<Value>& arguments) {
-    std::vector<ScriptValue> values;
-    for (const Value& a : arguments) values.push_back(a.get());
-    const size_t given = values.size();
-    // Declared arguments the script left out arrive as void; the library's
-    // conversion of them then fails with a status.
-    std::vector<Value> padding;
-    while (values.size() < method.argumentTypes.size()) {
-        padding.emplace_back(host_, host_.makeVoid());
-        values.push_back(padding.back().get());
+Value Interpreter::callMethod(const standalone::MethodInfo& method, size_t base, size_t count) {
+    struct Drop {
+        Interpreter& in;
+        size_t base;
+        size_t boxes;
+        ~Drop() {
+            // Floats lent as boxes of their own go back to the host.
+            for (size_t i = 0; i < boxes; ++i)
+                if (in.stack_[base + i].kind() == Value::Kind::number) in.host_.release(in.hostArguments_[i]);
+            in.stack_.resize(base);
+        }
+    } drop{*this, base, 0};
+    // The arguments as the host takes them, padded once with void to the
+    // declared ones (and to one, as the host always gives a slot).
+    const size_t passed = std::max<size_t>({count, method.argumentTypes.size(), 1});
+    hostArguments_.assign(passed, ScriptValue{});
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = stack_[base + i];
+        hostArguments_[i] = v.kind() == Value::Kind::host ? v.host() : v.toHost(host_);
+        drop.boxes = i + 1;
     }
-    ScriptValue result = host_.makeVoid();
-    const HostStatus status = methods_->call(method.number, values, result);
-    Value owned(host_, result);
-    if (status != statusOk) throw ScriptError{methodError(method, values, given, status)};
+    ScriptValue result{};
+    const HostStatus status =
+        methods_ ? methods_->call(method, hostArguments_.data(), static_cast<int32_t>(count), result) : statusOk;
+    Value owned = Value::adopt(host_, result);
+    if (status != statusOk) throw ScriptError{methodError(method, hostArguments_.data(), count, status)};
     return owned;
 }
 

@@ -1,9 +1,10 @@
-// The interpreter: running statements, blocks and handlers. Values are the
-// host's own, so lists are shared by reference exactly as in the host; every
-// value the interpreter holds is a Value that releases itself. A failing
-// statement throws a ScriptError that the statement reports with its line.
-// Else-if chains are walked in a loop; only nesting, which the parser bounds,
-// and handler calls, which the call depth bounds, recurse.
+// The interpreter: binding a script's names, running statements, blocks and
+// handlers. Texts and lists are the host's own, so lists are shared by
+// reference exactly as in the host; every value the interpreter holds is a
+// Value that releases itself. A failing statement throws a ScriptError that
+// the statement reports with its line. Else-if chains are walked in a loop;
+// only nesting, which the parser bounds, and handler calls, which the call
+// depth bounds, recurse.
 #include "interpreter.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 
 namespace tarvex::lingo {
 
-using Value = Interpreter::Value;
-
 Interpreter::Interpreter(standalone::StandaloneHost& host, ScriptMethods* methods, std::ostream& out,
                          std::ostream& errors, const std::string& scriptName, bool keepGoing, const RunLimits& limits)
     : host_(host),
@@ -25,15 +24,17 @@ Interpreter::Interpreter(standalone::StandaloneHost& host, ScriptMethods* method
       errors_(errors),
       scriptName_(scriptName),
       keepGoing_(keepGoing),
-      limits_(limits) {}
-
-Interpreter::~Interpreter() {
-    for (auto& entry : globals_) host_.release(entry.second);
-    host_.release(returned_);
+      limits_(limits) {
+    stack_.reserve(256);
 }
 
+Interpreter::~Interpreter() = default;
+
 void Interpreter::define(const Program& program) {
-    for (const auto& handler : program.handlers) handlers_[handler->key] = handler;
+    for (const auto& handler : program.handlers) {
+        bindHandler(*handler);
+        handlerSlot(handler->key)->handler = handler;
+    }
 }
 
 bool Interpreter::run(const Program& program, bool asMovie) {
@@ -45,6 +46,7 @@ bool Interpreter::run(const Program& program, bool asMovie) {
         return false;
     }
     define(program);
+    bind(program);
     try {
         for (const Stmt& s : program.statements) {
             echo(program, s);
@@ -57,9 +59,8 @@ bool Interpreter::run(const Program& program, bool asMovie) {
             // A movie script: startMovie runs as the movie starts, stopMovie as it stops.
             for (const char* key : {"startmovie", "stopmovie"}) {
                 const auto found = handlers_.find(key);
-                if (found == handlers_.end()) continue;
-                std::vector<Value> none;
-                callHandler(*found->second, none, &program);
+                if (found == handlers_.end() || !found->second->handler) continue;
+                callHandler(*found->second->handler, stack_.size(), 0, &program);
             }
         }
     } catch (const Stop&) {
@@ -98,17 +99,14 @@ void Interpreter::report(int line, const std::string& message) {
     errors_.flush();
 }
 
-Interpreter::Deeper::Deeper(Interpreter& in) : depth(in.depth_) {
-    if (++depth > in.limits_.maxEvaluationDepth) {
-        --depth;
-        throw ScriptError{"blocks, expressions and handler calls nest more than " +
-                          std::to_string(in.limits_.maxEvaluationDepth) + " deep"};
-    }
+void Interpreter::Deeper::tooDeep(Interpreter& in) {
+    --in.depth_;
+    throw ScriptError{"blocks, expressions and handler calls nest more than " +
+                      std::to_string(in.limits_.maxEvaluationDepth) + " deep"};
 }
 
-void Interpreter::step() {
-    if (limits_.maxSteps != 0 && ++steps_ > limits_.maxSteps)
-        throw LimitReached{"the script ran for more than " + std::to_string(limits_.maxSteps) + " steps"};
+void Interpreter::stepLimit() {
+    throw LimitReached{"the script ran for more than " + std::to_string(limits_.maxSteps) + " steps"};
 }
 
 Interpreter::Flow Interpreter::execute(const Stmt& s) {
@@ -118,7 +116,7 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
         switch (s.kind) {
             case StmtKind::put: {
                 const Value v = evaluate(*s.value);
-                out_ << "-- " << visibleText(literal(v.get()), true) << '\n';
+                out_ << "-- " << visibleText(literal(v), true) << '\n';
                 break;
             }
             case StmtKind::putInto:
@@ -128,7 +126,7 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 deleteChunk(s);
                 break;
             case StmtKind::assign:
-                assign(*s.target, evaluate(*s.value));
+                if (!appendInPlace(*s.target, s)) assign(*s.target, evaluate(*s.value));
                 break;
             case StmtKind::call:
                 evaluate(*s.value);
@@ -137,20 +135,16 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 return Flow::exitLoop;
             case StmtKind::nextRepeat:
                 return Flow::nextTurn;
-            case StmtKind::returnValue: {
-                Value v = s.value ? evaluate(*s.value) : Value(host_, host_.makeVoid());
-                host_.release(returned_);
-                returned_ = v.release();
+            case StmtKind::returnValue:
+                returned_ = s.value ? evaluate(*s.value) : Value();
                 return Flow::returned;
-            }
             case StmtKind::exitHandler:
                 return Flow::returned;
             case StmtKind::quit:
                 quit_ = true;
                 throw Stop{};
             case StmtKind::global:
-                if (!frames_.empty())
-                    for (const std::string& name : s.names) frames_.back()->globals.push_back(name);
+                // Bound when the script was read: the names are globals throughout the handler.
                 break;
             default:
                 return executeControl(s);
@@ -182,7 +176,7 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     if (s.kind == StmtKind::ifThen) {
         for (const Clause& clause : s.clauses) {
             step();
-            if (truth(evaluate(*clause.condition).get())) return executeBlock(clause.body);
+            if (truth(evaluate(*clause.condition))) return executeBlock(clause.body);
         }
         return executeBlock(s.orElse);
     }
@@ -191,7 +185,7 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
         for (const Clause& clause : s.clauses) {
             for (const ExprPtr& candidate : clause.values) {
                 step();
-                if (equal(subject.get(), evaluate(*candidate).get())) return executeBlock(clause.body);
+                if (equal(subject, evaluate(*candidate))) return executeBlock(clause.body);
             }
         }
         return executeBlock(s.orElse);
@@ -203,7 +197,7 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     };
     if (s.kind == StmtKind::repeatWhile) {
         for (;;) {
-            if (!truth(evaluate(*s.value).get())) break;
+            if (!truth(evaluate(*s.value))) break;
             const Flow flow = turn(executeBlock(s.body));
             if (flow == Flow::exitLoop) break;
             if (flow == Flow::returned) return flow;
@@ -213,11 +207,9 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     if (s.kind == StmtKind::repeatIn) {
         // The list is taken once; each turn reads its element at that turn.
         const Value list = evaluate(*s.value);
-        const int32_t type = host_.typeOf(list.get());
-        if (type != typeList && type != typePropertyList)
-            throw ScriptError{"repeat with ... in needs a list, got " + shortLiteral(list.get())};
-        for (int32_t i = 1; i <= host_.countOf(list.get()); ++i) {
-            setVariable(s.name, host_.retain(host_.itemAt(list.get(), i)));
+        if (!list.isList()) throw ScriptError{"repeat with ... in needs a list, got " + shortLiteral(list)};
+        for (int32_t i = 1; i <= host_.countOf(list.host()); ++i) {
+            variable(s.bound) = Value::borrow(host_, host_.itemAt(list.host(), i));
             const Flow flow = turn(executeBlock(s.body));
             if (flow == Flow::exitLoop) break;
             if (flow == Flow::returned) return flow;
@@ -228,14 +220,14 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     auto bound = [&](const Expr& e) {
         const Value v = evaluate(e);
         bool isFloat = false;
-        const double n = numberOf(v.get(), isFloat);
+        const double n = numberOf(v, isFloat);
         if (!(n >= -2147483648.0 && n <= 2147483647.0)) throw ScriptError{"the repeat bound is out of range"};
         return static_cast<int64_t>(std::llround(n));
     };
     const int64_t from = bound(*s.value);
     const int64_t to = bound(*s.limit);
     for (int64_t i = from; s.down ? i >= to : i <= to; i += s.down ? -1 : 1) {
-        setVariable(s.name, host_.makeInteger(static_cast<int32_t>(i)));
+        variable(s.bound) = Value::integer(static_cast<int32_t>(i));
         const Flow flow = turn(executeBlock(s.body));
         if (flow == Flow::exitLoop) break;
         if (flow == Flow::returned) return flow;
@@ -243,76 +235,43 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     return Flow::normal;
 }
 
-// --- Variables: a handler sees its own and the globals it declared; the
-// script's top level and the interactive session see the globals.
-
-ScriptValue* Interpreter::variable(const std::string& key) {
-    std::map<std::string, ScriptValue>* scope = &globals_;
-    if (!frames_.empty()) {
-        Frame& frame = *frames_.back();
-        const auto& declared = frame.globals;
-        const auto& scriptWide = frame.handler->scriptGlobals;
-        const bool global = std::find(declared.begin(), declared.end(), key) != declared.end() ||
-                            std::find(scriptWide.begin(), scriptWide.end(), key) != scriptWide.end();
-        if (!global) scope = &frame.locals;
-    }
-    const auto found = scope->find(key);
-    return found == scope->end() ? nullptr : &found->second;
-}
-
-void Interpreter::setVariable(const std::string& key, ScriptValue value) {
-    if (ScriptValue* existing = variable(key)) {
-        const ScriptValue old = *existing;
-        *existing = value;
-        host_.release(old);
-        return;
-    }
-    std::map<std::string, ScriptValue>* scope = &globals_;
-    if (!frames_.empty()) {
-        Frame& frame = *frames_.back();
-        const auto& declared = frame.globals;
-        const auto& scriptWide = frame.handler->scriptGlobals;
-        if (std::find(declared.begin(), declared.end(), key) == declared.end() &&
-            std::find(scriptWide.begin(), scriptWide.end(), key) == scriptWide.end())
-            scope = &frame.locals;
-    }
-    scope->emplace(key, value);
-}
-
 // --- Handlers.
 
-Value Interpreter::callHandler(const Handler& handler, std::vector<Value>& arguments, const Program* echoFrom) {
-    if (static_cast<int>(frames_.size()) >= limits_.maxCallDepth)
+Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count, const Program* echoFrom) {
+    if (static_cast<int>(frames_.size()) >= limits_.maxCallDepth) {
+        stack_.resize(base);
         throw ScriptError{"handlers call each other more than " + std::to_string(limits_.maxCallDepth) +
                           " deep (a recursion without an end?)"};
-    auto frame = std::make_unique<Frame>();
-    frame->handler = &handler;
-    // Every argument stays reachable through param(n).
-    for (const Value& argument : arguments) frame->arguments.push_back(host_.retain(argument.get()));
-    // Parameters the call leaves out are void; extra arguments are dropped.
-    for (size_t i = 0; i < handler.parameters.size(); ++i) {
-        const ScriptValue v = i < arguments.size() ? arguments[i].release() : host_.makeVoid();
-        const auto placed = frame->locals.emplace(handler.parameters[i], v);
-        if (!placed.second) host_.release(v);
     }
-    frames_.push_back(std::move(frame));
+    // The arguments move past the handler's variables, where param(n) finds
+    // them; the parameters start as copies of them, void when the call left
+    // them out, and every other variable unset.
+    const size_t slots = handler.slotNames.size();
+    const size_t parameters = handler.parameters.size();
+    stack_.resize(base + slots + count);
+    if (slots > 0)
+        for (size_t i = count; i-- > 0;) stack_[base + slots + i] = std::move(stack_[base + i]);
+    for (size_t i = 0; i < slots; ++i) {
+        if (i < parameters)
+            stack_[base + i] = i < count ? stack_[base + slots + i] : Value();
+        else
+            stack_[base + i] = Value::absent();
+    }
+    frames_.push_back({&handler, base, base + slots, count});
     struct Pop {
         Interpreter& in;
+        size_t base;
         ~Pop() {
-            for (auto& local : in.frames_.back()->locals) in.host_.release(local.second);
-            for (ScriptValue argument : in.frames_.back()->arguments) in.host_.release(argument);
             in.frames_.pop_back();
+            in.stack_.resize(base);
         }
-    } pop{*this};
-    host_.release(returned_);
-    returned_ = ScriptValue{};
+    } pop{*this, base};
+    returned_ = Value();
     for (const Stmt& s : handler.body) {
         if (echoFrom) echo(*echoFrom, s);
         if (execute(s) != Flow::normal) break;
     }
-    const ScriptValue result = returned_;
-    returned_ = ScriptValue{};
-    return Value(host_, result);
+    return std::move(returned_);
 }
 
 // --- Assignment.
@@ -320,46 +279,88 @@ Value Interpreter::callHandler(const Handler& handler, std::vector<Value>& argum
 void Interpreter::assign(const Expr& target, Value value) {
     switch (target.kind) {
         case ExprKind::name:
-            setVariable(target.key, value.release());
+            variable(target.bound) = std::move(value);
             return;
         case ExprKind::theProperty: {
-            const std::string text = textOf(value.get());
+            const std::string text = textOf(value);
             if (text.size() != 1)
-                throw ScriptError{"the itemDelimiter must be one character, got " + shortLiteral(value.get())};
+                throw ScriptError{"the itemDelimiter must be one character, got " + shortLiteral(value)};
             itemDelimiter_ = text;
             return;
         }
         case ExprKind::dotName: {
             const Value container = evaluate(*target.operands[0]);
-            if (host_.typeOf(container.get()) != typePropertyList)
+            if (container.type() != typePropertyList)
                 throw ScriptError{"." + target.text + " can be set only on a property list, not " +
-                                  shortLiteral(container.get())};
-            const Value name(host_, host_.makeSymbol(target.text));
-            setProperty(container.get(), name.get(), value.get());
+                                  shortLiteral(container)};
+            setProperty(container.host(), Value::symbol(host_.intern(target.text)), value);
             return;
         }
         default: {  // index
             const Value container = evaluate(*target.operands[0]);
             const Value position = evaluate(*target.operands[1]);
-            const int32_t type = host_.typeOf(container.get());
-            const int32_t positionType = host_.typeOf(position.get());
-            const bool numeric = positionType == typeInteger || positionType == typeFloat;
-            if (type == typePropertyList && !numeric) {
-                setProperty(container.get(), position.get(), value.get());
+            const int32_t type = container.type();
+            if (type == typePropertyList && !position.isNumber()) {
+                setProperty(container.host(), position, value);
                 return;
             }
             if (type != typeList && type != typePropertyList)
-                throw ScriptError{"only a list can be indexed, not " + shortLiteral(container.get())};
+                throw ScriptError{"only a list can be indexed, not " + shortLiteral(container)};
             bool isFloat = false;
-            const double n = numberOf(position.get(), isFloat);
-            const int32_t count = host_.countOf(container.get());
+            const double n = numberOf(position, isFloat);
+            const int32_t count = host_.countOf(container.host());
             const double most = type == typeList ? static_cast<double>(count) + limits_.maxListGrowth : count;
             if (!(n >= 1 && n <= most) || n != std::floor(n))
-                throw ScriptError{"index " + textOf(position.get()) + " is out of range: the list has " +
+                throw ScriptError{"index " + textOf(position) + " is out of range: the list has " +
                                   std::to_string(count) + (count == 1 ? " item" : " items")};
-            host_.setAt(container.get(), static_cast<int32_t>(n), value.get());
+            const Lent lent(host_, value);
+            host_.setAt(container.host(), static_cast<int32_t>(n), lent.get());
         }
     }
+}
+
+// s = s & x (or &&, with more operands): when the variable alone holds its
+// text, the rest is appended where the text lies instead of copying it.
+bool Interpreter::appendInPlace(const Expr& target, const Stmt& s) {
+    const Expr& value = *s.value;
+    if (target.kind != ExprKind::name || value.kind != ExprKind::chain) return false;
+    const Expr& first = *value.operands[0];
+    if (first.kind != ExprKind::name || first.key != target.key || first.bound.scope != target.bound.scope ||
+        first.bound.slot != target.bound.slot)
+        return false;
+    for (const Op op : value.ops)
+        if (op != Op::concat && op != Op::concatSpace) return false;
+    Value& slot = variable(target.bound);
+    if (!slot.isText()) return false;
+    // The text is held while the rest is evaluated, as the left side of `&`
+    // would be; the rest may change the variable.
+    Value held = slot;
+    size_t length = host_.textView(held.host()).size();
+    std::string rest;
+    for (size_t i = 0; i < value.ops.size(); ++i) {
+        const Value right = evaluate(*value.operands[i + 1]);
+        const std::string copied = right.isText() ? std::string() : textOf(right);
+        const std::string_view piece = right.isText() ? host_.textView(right.host()) : std::string_view(copied);
+        if (length + piece.size() + 1 > limits_.maxTextBytes)
+            throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+        if (value.ops[i] == Op::concatSpace) rest += ' ';
+        rest += piece;
+        length += piece.size() + (value.ops[i] == Op::concatSpace ? 1 : 0);
+    }
+    Value& now = variable(target.bound);
+    if (now.same(held)) {
+        held = Value();
+        ScriptValue text = now.host();
+        if (host_.appendInPlace(text, rest)) {
+            now.moved(text);
+            return true;
+        }
+        held = now;
+    }
+    std::string whole(host_.textView(held.host()));
+    whole += rest;
+    variable(target.bound) = makeText(whole);
+    return true;
 }
 
 }  // namespace tarvex::lingo

@@ -1,20 +1,25 @@
 // The script language's interpreter: runs parsed statements and handlers on
-// the stand-alone host's values, prints with `put` as the host's message
-// window does, and calls the library's methods through a small interface that
-// the program binds to the loaded library and tests bind to whatever they need.
+// values of its own (numbers, symbols and void inline; texts and lists the
+// stand-alone host's), prints with `put` as the host's message window does,
+// and calls the library's methods through a small interface that the program
+// binds to the loaded library and tests bind to whatever they need. Every
+// name is bound once, when a script is read: variables to slots, calls to
+// their handler slot, built-in and method.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/host_api.h"
 #include "loader/method_table.h"
 #include "services/host_services.h"
 #include "syntax.h"
+#include "value.h"
 
 namespace tarvex::lingo {
 
@@ -25,9 +30,13 @@ class ScriptMethods {
 public:
     virtual ~ScriptMethods() = default;
     // The method of that name, ignoring letter case; null when there is none.
+    // What it points to lasts as long as this object.
     virtual const standalone::MethodInfo* find(const std::string& name) const = 0;
-    // Calls a method; `result` starts void and belongs to the caller afterwards.
-    virtual HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result) = 0;
+    // Calls a method. `arguments` holds the `count` values the script gave,
+    // then void values up to the method's declared arguments, and at least
+    // one value; `result` starts void and belongs to the caller afterwards.
+    virtual HostStatus call(const standalone::MethodInfo& method, ScriptValue* arguments, int32_t count,
+                            ScriptValue& result) = 0;
     // Every method's name, for suggestions when a name is unknown.
     virtual std::vector<std::string> names() const { return {}; }
 };
@@ -60,6 +69,38 @@ struct RunLimits {
 // TAB stays as it is.
 std::string visibleText(const std::string& text, bool lineBreaks);
 
+// The handler a name calls, once one is defined: call sites keep the slot,
+// so a handler defined (or redefined) later is found without a lookup.
+struct HandlerSlot {
+    std::shared_ptr<const Handler> handler;
+};
+
+class Interpreter;
+
+// The arguments of a built-in, where the call evaluated them.
+class Arguments {
+public:
+    Arguments(std::vector<Value>& stack, size_t base, size_t count) : stack_(stack), base_(base), count_(count) {}
+    size_t size() const { return count_; }
+    Value& operator[](size_t i) const { return stack_[base_ + i]; }
+
+private:
+    std::vector<Value>& stack_;
+    size_t base_;
+    size_t count_;
+};
+
+// One row of the built-ins' table: the name in lower case, the usage as a
+// script writes it, how many arguments it takes, and its body.
+struct BuiltinRow {
+    using Body = Value (*)(Interpreter&, const BuiltinRow&, Arguments&);
+    const char* key;
+    const char* usage;
+    size_t least;
+    size_t most;
+    Body body;
+};
+
 class Interpreter {
 public:
     // `methods` may be null: then no method can be called. Errors are
@@ -74,12 +115,12 @@ public:
     // Prints each statement as it stands in the script before it runs.
     void setEcho(bool echo) { echo_ = echo; }
 
-    // Reports the program's parse errors, defines its handlers, then runs its
-    // statements: all of them when there were no errors or `keepGoing` is
-    // set. With `asMovie`, a script of handlers only runs its startMovie and
-    // then its stopMovie. Variables and handlers carry over to the next run.
-    // Returns false when any error was reported; a stopped run (an error
-    // without `keepGoing`) runs nothing more.
+    // Reports the program's parse errors, binds and defines its handlers,
+    // then runs its statements: all of them when there were no errors or
+    // `keepGoing` is set. With `asMovie`, a script of handlers only runs its
+    // startMovie and then its stopMovie. Variables and handlers carry over to
+    // the next run. Returns false when any error was reported; a stopped run
+    // (an error without `keepGoing`) runs nothing more.
     bool run(const Program& program, bool asMovie = false);
     bool stopped() const { return stopped_; }
     // Whether a quit statement ran.
@@ -90,71 +131,94 @@ public:
     // The host's literal form of a value: 5, 2.5000, "text", #name, <Void>,
     // [1, "a"], [#a: 1], [:]. A list that contains itself prints as [...]
     // where it recurs.
-    std::string literal(ScriptValue value);
+    std::string literal(const Value& value);
 
-    class Value;
     struct Stop {};
+
+    // Every built-in, a row each.
+    static const std::vector<BuiltinRow>& builtinTable();
 
 private:
     struct Builtins;
-    struct Frame;
+    struct Binder;
+    // A running handler: its variables from `base` of the stack (the
+    // parameters first), then the arguments the call gave, for param(n).
+    struct Frame {
+        const Handler* handler;
+        size_t base;
+        size_t arguments;
+        size_t argumentCount;
+    };
     enum class Flow { normal, exitLoop, nextTurn, returned };
     // One level of nesting while it lasts; past the limit, an error.
     struct Deeper {
-        explicit Deeper(Interpreter& in);
+        explicit Deeper(Interpreter& in) : depth(in.depth_) {
+            if (++depth > in.limits_.maxEvaluationDepth) tooDeep(in);
+        }
         ~Deeper() { --depth; }
         Deeper(const Deeper&) = delete;
         Deeper& operator=(const Deeper&) = delete;
+        [[noreturn]] static void tooDeep(Interpreter& in);
         int& depth;
     };
 
+    void bind(const Program& program);
+    void bindHandler(const Handler& handler);
+    HandlerSlot* handlerSlot(const std::string& key);
+    uint32_t globalSlot(const std::string& key);
     void define(const Program& program);
     void echo(const Program& program, const Stmt& statement);
     Flow execute(const Stmt& statement);
     Flow executeBlock(const std::vector<Stmt>& statements);
     Flow executeControl(const Stmt& statement);
     void assign(const Expr& target, Value value);
+    bool appendInPlace(const Expr& target, const Stmt& statement);
     void putInto(const Stmt& statement);
     void deleteChunk(const Stmt& statement);
     bool locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root);
-    void step();
+    void step() {
+        if (limits_.maxSteps != 0 && ++steps_ > limits_.maxSteps) stepLimit();
+    }
+    [[noreturn]] void stepLimit();
     void report(int line, const std::string& message);
 
     Value evaluate(const Expr& expression);
+    Value name(const Expr& expression);
     Value chain(const Expr& expression);
-    Value apply(const std::string& op, ScriptValue a, ScriptValue b);
+    Value apply(Op op, const Value& a, const Value& b);
     Value unary(const Expr& expression);
     Value index(const Expr& expression);
     Value dotName(const Expr& expression);
     Value chunk(const Expr& expression);
-    Value element(ScriptValue container, ScriptValue position);
-    Value callByName(const std::string& name, const std::string& key, std::vector<Value>& arguments);
+    Value element(const Value& container, const Value& position);
+    // Calls what a call site is bound to, with the `count` arguments on the
+    // stack from `base`, which it takes off.
+    Value call(const Expr& site, size_t base, size_t count);
     // With `echoFrom`, each statement of the handler's body is echoed from
     // that program's text before it runs.
-    Value callHandler(const Handler& handler, std::vector<Value>& arguments, const Program* echoFrom = nullptr);
-    Value callBuiltin(const std::string& name, const std::string& key, std::vector<Value>& arguments, bool& found);
-    bool builtinTakesNothing(const std::string& key) const;
-    Value callMethod(const standalone::MethodInfo& method, const std::vector<Value>& arguments);
-    std::string methodError(const standalone::MethodInfo& method, const std::vector<ScriptValue>& values, size_t given,
+    Value callHandler(const Handler& handler, size_t base, size_t count, const Program* echoFrom = nullptr);
+    Value callBuiltin(const std::string& name, const BuiltinRow& row, size_t base, size_t count);
+    Value callMethod(const standalone::MethodInfo& method, size_t base, size_t count);
+    std::string methodError(const standalone::MethodInfo& method, const ScriptValue* values, size_t given,
                             HostStatus status);
     std::string suggestion(const std::string& name, bool withVariables);
 
-    Value makeText(std::string text);
-    std::string textOf(ScriptValue value);
-    double numberOf(ScriptValue value, bool& isFloat);
-    bool truth(ScriptValue value);
-    bool equal(ScriptValue a, ScriptValue b);
-    bool equalWithin(ScriptValue a, ScriptValue b, int depth, uint64_t& budget);
-    int compare(ScriptValue a, ScriptValue b);
-    void appendLiteral(ScriptValue value, std::string& out, std::vector<ScriptValue>& open);
-    std::string shortLiteral(ScriptValue value);
-    int32_t findProperty(ScriptValue propertyList, ScriptValue name);
+    Value makeText(std::string_view text);
+    std::string textOf(const Value& value);
+    double numberOf(const Value& value, bool& isFloat);
+    bool truth(const Value& value);
+    bool equal(const Value& a, const Value& b);
+    int compare(const Value& a, const Value& b);
+    std::string shortLiteral(const Value& value);
+    int32_t findProperty(ScriptValue propertyList, const Value& name);
     // Gives the first property of that name `value`, or adds the property at
     // the end when the list has none.
-    void setProperty(ScriptValue propertyList, ScriptValue name, ScriptValue value);
+    void setProperty(ScriptValue propertyList, const Value& name, const Value& value);
 
-    ScriptValue* variable(const std::string& key);
-    void setVariable(const std::string& key, ScriptValue value);
+    // The variable a binding names, in the running frame or the globals.
+    Value& variable(const Binding& bound) {
+        return bound.scope == Scope::local ? stack_[frames_.back().base + bound.slot] : globals_[bound.slot];
+    }
 
     standalone::StandaloneHost& host_;
     ScriptMethods* methods_;
@@ -171,54 +235,19 @@ private:
     bool stopped_ = false;
     bool quit_ = false;
     std::string itemDelimiter_ = ",";
-    std::map<std::string, ScriptValue> globals_;
-    std::map<std::string, std::shared_ptr<const Handler>> handlers_;
-    std::vector<std::unique_ptr<Frame>> frames_;
-    ScriptValue returned_{};
-};
-
-// A handler's variables: its parameters and locals, and the names it
-// declared global.
-struct Interpreter::Frame {
-    const Handler* handler = nullptr;
-    std::map<std::string, ScriptValue> locals;
-    std::vector<std::string> globals;
-    std::vector<ScriptValue> arguments;  // as the call gave them, for param(n)
-};
-
-// A host value the interpreter owns: released when it goes.
-class Interpreter::Value {
-public:
-    Value() = default;
-    Value(standalone::StandaloneHost& host, ScriptValue value) : host_(&host), value_(value) {}
-    ~Value() { reset(); }
-    Value(Value&& other) noexcept : host_(other.host_), value_(other.release()) {}
-    Value& operator=(Value&& other) noexcept {
-        if (this != &other) {
-            reset();
-            host_ = other.host_;
-            value_ = other.release();
-        }
-        return *this;
-    }
-    Value(const Value&) = delete;
-    Value& operator=(const Value&) = delete;
-
-    ScriptValue get() const { return value_; }
-    // Hands the value over; this one becomes void.
-    ScriptValue release() {
-        const ScriptValue v = value_;
-        value_ = ScriptValue{};
-        return v;
-    }
-
-private:
-    void reset() {
-        if (host_) host_->release(value_);
-        value_ = ScriptValue{};
-    }
-    standalone::StandaloneHost* host_ = nullptr;
-    ScriptValue value_{};
+    // The globals, by slot, with their names.
+    std::vector<Value> globals_;
+    std::vector<std::string> globalNames_;
+    std::unordered_map<std::string, uint32_t> globalIndex_;
+    // Every name a call site may call as a handler, by its lower-case key.
+    std::unordered_map<std::string, std::unique_ptr<HandlerSlot>> handlers_;
+    std::vector<Frame> frames_;
+    // The running handlers' variables and arguments, and a call's arguments
+    // while they are evaluated.
+    std::vector<Value> stack_;
+    // A method call's arguments as the host takes them.
+    std::vector<ScriptValue> hostArguments_;
+    Value returned_;
 };
 
 }  // namespace tarvex::lingo

@@ -15,7 +15,53 @@
 #include <string_view>
 #include <vector>
 
+#include "loader/method_table.h"
+
 namespace tarvex::lingo {
+
+// The operators, named once when the script is read.
+enum class Op : uint8_t {
+    none,
+    logicalAnd,    // and
+    logicalOr,     // or
+    concat,        // &
+    concatSpace,   // &&
+    equal,         // =
+    notEqual,      // <>
+    less,          // <
+    greater,       // >
+    lessEqual,     // <=
+    greaterEqual,  // >=
+    contains,
+    starts,
+    add,       // +
+    subtract,  // -
+    multiply,  // *
+    divide,    // /
+    mod,
+    negate,      // unary -
+    logicalNot,  // not
+};
+
+// The operator a token's text (a word in lower case) names; Op::none when none.
+Op operatorNamed(std::string_view text);
+// The operator as a script writes it.
+const char* operatorText(Op op);
+
+// Where a name leads, filled in once when the interpreter binds the script
+// (or, for a name a handler may later take, checked on each use): the
+// variable's slot, and for a call, the handler slot, built-in and method of
+// that name.
+enum class Scope : uint8_t { unbound, local, global };
+struct HandlerSlot;
+struct BuiltinRow;
+struct Binding {
+    Scope scope = Scope::unbound;
+    uint32_t slot = 0;
+    const HandlerSlot* handler = nullptr;
+    const BuiltinRow* builtin = nullptr;
+    const standalone::MethodInfo* method = nullptr;
+};
 
 enum class ExprKind {
     integer,       // `integer`
@@ -26,7 +72,7 @@ enum class ExprKind {
     name,          // a variable, or a handler or method called without arguments
     list,          // `operands` are the elements
     propertyList,  // `operands` are name, value, name, value...
-    unary,         // `op` "-" or "not", one operand
+    unary,         // `op` negate or logicalNot, one operand
     chain,         // operands[0] ops[0] operands[1] ops[1] ... of one precedence
     index,         // operands: container, position
     call,          // `text` is the name, `operands` the arguments
@@ -44,9 +90,10 @@ struct Expr {
     double number = 0.0;
     std::string text;  // as written
     std::string key;   // a name in lower case, for lookups
-    std::string op;
-    std::vector<std::string> ops;  // a chain's operators
+    Op op = Op::none;
+    std::vector<Op> ops;  // a chain's operators
     std::vector<std::unique_ptr<Expr>> operands;
+    mutable Binding bound;  // a name's or a call's
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -93,6 +140,7 @@ struct Stmt {
     std::vector<Stmt> body;
     std::vector<Clause> clauses;
     std::vector<Stmt> orElse;
+    mutable Binding bound;  // the variable of a repeat with
 };
 
 struct Handler {
@@ -104,6 +152,10 @@ struct Handler {
     std::vector<std::string> scriptGlobals;
     std::vector<Stmt> body;
     int line = 0;
+    // Filled in when the interpreter binds the handler: its variables'
+    // slots (the parameters first) and their names.
+    mutable std::vector<std::string> slotNames;
+    mutable const void* boundBy = nullptr;
 };
 
 struct ParseError {

@@ -21,9 +21,6 @@ struct LimitReached {
     std::string message;
 };
 
-// The same host value, not merely an equal one.
-inline bool sameValue(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
-
 // Lower case, byte by byte (ASCII letters): texts compare this way.
 std::string foldCase(const std::string& text);
 

@@ -269,8 +269,6 @@ const MethodInfo* LoadedXtra::find(const std::string& name) const {
 }
 
 HostStatus LoadedXtra::call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result) {
-    result = impl_->host.makeVoid();
-    if (!impl_->scripting) return statusNoInterface;
     // Pad to the declared arguments with void values; the count stays what
     // the caller gave.
     size_t declared = 0;
@@ -279,11 +277,19 @@ HostStatus LoadedXtra::call(int32_t methodNumber, std::vector<ScriptValue>& argu
     std::vector<ScriptValue> passed = arguments;
     while (passed.size() < declared) passed.push_back(impl_->host.makeVoid());
     if (passed.empty()) passed.push_back(impl_->host.makeVoid());
+    MethodInfo method;
+    method.number = methodNumber;
+    return call(method, passed.data(), static_cast<int32_t>(arguments.size()), result);
+}
+
+HostStatus LoadedXtra::call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result) {
+    result = ScriptValue{};
+    if (!impl_->scripting) return statusNoInterface;
     CallRecord record{};
-    record.methodNumber = methodNumber;
+    record.methodNumber = method.number;
     record.result = result;
-    record.argumentCount = static_cast<int32_t>(arguments.size());
-    record.arguments = passed.data();
+    record.argumentCount = count;
+    record.arguments = arguments;
     const HostStatus status = impl_->scripting->ops->call(impl_->scripting, &record);
     result = record.result;
     return status;

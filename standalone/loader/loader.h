@@ -48,6 +48,10 @@ public:
     // declared ones are passed as void values, so the library never reads past
     // the arguments it is given.
     HostStatus call(int32_t methodNumber, std::vector<ScriptValue>& arguments, ScriptValue& result);
+    // Calls a method of methods() through the scripting interface's `call`
+    // with `count` arguments, which the caller has already padded with void
+    // values to the declared ones and to at least one; nothing is copied.
+    HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result);
 
     // Arms the library's fault seam: the nth OS operation from now fails
     // (0 switches it off). False when the library has no such switch.

@@ -205,6 +205,8 @@ ScriptValue ValueStore::makeString(const std::string& text) {
 
 ScriptValue ValueStore::makeSymbol(const std::string& name) { return immediate(tagSymbol, intern(name)); }
 
+ScriptValue ValueStore::symbolValue(Symbol symbol) { return immediate(tagSymbol, symbol); }
+
 ScriptValue ValueStore::makeList() {
     ListBox* l = newList(typeList, 0);
     if (!l) throw std::bad_alloc();
@@ -314,6 +316,43 @@ std::string ValueStore::textOf(ScriptValue value) const {
     if (!b || b->type != typeString) return {};
     const auto* t = static_cast<const TextBox*>(b);
     return std::string(t->text, t->length);
+}
+
+std::string_view ValueStore::textView(ScriptValue value) const {
+    const Box* b = box(value);
+    if (!b || b->type != typeString) return {};
+    const auto* t = static_cast<const TextBox*>(b);
+    return std::string_view(t->text, t->length);
+}
+
+bool ValueStore::appendInPlace(ScriptValue& value, std::string_view more) {
+    Box* b = box(value);
+    if (!b || b->type != typeString || b->references != 1) return false;
+    auto* t = static_cast<TextBox*>(b);
+    if (t->borrows != 0 || more.size() > UINT32_MAX - 1 - t->length) return false;
+    const size_t length = size_t{t->length} + more.size();
+    if (length + 1 > t->room) {
+        // Half again as much room as is used, so a run of appends moves the
+        // text a logarithmic number of times.
+        const size_t room = std::min<size_t>(std::max<size_t>(length + 1, length + length / 2 + 16), UINT32_MAX);
+        const size_t oldBytes = boxBytes(t);
+        const size_t bytes = sizeof(TextBox) + room - 1;
+        void* grown = oldBytes >= systemBytes ? systemResize(t, oldBytes, bytes) : nullptr;
+        if (!grown) {
+            grown = pool_.allocate(bytes);
+            if (!grown) return false;
+            std::memcpy(grown, t, sizeof(TextBox) + t->length);
+            pool_.deallocate(t, oldBytes);
+        }
+        t = static_cast<TextBox*>(grown);
+        t->room = static_cast<uint32_t>(room);
+        live_[t->index] = t;
+        value = wrap(t);
+    }
+    std::memcpy(t->text + t->length, more.data(), more.size());
+    t->length = static_cast<uint32_t>(length);
+    t->text[length] = '\0';
+    return true;
 }
 
 int32_t ValueStore::countOf(ScriptValue value) const {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // The text up to its first zero byte, as the host's strings end there.
     ScriptValue makeString(const std::string& text);
     ScriptValue makeSymbol(const std::string& name);
+    // The value of an interned symbol.
+    static ScriptValue symbolValue(Symbol symbol);
     ScriptValue makeList();
     ScriptValue makePropertyList();
     // Appends, the list taking its own reference; a property list gets a void name.
@@ -71,6 +74,14 @@ public:
     double floatOf(ScriptValue value) const;
     // The text of a string, the name of a symbol; empty for other kinds.
     std::string textOf(ScriptValue value) const;
+    // A string's text where it lies, for as long as the string lives and is
+    // not changed; empty for other kinds.
+    std::string_view textView(ScriptValue value) const;
+    // Appends to a string that only its one holder references, in place, its
+    // room growing by half again or more, so that appends in a row cost what
+    // their bytes do; `text` is updated when the string moves. False, and
+    // nothing changed, when the string is shared, lent, or memory runs out.
+    bool appendInPlace(ScriptValue& text, std::string_view more);
     int32_t countOf(ScriptValue value) const;
     // Element (or value) at a position from 1; a borrowed reference, void when out of range.
     ScriptValue itemAt(ScriptValue container, int32_t position) const;
@@ -78,12 +89,33 @@ public:
     Symbol symbolOf(ScriptValue value) const;
     std::string symbolName(Symbol symbol) const;
     Symbol intern(const std::string& name);
+    // How far a walk over a whole value may go: how deeply lists may nest,
+    // how many pairs of values a comparison may visit, how long a printed
+    // form may grow (it may end one value past it).
+    struct WalkLimits {
+        size_t maxDepth = SIZE_MAX;
+        uint64_t maxItems = UINT64_MAX;
+        size_t maxBytes = SIZE_MAX;
+    };
+    enum class WalkFault { none, tooDeep, tooLarge };
+    // Whether two values compare equal, for a comparison's own rules; called
+    // for every pair that is not two lists of one kind and count.
+    using LeafEqual = bool (*)(const void* context, const ValueStore& store, ScriptValue a, ScriptValue b);
+
     // The host's literal form: 5, 2.5000, "text", #name, <Void>, [1, "a"],
     // [#a: 1], [:]. A list met again inside itself prints as [...].
     std::string literal(ScriptValue value) const;
+    // The same, appended to `out`; false with `fault` set when a limit is
+    // reached (what was printed so far stays in `out`).
+    bool literal(ScriptValue value, std::string& out, const WalkLimits& limits, WalkFault& fault) const;
     // Deep equality of kinds and contents; lists that hold themselves compare
     // equal when nothing along the way differs.
     bool equal(ScriptValue a, ScriptValue b) const;
+    // The same walk, with `leaf` deciding every pair of values that are not
+    // two lists of one kind and count (the same value is always equal);
+    // false with `fault` set when a limit is reached.
+    bool equal(ScriptValue a, ScriptValue b, LeafEqual leaf, const void* context, const WalkLimits& limits,
+               WalkFault& fault) const;
 
     // The head of every value that takes memory.
     struct Box {

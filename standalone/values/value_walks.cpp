@@ -72,6 +72,12 @@ ScriptValue ValueStore::duplicate(ScriptValue value) {
 
 std::string ValueStore::literal(ScriptValue value) const {
     std::string out;
+    WalkFault fault = WalkFault::none;
+    literal(value, out, WalkLimits{}, fault);
+    return out;
+}
+
+bool ValueStore::literal(ScriptValue value, std::string& out, const WalkLimits& limits, WalkFault& fault) const {
     // The lists being printed, each with the slot to print next.
     struct Open {
         ListBox* list;
@@ -79,48 +85,59 @@ std::string ValueStore::literal(ScriptValue value) const {
     };
     std::vector<Open> open;
     auto print = [&](ScriptValue v) {
+        if (out.size() > limits.maxBytes) {
+            fault = WalkFault::tooLarge;
+            return false;
+        }
         switch (typeOf(v)) {
             case typeInteger:
                 out += std::to_string(static_cast<int32_t>(v.opaque[1]));
-                return;
+                return true;
             case typeSymbol:
                 out += '#';
                 out += symbolName(static_cast<Symbol>(v.opaque[1]));
-                return;
+                return true;
             case typeFloat: {
                 char buffer[400];
                 std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<const FloatBox*>(box(v))->number);
                 out += buffer;
-                return;
+                return true;
             }
             case typeString: {
                 const auto* t = static_cast<const TextBox*>(box(v));
                 out += '"';
                 out.append(t->text, t->length);
                 out += '"';
-                return;
+                return true;
             }
             case typeList:
             case typePropertyList: {
                 ListBox* l = static_cast<ListBox*>(box(v));
                 if (l->onPath) {
                     out += "[...]";
+                } else if (l->count == 0 && l->type == typePropertyList) {
+                    out += "[:]";
+                } else if (open.size() >= limits.maxDepth) {
+                    fault = WalkFault::tooDeep;
+                    return false;
                 } else if (l->count == 0) {
-                    out += l->type == typePropertyList ? "[:]" : "[]";
+                    out += "[]";
                 } else {
                     out += '[';
                     open.push_back({l, 0});
                     l->onPath = 1;
                 }
-                return;
+                return true;
             }
             default:
                 out += "<Void>";
+                return true;
         }
     };
+    bool done = true;
     try {
-        print(value);
-        while (!open.empty()) {
+        done = print(value);
+        while (done && !open.empty()) {
             Open& o = open.back();
             if (o.next == o.list->used()) {
                 out += ']';
@@ -130,16 +147,42 @@ std::string ValueStore::literal(ScriptValue value) const {
             }
             const size_t slot = o.next++;
             if (slot > 0) out += o.list->type == typePropertyList && slot % 2 == 1 ? ": " : ", ";
-            print(o.list->slots[slot]);
+            done = print(o.list->slots[slot]);
         }
     } catch (...) {
         for (const Open& o : open) o.list->onPath = 0;
         throw;
     }
-    return out;
+    for (const Open& o : open) o.list->onPath = 0;
+    return done;
 }
 
+namespace {
+
+// Exact equality of two values that are not both lists: kinds and contents.
+bool exactlyEqual(const void*, const ValueStore& store, ScriptValue u, ScriptValue v) {
+    const int32_t type = store.typeOf(u);
+    if (type != store.typeOf(v)) return false;
+    switch (type) {
+        case typeFloat:
+            return store.floatOf(u) == store.floatOf(v);
+        case typeString:
+            return store.textView(u) == store.textView(v);
+        default:
+            // Integers and symbols are equal only as the same value.
+            return isVoid(u) && isVoid(v);
+    }
+}
+
+}  // namespace
+
 bool ValueStore::equal(ScriptValue a, ScriptValue b) const {
+    WalkFault fault = WalkFault::none;
+    return equal(a, b, exactlyEqual, nullptr, WalkLimits{}, fault);
+}
+
+bool ValueStore::equal(ScriptValue a, ScriptValue b, LeafEqual leaf, const void* context, const WalkLimits& limits,
+                       WalkFault& fault) const {
     struct Pair {
         ListBox* x;
         const ListBox* y;
@@ -151,42 +194,31 @@ bool ValueStore::equal(ScriptValue a, ScriptValue b) const {
     // themselves; pairs of a list already on the path are kept aside.
     std::vector<Pair> path;
     std::set<std::pair<const Box*, const Box*>> again;
-    enum Outcome { differ, alike, descend };
+    uint64_t items = 0;
+    enum Outcome { differ, alike, descend, stop };
     auto compare = [&](ScriptValue u, ScriptValue v) {
         if (same(u, v)) return alike;
-        const int32_t type = typeOf(u);
-        if (type != typeOf(v)) return differ;
-        Box* x = box(u);
-        Box* y = box(v);
-        switch (type) {
-            case typeFloat:
-                return static_cast<const FloatBox*>(x)->number == static_cast<const FloatBox*>(y)->number ? alike
-                                                                                                          : differ;
-            case typeString: {
-                const auto* s = static_cast<const TextBox*>(x);
-                const auto* t = static_cast<const TextBox*>(y);
-                return s->length == t->length && std::memcmp(s->text, t->text, s->length) == 0 ? alike : differ;
-            }
-            case typeList:
-            case typePropertyList: {
-                auto* l = static_cast<ListBox*>(x);
-                auto* m = static_cast<ListBox*>(y);
-                if (l->count != m->count) return differ;
-                if (l->count == 0) return alike;
-                if (!l->onPath) {
-                    path.push_back({l, m, 0, true});
-                    l->onPath = 1;
-                    l->copy = m;
-                    return descend;
-                }
-                if (l->copy == m || !again.emplace(l, m).second) return alike;
-                path.push_back({l, m, 0, false});
-                return descend;
-            }
-            default:
-                // Integers and symbols are equal only as the same value.
-                return isVoid(u) && isVoid(v) ? alike : differ;
+        if (++items > limits.maxItems) {
+            fault = WalkFault::tooLarge;
+            return stop;
         }
+        ListBox* l = listBox(u, false);
+        const ListBox* m = listBox(v, false);
+        if (!l || !m || l->type != m->type || l->count != m->count) return leaf(context, *this, u, v) ? alike : differ;
+        if (l->count == 0) return alike;
+        if (path.size() >= limits.maxDepth) {
+            fault = WalkFault::tooDeep;
+            return stop;
+        }
+        if (!l->onPath) {
+            path.push_back({l, m, 0, true});
+            l->onPath = 1;
+            l->copy = const_cast<ListBox*>(m);
+            return descend;
+        }
+        if (l->copy == m || !again.emplace(l, m).second) return alike;
+        path.push_back({l, m, 0, false});
+        return descend;
     };
     auto leave = [&](const Pair& p) {
         if (p.first) {
@@ -208,7 +240,8 @@ bool ValueStore::equal(ScriptValue a, ScriptValue b) const {
                 continue;
             }
             const size_t slot = p.next++;
-            if (compare(p.x->slots[slot], p.y->slots[slot]) == differ) {
+            const Outcome o = compare(p.x->slots[slot], p.y->slots[slot]);
+            if (o == differ || o == stop) {
                 result = false;
                 break;
             }

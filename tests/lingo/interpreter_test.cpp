@@ -2,6 +2,7 @@
 // errors with their lines, limits, and calling methods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -48,8 +49,13 @@ public:
         declare(name, std::move(types));
         bodies_.push_back(std::move(body));
     }
-    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
-        return bodies_[static_cast<size_t>(number - 1)](arguments, result);
+    HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result) override {
+        // The body sees every value passed: those given, then the padding.
+        std::vector<ScriptValue> passed(
+            arguments,
+            arguments + std::max<size_t>({static_cast<size_t>(count), method.argumentTypes.size(), size_t{1}}));
+        passed.resize(std::max<size_t>(static_cast<size_t>(count), method.argumentTypes.size()));
+        return bodies_[static_cast<size_t>(method.number - 1)](passed, result);
     }
 
 private:
@@ -63,12 +69,12 @@ public:
     DispatchedMethods() {
         for (const MethodInfo& m : standalone::parseMethodTable(methodTableText)) declare(m.name, m.argumentTypes);
     }
-    HostStatus call(int32_t number, std::vector<ScriptValue>& arguments, ScriptValue& result) override {
+    HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result) override {
         CallRecord record{};
-        record.methodNumber = number;
+        record.methodNumber = method.number;
         record.result = result;
-        record.argumentCount = static_cast<int32_t>(arguments.size());
-        record.arguments = arguments.data();
+        record.argumentCount = count;
+        record.arguments = arguments;
         const HostStatus status = dispatchCall(nullptr, &record);
         result = record.result;
         return status;
@@ -204,6 +210,70 @@ TEST_F(ScriptTest, ListsAreSharedByReference) {
 
 // A list that holds itself lives until its host ends, as reference counting
 // has it; printing and comparing it still end.
+// Names are bound once, when the script is read; what they lead to is what
+// Lingo's rules say, whenever the handler they name is defined.
+TEST_F(ScriptTest, NamesAreBoundOnceAsLingosRulesHaveIt) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"a handler defined after its call", "put later(2)\non later x\n  return x * 3\nend\n", "-- 6\n"},
+        {"a global declared late in a handler is global throughout", "g = 5\non f\n  put g\n  global g\nend\nf()\n",
+         "-- 5\n"},
+        {"a parameter declared global is the global", "g = 1\non f g\n  global g\n  put g\nend\nf(9)\n", "-- 1\n"},
+        {"locals of one handler are not another's", "on a\n  x = 1\n  b()\n  put x\nend\non b\n  x = 2\nend\na()\n",
+         "-- 1\n"},
+        {"param keeps what the call gave", "on f a\n  a = 2\n  put [a, param(1), paramCount()]\nend\nf(1, 3)\n",
+         "-- [2, 1, 2]\n"},
+        {"a variable hides a handler of its name", "on v\n  return 1\nend\nv = 7\nput v\n", "-- 7\n"},
+        {"a name calls what takes nothing", "on seven\n  return 7\nend\nput seven + paramCount\n", "-- 7\n"},
+        {"recursion sees its own frame",
+         "on fact n\n  if n <= 1 then return 1\n  return n * fact(n - 1)\nend\nput fact(10)\n", "-- 3628800\n"},
+        {"floats stay floats", "x = 0.5\nrepeat with i = 1 to 3\n  x = x * 2\nend repeat\nput [x, ilk(x)]\n",
+         "-- [4.0000, #float]\n"},
+        {"a float in a list", "l = [1.5]\nappend(l, 2.25)\nput l\nput l[2] + 1\n", "-- [1.5000, 2.2500]\n-- 3.2500\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.script);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(o.out, c.out);
+    }
+}
+
+// Appending to a text grows it in place only when its variable alone holds
+// it: every other holder keeps the text it had.
+TEST_F(ScriptTest, AppendsInPlaceChangeNoOtherHoldersText) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"put after", "s = \"a\"\nrepeat with i = 1 to 3\n  put i after s\nend repeat\nput s\n", "-- \"a123\"\n"},
+        {"s = s & x && y", "s = \"a\"\ns = s & \"b\" && 1\nput s\n", "-- \"ab 1\"\n"},
+        {"a copy keeps its text", "s = \"a\"\nt = s\nput \"b\" after s\ns = s & \"c\"\nput [s, t]\n",
+         "-- [\"abc\", \"a\"]\n"},
+        {"a list keeps its text", "s = \"a\"\nl = [s]\ns = s & \"b\"\nput [s, l]\n", "-- [\"ab\", [\"a\"]]\n"},
+        {"the right side sees the old text", "s = \"ab\"\ns = s & length(s) & s\nput s\n", "-- \"ab2ab\"\n"},
+        {"a number is not appended to", "s = 1\ns = s & 2\nput s\n", "-- \"12\"\n"},
+        {"a long run of appends",
+         "s = \"\"\nrepeat with i = 1 to 5000\n  put \"xy\" after s\nend repeat\nput length(s)\n", "-- 10000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.script);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(o.out, c.out);
+    }
+    RunLimits limits;
+    limits.maxTextBytes = 10;
+    EXPECT_EQ(run("s = \"123456789\"\nput \"ab\" after s\n", false, limits).errors,
+              "t.ls:2: the text would be longer than 10 bytes\n");
+    EXPECT_EQ(run("s = \"123456789\"\ns = s & \"ab\"\n", false, limits).errors,
+              "t.ls:2: the text would be longer than 10 bytes\n");
+}
+
 TEST(ScriptCycles, ListThatHoldsItselfPrintsAndCompares) {
     standalone::StandaloneHost host;
     std::ostringstream out, errors;

@@ -1,0 +1,180 @@
+// The interpreter's own values: void, integers, floats and symbols held
+// inline, so arithmetic and counting make no host value; texts, lists and
+// property lists are the host's, held by a reference that goes with the
+// value. A value becomes a host value only where the host sees it: a method's
+// argument, a list's element.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "host/host_api.h"
+#include "services/host_services.h"
+
+namespace tarvex::lingo {
+
+class Value {
+public:
+    enum class Kind : uint8_t {
+        absent,   // a variable never set: no value at all
+        none,     // VOID
+        integer,  // a 32-bit integer
+        number,   // a float
+        symbol,
+        host,  // a text, a list or a property list of the host's
+    };
+
+    Value() = default;
+    static Value integer(int32_t n) {
+        Value v(Kind::integer, typeInteger);
+        v.integer_ = n;
+        return v;
+    }
+    static Value boolean(bool b) { return integer(b ? 1 : 0); }
+    static Value number(double d) {
+        Value v(Kind::number, typeFloat);
+        v.number_ = d;
+        return v;
+    }
+    static Value symbol(Symbol s) {
+        Value v(Kind::symbol, typeSymbol);
+        v.symbol_ = s;
+        return v;
+    }
+    static Value absent() { return Value(Kind::absent, typeVoid); }
+    // Takes over the caller's reference to a host value; numbers, symbols and
+    // void become inline values and a float's box is released.
+    static Value adopt(standalone::StandaloneHost& store, ScriptValue value) {
+        Value v = borrow(store, value);
+        store.release(value);
+        return v;
+    }
+    // The same value as a host value someone else holds (a list's element):
+    // a new reference when it is a text or a list.
+    static Value borrow(standalone::StandaloneHost& store, ScriptValue value) {
+        const int32_t type = store.typeOf(value);
+        switch (type) {
+            case typeVoid:
+                return Value(Kind::none, typeVoid);
+            case typeInteger:
+                return integer(store.integerOf(value));
+            case typeFloat:
+                return number(store.floatOf(value));
+            case typeSymbol:
+                return symbol(store.symbolOf(value));
+            default: {
+                Value v(Kind::host, type);
+                v.store_ = &store;
+                v.host_ = store.retain(value);
+                return v;
+            }
+        }
+    }
+
+    ~Value() { drop(); }
+    Value(const Value& other) : kind_(other.kind_), type_(other.type_), store_(other.store_), bits_(other.bits_) {
+        if (kind_ == Kind::host) store_->retain(host_);
+    }
+    Value(Value&& other) noexcept : kind_(other.kind_), type_(other.type_), store_(other.store_), bits_(other.bits_) {
+        other.kind_ = Kind::none;
+        other.type_ = typeVoid;
+    }
+    Value& operator=(const Value& other) {
+        if (this != &other) *this = Value(other);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            drop();
+            kind_ = other.kind_;
+            type_ = other.type_;
+            store_ = other.store_;
+            bits_ = other.bits_;
+            other.kind_ = Kind::none;
+            other.type_ = typeVoid;
+        }
+        return *this;
+    }
+
+    Kind kind() const { return kind_; }
+    // The host's kind: typeVoid, typeInteger, typeFloat, typeSymbol,
+    // typeString, typeList or typePropertyList. An absent value is void.
+    int32_t type() const { return type_; }
+    bool isAbsent() const { return kind_ == Kind::absent; }
+    bool isNumber() const { return kind_ == Kind::integer || kind_ == Kind::number; }
+    bool isText() const { return type_ == typeString; }
+    bool isList() const { return type_ == typeList || type_ == typePropertyList; }
+    int32_t asInteger() const { return integer_; }
+    double asNumber() const { return kind_ == Kind::integer ? integer_ : number_; }
+    Symbol asSymbol() const { return symbol_; }
+    // The host value of a text or a list, borrowed.
+    ScriptValue host() const { return host_; }
+    // Whether two values are the very same: the same list, the same number.
+    bool same(const Value& other) const {
+        return kind_ == other.kind_ && (kind_ == Kind::host ? host_.opaque[0] == other.host_.opaque[0] &&
+                                                                  host_.opaque[1] == other.host_.opaque[1]
+                                                            : bits_ == other.bits_);
+    }
+
+    // The host value this names moved, its one reference with it: this now names where it went.
+    void moved(ScriptValue to) { host_ = to; }
+
+    // A new host reference to this value, for the host to keep (a float gets a box of its own).
+    ScriptValue toHost(standalone::StandaloneHost& store) const {
+        switch (kind_) {
+            case Kind::integer:
+                return store.makeInteger(integer_);
+            case Kind::number:
+                return store.makeFloat(number_);
+            case Kind::symbol:
+                return standalone::StandaloneHost::symbolValue(symbol_);
+            case Kind::host:
+                return store.retain(host_);
+            default:
+                return ScriptValue{};
+        }
+    }
+
+private:
+    Value(Kind kind, int32_t type) : kind_(kind), type_(static_cast<int8_t>(type)) {}
+    void drop() {
+        if (kind_ == Kind::host) store_->release(host_);
+        kind_ = Kind::none;
+        type_ = typeVoid;
+    }
+
+    Kind kind_ = Kind::none;
+    int8_t type_ = typeVoid;
+    standalone::StandaloneHost* store_ = nullptr;
+    union {
+        int32_t integer_;
+        double number_;
+        Symbol symbol_;
+        ScriptValue host_;
+        uint64_t bits_ = 0;
+    };
+};
+
+// A host value lent for the time of one host call: the value itself for a
+// text or a list, an immediate for a number or a symbol, a box of its own
+// for a float, released when this goes.
+class Lent {
+public:
+    Lent(standalone::StandaloneHost& store, const Value& value)
+        : store_(store),
+          value_(value.kind() == Value::Kind::host ? value.host() : value.toHost(store)),
+          owned_(value.kind() == Value::Kind::number) {}
+    ~Lent() {
+        if (owned_) store_.release(value_);
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    ScriptValue get() const { return value_; }
+
+private:
+    standalone::StandaloneHost& store_;
+    ScriptValue value_;
+    bool owned_;
+};
+
+}  // namespace tarvex::lingo

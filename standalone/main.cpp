@@ -81,12 +81,9 @@ int main(int argc, char** argv) {
         std::cout << usageText;
         return exitOk;
     }
-    if (options.command == "version") {
-        std::cout << "tarvex " << TARVEX_VERSION << '\n';
-        return exitOk;
-    }
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
     try {
+        if (options.command == "version") return versionCommand(options, argv0);
         if (options.command == "inspect") return inspectCommand(options);
         if (options.command == "run") return runCommand(options, argv0);
         if (options.command == "methods") return methodsCommand(options, argv0);

@@ -22,6 +22,10 @@ int interactiveCommand(const Options& options, const char* argv0);
 // `tarvex methods`: the method table text the library registered, unchanged.
 int methodsCommand(const Options& options, const char* argv0);
 
+// `tarvex --version`: the program's version, and the version that the
+// library it loads (--xtra, or its own) carries.
+int versionCommand(const Options& options, const char* argv0);
+
 // `tarvex inspect FILE`: standard input, a file as named, or a name resolved
 // as a script's would be, shown as a tree of records.
 int inspectCommand(const Options& options);

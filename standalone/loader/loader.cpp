@@ -17,8 +17,10 @@
 // the library's exports.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winver.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 namespace tarvex::standalone {
@@ -39,6 +41,29 @@ bool lookUp(void* library, const char* name, Fn& fn) {
     return address != nullptr;
 }
 void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+// The file version of a loaded library's version resource, read as Windows
+// reads it (GetFileVersionInfo); empty when it has none.
+std::string versionOf(void* library) {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(library), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    if (size == 0) return {};
+    std::vector<char> block(size);
+    void* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (!GetFileVersionInfoA(path, 0, size, block.data()) || !VerQueryValueA(block.data(), "\\", &fixed, &fixedSize) ||
+        fixedSize < sizeof(VS_FIXEDFILEINFO))
+        return {};
+    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    std::string version = std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
+                          std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+                          std::to_string(HIWORD(info->dwFileVersionLS));
+    if (LOWORD(info->dwFileVersionLS) != 0) version += "." + std::to_string(LOWORD(info->dwFileVersionLS));
+    return version;
+}
 #else
 void* openLibrary(const std::string& path, std::string& error) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -56,6 +81,62 @@ bool lookUp(void* library, const char* name, Fn& fn) {
     return address != nullptr;
 }
 void closeLibrary(void* library) { dlclose(library); }
+
+// The "version" of the JSON in a loaded library's package note (name "FDO",
+// type 0xcafe1a7e), found among its note segments in memory; empty when it
+// has none.
+struct NoteSearch {
+    ElfW(Addr) base = 0;
+    std::string version;
+};
+
+std::string versionInPackageNote(const unsigned char* note, size_t size, size_t alignment) {
+    const auto rounded = [alignment](size_t n) { return (n + alignment - 1) / alignment * alignment; };
+    constexpr uint32_t packageNote = 0xcafe1a7e;
+    size_t at = 0;
+    while (size - at >= 12) {
+        uint32_t nameSize = 0, textSize = 0, type = 0;
+        std::memcpy(&nameSize, note + at, 4);
+        std::memcpy(&textSize, note + at + 4, 4);
+        std::memcpy(&type, note + at + 8, 4);
+        const size_t name = at + 12;
+        if (rounded(nameSize) > size - name) break;
+        const size_t text = name + rounded(nameSize);
+        if (textSize > size - text) break;
+        if (type == packageNote && nameSize == 4 && std::memcmp(note + name, "FDO", 4) == 0) {
+            const std::string json(reinterpret_cast<const char*>(note + text), textSize);
+            const std::string key = "\"version\":\"";
+            const size_t start = json.find(key);
+            if (start == std::string::npos) return {};
+            const size_t end = json.find('"', start + key.size());
+            return end == std::string::npos ? std::string() : json.substr(start + key.size(), end - start - key.size());
+        }
+        if (rounded(textSize) > size - text) break;
+        at = text + rounded(textSize);
+    }
+    return {};
+}
+
+int searchNotes(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<NoteSearch*>(data);
+    if (info->dlpi_addr != search->base) return 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum && search->version.empty(); ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_NOTE) continue;
+        const auto* note = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
+        search->version = versionInPackageNote(note, segment.p_memsz, segment.p_align == 8 ? 8 : 4);
+    }
+    return 1;
+}
+
+std::string versionOf(void* library) {
+    link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
+    NoteSearch search;
+    search.base = map->l_addr;
+    dl_iterate_phdr(&searchNotes, &search);
+    return search.version;
+}
 #endif
 
 bool isZero(const Guid& id) { return id == Guid{}; }
@@ -234,6 +315,14 @@ struct LoadedXtra::Impl {
         return unloadStatus;
     }
 };
+
+bool readLibraryVersion(const std::string& libraryPath, std::string& version, std::string& error) {
+    void* library = openLibrary(libraryPath, error);
+    if (!library) return false;
+    version = versionOf(library);
+    closeLibrary(library);
+    return true;
+}
 
 LoadedXtra::LoadedXtra(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

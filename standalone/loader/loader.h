@@ -14,6 +14,12 @@
 
 namespace tarvex::standalone {
 
+// Loads the library and reads the version it carries: on Windows its version
+// resource's file version, elsewhere the version of its package note
+// ("1.0.0"); empty when it carries none. False, with a message in `error`,
+// when the library cannot be loaded.
+bool readLibraryVersion(const std::string& libraryPath, std::string& version, std::string& error);
+
 // The five exports of a loaded library.
 struct XtraExports {
     DllGetClassFormFn getClassForm = nullptr;

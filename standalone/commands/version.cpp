@@ -1,0 +1,20 @@
+// `tarvex --version`.
+#include <iostream>
+#include <string>
+
+#include "cli/environment.h"
+#include "commands/commands.h"
+
+namespace tarvex::standalone {
+
+int versionCommand(const Options& options, const char* argv0) {
+    std::cout << "tarvex " << TARVEX_VERSION << '\n';
+    const std::string xtraPath = options.xtra.empty() ? environment::defaultXtraPath(argv0) : options.xtra;
+    std::string version;
+    std::string error;
+    if (!readLibraryVersion(xtraPath, version, error)) return fail(error);
+    std::cout << "library " << (version.empty() ? "(no version)" : version) << '\n';
+    return exitOk;
+}
+
+}  // namespace tarvex::standalone

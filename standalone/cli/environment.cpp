@@ -37,7 +37,10 @@ std::string defaultXtraPath(const char* argv0) {
     std::error_code error;
     fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) program = fs::path(argv0 ? argv0 : "");
-    return (program.parent_path() / "libtarvex.so").string();
+    const fs::path beside = program.parent_path() / "libtarvex.so";
+    // Installed, the library is not beside the program: the bare name is
+    // looked for along the program's run path (PREFIX/lib/tarvex).
+    return fs::exists(beside, error) ? beside.string() : std::string("libtarvex.so");
 #endif
 }
 

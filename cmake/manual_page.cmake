@@ -1,0 +1,68 @@
+# Makes one page of the HTML manual.
+#   cmake -DSOURCE=docs/NAME.md -DPAGE=NAME.html -DMARKDOWN=markdown_py -DVERSION=V -P manual_page.cmake
+#   cmake -DSOURCE=docs/tarvex.1 -DPAGE=tarvex.1.html -DMANDOC=mandoc -DVERSION=V -P manual_page.cmake
+#   cmake -DINDEX=A.md|B.md|tarvex.1 -DPAGE=index.html -DVERSION=V -P manual_page.cmake
+# A Markdown page's links to the other pages (NAME.md) become links to their
+# HTML pages; its headings get the anchors its own links use.
+cmake_minimum_required(VERSION 3.25)
+
+# The title of a manual file: its first "# " heading, or the manual page's name line.
+function(manual_title source out)
+  file(STRINGS ${source} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^# (.+)$")
+      set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  get_filename_component(name ${source} NAME)
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(html_escape text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: ${status}\n${errors}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED INDEX)
+  set(TITLE "Tarvex ${VERSION}: the manual")
+  set(BODY "<h1>${TITLE}</h1>\n<ul>\n")
+  string(REPLACE "|" ";" sources "${INDEX}")
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    string(REGEX REPLACE "\\.md$" "" name ${name})
+    if(source MATCHES "\\.1$")
+      set(title "tarvex(1): the manual page of the tarvex program")
+    else()
+      manual_title(${source} title)
+    endif()
+    html_escape("${title}" title)
+    string(APPEND BODY "<li><a href=\"${name}.html\">${title}</a></li>\n")
+  endforeach()
+  string(APPEND BODY "</ul>\n<p>Each page is also here as the Markdown it is made from.</p>")
+elseif(SOURCE MATCHES "\\.1$")
+  set(TITLE "tarvex(1)")
+  run(${MANDOC} -Thtml -Ofragment ${SOURCE})
+  set(BODY "${output}")
+else()
+  manual_title(${SOURCE} TITLE)
+  html_escape("${TITLE}" TITLE)
+  run(${MARKDOWN} -e utf-8 -x tables -x fenced_code -x toc ${SOURCE})
+  string(REGEX REPLACE "href=\"([A-Za-z0-9_.-]+)\\.md([#\"])" "href=\"\\1.html\\2" BODY "${output}")
+endif()
+
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../packaging/page.html.in page)
+string(REPLACE "@TITLE@" "${TITLE}" page "${page}")
+string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
+string(REPLACE "@BODY@" "${BODY}" page "${page}")
+file(WRITE ${PAGE} "${page}")

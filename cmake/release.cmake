@@ -113,6 +113,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file input and output for Director's scri
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_options.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/normalize_packages.cmake)
+set(CPACK_TARVEX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+# Debian's Python (the system's, not one of a user's own) normalizes the packages.
+find_program(CPACK_TARVEX_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(CPACK_TARVEX_PYTHON python3)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarvex-${PROJECT_VERSION}-win32)

@@ -1,5 +1,4 @@
 -- test: --product Authorware
--- test: posix-only (the Windows build does not create a folder for a relative name this short)
 -- A host that is not Director has no path service, so "@" is not expanded:
 -- "@/x.txt" is then a folder named "@" in the current folder.
 f = tvGetFile("@/x.txt", "w")

@@ -13,7 +13,8 @@ void useBinaryStreams();
 // instead of the signal ending the program with the file half written.
 void ignoreFileSizeSignal();
 
-// The library built beside this program.
+// The library built beside this program; without one there (an installed
+// tree), its bare name, which the loader finds along the program's run path.
 std::string defaultXtraPath(const char* argv0);
 
 // Points the library's application-data folder at `folder`. False with a

@@ -1,9 +1,10 @@
 // `tarvex --version`.
+#include "commands/commands.h"
+
 #include <iostream>
 #include <string>
 
 #include "cli/environment.h"
-#include "commands/commands.h"
 
 namespace tarvex::standalone {
 

@@ -95,6 +95,9 @@ constexpr Guid serviceMemory = {0x3A698C20, 0x39C3, 0x101C, {0x9A, 0x9F, 0x00, 0
 constexpr Guid serviceList = {0xAC96CF98, 0x0045, 0x5C0B, {0x00, 0x00, 0x00, 0x40, 0x10, 0x50, 0x23, 0xFB}};
 constexpr Guid serviceEighth = {0xAB9D9921, 0x7F02, 0x2F99, {0x48, 0x7F, 0x08, 0x00, 0x07, 0x16, 0x0D, 0xC3}};
 constexpr Guid serviceNinth = {0xBA9FA4A5, 0x363E, 0x11D2, {0xAA, 0x59, 0x00, 0xA0, 0xC9, 0x09, 0x14, 0x28}};
+// Asked for last, and only taken when offered: a test host's fault service.
+// Director offers no service of this identifier.
+constexpr Guid serviceFaults = {0x5D6DBC01, 0x7A12, 0x4E3B, {0x9C, 0x41, 0x46, 0x61, 0x75, 0x6C, 0x74, 0x73}};
 
 // ---------------------------------------------------------------------------
 // Host services. Each object starts with a pointer to its operation table.
@@ -209,6 +212,41 @@ struct PathServiceOps {
 };
 struct PathService {
     const PathServiceOps* ops;
+};
+
+// The library's switch for the fault seam of its OS layer, which it hands a
+// host that offers the fault service. It lives as long as the library stays
+// loaded and holds no references.
+struct FaultSwitch;
+// Told of each OS operation the seam counts, as it is counted and before the
+// system is asked: its number from 1, the operation (a bit of the operations
+// mask: 1 open, 2 read, 4 write, 8 reserve, 16 pointer move or query, 32 cut,
+// 64 folder creation, 128 replace) and whether it is the one to fail.
+using OperationObserver = void(TV_CALL*)(void* context, uint32_t number, uint32_t operation, int32_t fails);
+struct FaultSwitchOps {
+    TV_UNKNOWN_OPS(FaultSwitch);
+    // Counts, from 0 again, every OS operation in the `operations` mask; the
+    // `failAt`th fails with `error` (0 an I/O error, 1 a full disk, 2 access
+    // denied, 3 in use, 4 too large, 5 not found), every other goes through;
+    // a `failAt` of 0 fails none. An `operations` mask of 0 switches the seam off.
+    void(TV_CALL* setFaults)(FaultSwitch* self, uint32_t operations, uint32_t failAt, uint32_t error);
+    // From now on `observer` is told of every counted operation; null stops it.
+    void(TV_CALL* watchOperations)(FaultSwitch* self, OperationObserver observer, void* context);
+};
+struct FaultSwitch {
+    const FaultSwitchOps* ops;
+};
+
+// A test host's fault service: the library hands it the fault switch once an
+// instance is created. No production host offers it, so there the seam is
+// never armed.
+struct FaultService;
+struct FaultServiceOps {
+    TV_UNKNOWN_OPS(FaultService);
+    void(TV_CALL* attachFaultSwitch)(FaultService* self, FaultSwitch* faultSwitch);
+};
+struct FaultService {
+    const FaultServiceOps* ops;
 };
 
 // The service provider of an instance: a new reference to the service with

@@ -24,6 +24,7 @@ struct SeamState {
 };
 
 SeamState state;
+FaultObserver observer;
 
 }  // namespace
 
@@ -39,13 +40,17 @@ void clearFaults() { state = SeamState{}; }
 
 uint32_t countedOperations() { return state.counted; }
 
+void watchFaults(FaultObserver watcher) { observer = watcher; }
+
 namespace seam {
 
 bool fails(Operation operation, FaultError& error) {
     if (!state.armed || !(state.plan.operations & static_cast<uint32_t>(operation))) return false;
     ++state.counted;
     const uint32_t at = state.plan.failAt;
-    if (at == 0 || state.counted < at || (state.counted > at && !state.plan.andAfter)) return false;
+    const bool failing = at != 0 && state.counted >= at && (state.counted == at || state.plan.andAfter);
+    if (observer) observer(state.counted, operation, failing);
+    if (!failing) return false;
     error = state.plan.error;
     return true;
 }

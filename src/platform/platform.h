@@ -67,6 +67,11 @@ void setFaults(const FaultPlan& plan);
 void clearFaults();
 // The operations counted since setFaults.
 uint32_t countedOperations();
+// Told of each operation the armed seam counts, as it is counted and before
+// the system is asked: its number from 1 and whether the plan fails it.
+using FaultObserver = void (*)(uint32_t number, Operation operation, bool fails);
+// Sets the observer (null: none). It stays through setFaults and clearFaults.
+void watchFaults(FaultObserver observer);
 
 // Opens `path`. An exclusive open that finds the file held fails before
 // anything is emptied.

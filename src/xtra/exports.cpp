@@ -7,7 +7,6 @@
 
 #include "host/host_api.h"
 #include "host/xtra_state.h"
-#include "platform/platform.h"
 #include "xtra/class_record.h"
 #include "xtra/instance.h"
 #include "xtra/interface_objects.h"
@@ -64,24 +63,6 @@ TV_EXPORT HostStatus TV_CALL DllGetClassObject(const void*, const void*, void**)
 
 TV_EXPORT HostStatus TV_CALL DllCanUnloadNow() {
     return xtraState.liveObjectCount == 0 ? statusOk : statusObjectsAlive;
-}
-
-// No entry point of the host's: the stand-alone host's switch for the OS
-// layer's fault seam (`tarvex run --fail-io N`). From now on the `failAt`th
-// OS operation of those in the `operations` mask fails with `error` (a
-// platform::FaultError); a `failAt` of 0 switches the seam off.
-TV_EXPORT void TV_CALL TarvexSetFaults(uint32_t operations, uint32_t failAt, uint32_t error) {
-    if (failAt == 0) {
-        platform::clearFaults();
-        return;
-    }
-    platform::FaultPlan plan;
-    plan.operations = operations;
-    plan.failAt = failAt;
-    plan.error = error <= static_cast<uint32_t>(platform::FaultError::notFound)
-                     ? static_cast<platform::FaultError>(error)
-                     : platform::FaultError::io;
-    platform::setFaults(plan);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "fileaccess/read_ahead.h"
 #include "host/ascii_case.h"
 #include "host/xtra_state.h"
+#include "xtra/fault_switch.h"
 
 namespace tarvex {
 
@@ -64,6 +65,9 @@ HostStatus TV_CALL createInstance(XtraInstance* instance) {
     if (director) {
         if (const HostStatus s = acquire(instance, serviceNinth, &HostServices::ninth)) return s;
     }
+    // A test host takes the fault switch; any other host refuses, which
+    // changes nothing.
+    offerFaultSwitch(instance);
 
     xtraState.byteOrder = lowByteFirst;
     xtraState.returnStyle = returnWindows;

@@ -12,8 +12,9 @@ namespace tarvex {
 // instance and into xtraState as soon as it arrives. The path and ninth
 // services are requested only when the product name is "Director", ignoring
 // case. The first failing request ends creation with its status; handles
-// already obtained stay with the instance for destroyInstance. On success the
-// byte order and return style are back at 0.
+// already obtained stay with the instance for destroyInstance. Last, a host
+// that offers the fault service is handed the fault switch; one that does not
+// is not held to it. On success the byte order and return style are back at 0.
 HostStatus TV_CALL createInstance(XtraInstance* instance);
 
 // Releases every handle the instance holds, in their fixed order.

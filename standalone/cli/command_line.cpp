@@ -50,6 +50,9 @@ const char usageText[] =
     "  --fail-io N        the Nth operation the library asks of the OS (open, read, write, reserve,\n"
     "                     pointer move, cut, folder creation, replace) from the script's first\n"
     "                     statement on fails, as a failing disk would\n"
+    "  --trace-io         list on standard error each operation the library asks of the OS from the\n"
+    "                     script's first statement on, with the number --fail-io N would give it\n"
+    "                     and the line of the statement that made it\n"
     "\n"
     "The script language is the part of Lingo that file-handling scripts use: handlers (on NAME\n"
     "ARGS ... end, return, exit, quit), global, put (also put ... into/after/before, delete of a\n"
@@ -95,6 +98,8 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& mess
                 flag = &options.keepGoing;
             else if (name == "--echo")
                 flag = &options.echo;
+            else if (name == "--trace-io")
+                flag = &options.traceIo;
             if (flag) {
                 if (hasValue) {
                     message = name + " takes no value";

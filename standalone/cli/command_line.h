@@ -27,6 +27,7 @@ struct Options {
     bool echo = false;
     std::string failAllocation;  // an ordinal from 1, or empty
     std::string failIo;
+    bool traceIo = false;
 };
 
 // Parses the command line of the script commands (run, methods, inspect and

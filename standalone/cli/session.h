@@ -18,6 +18,9 @@ struct Session {
     std::unique_ptr<StandaloneHost> host;
     std::unique_ptr<LoadedXtra> xtra;  // goes before the host it was loaded on
     std::string xtraPath;
+    // --trace-io: the statements' interpreter, whose line each traced
+    // operation names, while it runs.
+    const lingo::Interpreter* traced = nullptr;
 };
 
 // Points the library's data folder where --appdata says, makes the host the
@@ -25,9 +28,11 @@ struct Session {
 // fails, with the message on standard error.
 bool openSession(const Options& options, const char* argv0, Session& session);
 
-// Arms --fail-allocation and --fail-io, which count from the script's first
-// statement on. False with a message when the library has no fault switch.
-bool armFailureSwitches(const Options& options, Session& session, std::string& message);
+// Arms --fail-allocation, --fail-io and --trace-io, which count from the
+// script's first statement on, as `interpreter` runs it. False with a message
+// when the library handed the host no fault switch.
+bool armFailureSwitches(const Options& options, Session& session, const lingo::Interpreter& interpreter,
+                        std::string& message);
 
 // The loaded library's methods, as the interpreter calls them.
 class XtraMethods : public lingo::ScriptMethods {

@@ -53,7 +53,7 @@ int interactiveCommand(const Options& options, const char* argv0) {
         lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, "stdin", true);
         interpreter.setEcho(options.echo);
         std::string message;
-        if (!armFailureSwitches(options, session, message)) return fail(message);
+        if (!armFailureSwitches(options, session, interpreter, message)) return fail(message);
         const bool terminal = environment::standardInputIsTerminal();
         LineReader reader(terminal, historyFile);
         if (terminal)

@@ -25,7 +25,7 @@ int runCommand(const Options& options, const char* argv0) {
         lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, name, options.keepGoing);
         interpreter.setEcho(options.echo);
         std::string message;
-        if (!armFailureSwitches(options, session, message)) return fail(message);
+        if (!armFailureSwitches(options, session, interpreter, message)) return fail(message);
         ok = interpreter.run(lingo::parseScript(script), true);
         std::cout.flush();
     }

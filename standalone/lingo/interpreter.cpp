@@ -111,6 +111,7 @@ void Interpreter::stepLimit() {
 
 Interpreter::Flow Interpreter::execute(const Stmt& s) {
     lastFailed_ = false;
+    line_ = s.line;
     try {
         step();
         switch (s.kind) {

@@ -127,6 +127,9 @@ public:
     bool quitRequested() const { return quit_; }
     // Whether the last statement that ran failed.
     bool lastFailed() const { return lastFailed_; }
+    // The line of the statement running now, or of the last one that ran (0
+    // before the first).
+    int line() const { return line_; }
 
     // The host's literal form of a value: 5, 2.5000, "text", #name, <Void>,
     // [1, "a"], [#a: 1], [:]. A list that contains itself prints as [...]
@@ -232,6 +235,7 @@ private:
     int depth_ = 0;
     bool failed_ = false;
     bool lastFailed_ = false;
+    int line_ = 0;
     bool stopped_ = false;
     bool quit_ = false;
     std::string itemDelimiter_ = ",";

@@ -157,9 +157,6 @@ std::string hexStatus(HostStatus status) {
     return text;
 }
 
-// The library's switch for its fault seam: operations mask, ordinal, error.
-using SetFaultsFn = void(TV_CALL*)(uint32_t operations, uint32_t failAt, uint32_t error);
-
 struct LoadedXtra::Impl {
     explicit Impl(StandaloneHost& h) : host(h) {}
     ~Impl() { shutDown(); }
@@ -175,6 +172,7 @@ struct LoadedXtra::Impl {
     bool created = false;  // the create operation ran, so destroy must too
     uint32_t instanceReferences = 0;
     ScriptingObject* scripting = nullptr;
+    FaultSwitch* faultSwitch = nullptr;  // handed to the host while the instance was created
     std::string methodTable;
     std::vector<MethodInfo> methods;
     bool closed = false;
@@ -257,7 +255,9 @@ struct LoadedXtra::Impl {
         std::memcpy(instanceMemory, &header, sizeof(header));
         instanceReferences = 1;
         created = true;
+        host.takeFaultSwitch();
         const HostStatus status = create(instance());
+        faultSwitch = host.takeFaultSwitch();
         if (status != statusOk) {
             error = "creating the instance failed with status " + hexStatus(status);
             return false;
@@ -303,6 +303,12 @@ struct LoadedXtra::Impl {
     HostStatus shutDown() {
         if (closed) return unloadStatus;
         closed = true;
+        // The seam and its observer go back to off, as they were at load.
+        if (faultSwitch) {
+            faultSwitch->ops->watchOperations(faultSwitch, nullptr, nullptr);
+            faultSwitch->ops->setFaults(faultSwitch, 0, 0, 0);
+            faultSwitch = nullptr;
+        }
         if (scripting) scripting->ops->release(scripting);
         scripting = nullptr;
         if (created) destroy(instance());
@@ -341,9 +347,18 @@ std::unique_ptr<LoadedXtra> LoadedXtra::load(const std::string& libraryPath, Sta
 HostStatus LoadedXtra::close() { return impl_->shutDown(); }
 
 bool LoadedXtra::failIo(uint32_t nth) {
-    SetFaultsFn setFaults = nullptr;
-    if (!impl_->library || !lookUp(impl_->library, "TarvexSetFaults", setFaults)) return false;
-    setFaults(0xFFFFFFFFu, nth, 0);
+    FaultSwitch* faults = impl_->faultSwitch;
+    if (!faults) return false;
+    constexpr uint32_t everyOperation = 0xFFFFFFFFu;
+    constexpr uint32_t ioError = 0;
+    faults->ops->setFaults(faults, everyOperation, nth, ioError);
+    return true;
+}
+
+bool LoadedXtra::watchIo(OperationObserver observer, void* context) {
+    FaultSwitch* faults = impl_->faultSwitch;
+    if (!faults) return false;
+    faults->ops->watchOperations(faults, observer, context);
     return true;
 }
 

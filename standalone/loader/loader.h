@@ -59,9 +59,13 @@ public:
     // values to the declared ones and to at least one; nothing is copied.
     HostStatus call(const MethodInfo& method, ScriptValue* arguments, int32_t count, ScriptValue& result);
 
-    // Arms the library's fault seam: the nth OS operation from now fails
-    // (0 switches it off). False when the library has no such switch.
+    // Arms the library's fault seam through the fault switch the library
+    // handed the host: every OS operation is counted from now on, and the nth
+    // fails (0: none does). False when the library handed over no switch.
     bool failIo(uint32_t nth);
+    // From now on `observer` is told of each OS operation the armed seam
+    // counts (null stops it). False when the library handed over no switch.
+    bool watchIo(OperationObserver observer, void* context);
 
     // --- The library as the host sees it, for tests of the exports.
     const XtraExports& exports() const;

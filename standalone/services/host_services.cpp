@@ -103,6 +103,8 @@ struct ServiceOps {
             take(h.eighth_);
         else if (sameGuid(*serviceId, serviceNinth))
             take(h.ninth_);
+        else if (sameGuid(*serviceId, serviceFaults))
+            take(h.faults_);
         if (!object) return statusRequestRefused;
         ++*references;
         *out = object;
@@ -358,6 +360,11 @@ struct ServiceOps {
         return statusOk;
     }
 
+    // --- The fault service.
+    static void TV_CALL attachFaultSwitch(FaultService* self, FaultSwitch* faultSwitch) {
+        host(self).faultSwitch_ = faultSwitch;
+    }
+
     // --- Registration.
     static HostStatus TV_CALL registerClass(RegistrationService* self, void*, const Guid* classId,
                                             const Guid* interfaceId, RegistryDictionary** dictionary) {
@@ -403,6 +410,7 @@ const PathServiceOps pathOps = {TV_UNKNOWN(PathService), &ServiceOps::resolveMov
 const UnknownServiceOps unknownOps = {TV_UNKNOWN(UnknownService)};
 const RegistrationServiceOps registrationOps = {TV_UNKNOWN(RegistrationService), &ServiceOps::registerClass};
 const RegistryDictionaryOps dictionaryOps = {TV_UNKNOWN(RegistryDictionary), &ServiceOps::putRegistryEntry};
+const FaultServiceOps faultOps = {TV_UNKNOWN(FaultService), &ServiceOps::attachFaultSwitch};
 
 }  // namespace
 
@@ -419,7 +427,8 @@ StandaloneHost::StandaloneHost(HostSettings settings)
       eighth_{{&unknownOps}, this, 1},
       ninth_{{&unknownOps}, this, 1},
       registration_{{&registrationOps}, this, 1},
-      dictionary_{{&dictionaryOps}, this, 1} {}
+      dictionary_{{&dictionaryOps}, this, 1},
+      faults_{{&faultOps}, this, 1} {}
 
 uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
     if (serviceId == serviceFirstValue) return firstValue_.references;
@@ -431,6 +440,7 @@ uint32_t StandaloneHost::serviceReferences(const Guid& serviceId) const {
     if (serviceId == serviceThird) return third_.references;
     if (serviceId == serviceEighth) return eighth_.references;
     if (serviceId == serviceNinth) return ninth_.references;
+    if (serviceId == serviceFaults) return faults_.references;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The stand-alone host's services: values of the seven kinds (integers,
 // symbols and void inside the value itself; floats, texts, lists and property
 // lists reference-counted) with interned symbols, zero-filled memory with a
-// failure switch, the product name, the "@" path service and the registry.
+// failure switch, the product name, the "@" path service, the registry and the
+// fault service that takes the library's fault switch.
 // Everything the library's view of the host declares, implemented for real, so
 // that the library runs and is tested without the real host.
 #pragma once
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/host_api.h"
@@ -47,6 +49,12 @@ public:
     AppInfoService* appInfo() { return &appInfo_.object; }
     PathService* path() { return &path_.object; }
     RegistrationService* registration() { return &registration_.object; }
+    // The fault service, which only a test host such as this one offers: the
+    // library hands it its fault switch when an instance is created.
+    FaultService* faults() { return &faults_.object; }
+    // The switch the library handed over since the last take; null when none
+    // did. The host forgets it.
+    FaultSwitch* takeFaultSwitch() { return std::exchange(faultSwitch_, nullptr); }
     // The reference count of the service behind an identifier (0 when unknown).
     uint32_t serviceReferences(const Guid& serviceId) const;
     // Handles for all nine services, as an instance would hold them; the path
@@ -107,6 +115,8 @@ private:
     Service<UnknownService> ninth_;
     Service<RegistrationService> registration_;
     Service<RegistryDictionary> dictionary_;
+    Service<FaultService> faults_;
+    FaultSwitch* faultSwitch_ = nullptr;
 
     std::vector<Guid> requested_;
     std::vector<std::pair<Guid, HostStatus>> failingRequests_;

@@ -232,13 +232,14 @@ TEST_F(ExportsTest, HandlerSlotsAndCallReachTheSameHandler) {
 
 // --- Instance creation and destruction, each on a host of its own.
 
+// The services an instance requests, in order; the fault service last.
 std::vector<Guid> allServices() {
     return {serviceFirstValue, serviceAppInfo, serviceThird,  serviceSecondValue, servicePath,
-            serviceMemory,     serviceList,    serviceEighth, serviceNinth};
+            serviceMemory,     serviceList,    serviceEighth, serviceNinth,       serviceFaults};
 }
 std::vector<Guid> servicesWithoutDirector() {
-    return {serviceFirstValue, serviceAppInfo, serviceThird, serviceSecondValue,
-            serviceMemory,     serviceList,    serviceEighth};
+    return {serviceFirstValue, serviceAppInfo, serviceThird,  serviceSecondValue,
+            serviceMemory,     serviceList,    serviceEighth, serviceFaults};
 }
 
 // Every service back at the one reference the host holds itself.
@@ -271,8 +272,9 @@ TEST(InstanceTest, DestructionReleasesEveryServiceInItsOrder) {
     StandaloneHost host;
     const HostServices s = host.directServices();
     { ASSERT_TRUE(loadXtra(host)); }
-    const std::vector<const void*> expected = {s.firstValue, s.secondValue, s.third, s.path,   s.list,
-                                               s.memory,     s.eighth,      s.ninth, s.appInfo};
+    // The fault service goes back as soon as it took the fault switch.
+    const std::vector<const void*> expected = {host.faults(), s.firstValue, s.secondValue, s.third, s.path,
+                                               s.list,        s.memory,     s.eighth,      s.ninth, s.appInfo};
     EXPECT_EQ(host.releasedServices(), expected);
     expectAllReturned(host);
 }
@@ -297,6 +299,74 @@ TEST(InstanceTest, AFailingRequestEndsCreationAndTheObtainedHandlesGoBack) {
                   std::vector<Guid>(all.begin(), all.begin() + static_cast<long>(c.requested)));
         expectAllReturned(host);
     }
+}
+
+// What the fault switch reports: each counted operation and whether it fails.
+struct Watched {
+    std::vector<uint32_t> operations;
+    std::vector<uint32_t> failing;
+    static void TV_CALL observe(void* context, uint32_t number, uint32_t operation, int32_t fails) {
+        auto* watched = static_cast<Watched*>(context);
+        EXPECT_EQ(number, watched->operations.size() + 1);
+        watched->operations.push_back(operation);
+        if (fails) watched->failing.push_back(number);
+    }
+};
+
+// Writes a text file through the library; gives the code tvWriteFile answered.
+int32_t writeThrough(StandaloneHost& host, LoadedXtra& xtra, const std::string& path) {
+    std::vector<ScriptValue> arguments = {host.makeString(path), host.makeString("text")};
+    ScriptValue result{};
+    EXPECT_EQ(xtra.call(tvWriteFile, arguments, result), statusOk);
+    const int32_t code = std::atoi(host.literal(result).c_str());
+    host.release(result);
+    for (ScriptValue& argument : arguments) host.release(argument);
+    return code;
+}
+
+TEST(InstanceTest, TheFaultSwitchGoesOnlyToAHostThatOffersTheFaultService) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvex-fault-switch-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "written.txt").string();
+    {
+        SCOPED_TRACE("offered");
+        StandaloneHost host;
+        auto xtra = loadXtra(host);
+        ASSERT_TRUE(xtra);
+        Watched watched;
+        ASSERT_TRUE(xtra->watchIo(&Watched::observe, &watched));
+        ASSERT_TRUE(xtra->failIo(1));
+        // The write's first operation is counted as 1 and fails: nothing is written.
+        EXPECT_NE(writeThrough(host, *xtra, file), 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(watched.operations.empty());
+        EXPECT_EQ(watched.failing, std::vector<uint32_t>{1});
+        // Counting without a failure: the same write goes through.
+        ASSERT_TRUE(xtra->failIo(0));
+        watched = Watched{};
+        EXPECT_EQ(writeThrough(host, *xtra, file), 0);
+        EXPECT_FALSE(watched.operations.empty());
+        EXPECT_TRUE(watched.failing.empty());
+        xtra.reset();
+        expectAllReturned(host);
+    }
+    {
+        SCOPED_TRACE("refused, as a host without such a service does");
+        StandaloneHost host;
+        host.failServiceRequest(serviceFaults, static_cast<HostStatus>(0x80049999u));
+        auto xtra = loadXtra(host);
+        ASSERT_TRUE(xtra);
+        EXPECT_EQ(host.requestedServices(), allServices());
+        EXPECT_FALSE(xtra->failIo(1));
+        Watched watched;
+        EXPECT_FALSE(xtra->watchIo(&Watched::observe, &watched));
+        EXPECT_EQ(writeThrough(host, *xtra, file), 0);
+        EXPECT_TRUE(watched.operations.empty());
+        xtra.reset();
+        expectAllReturned(host);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(InstanceTest, ANewInstanceKeepsLastResult) {

@@ -1,0 +1,10 @@
+-- test: --trace-io --fail-io 6
+-- --trace-io lists on standard error each operation the library asks of the
+-- OS, numbered as --fail-io counts them, with the line of the statement that
+-- asked. Here the sixth, the room reserved for the second write, fails: that
+-- write gives 0, the pointer stays and the file holds "kept".
+f = tvGetFile("@/trace.txt", "w")
+put tvWriteText(f, "kept")
+put tvWriteText(f, "lost")
+put tvGetPointer(f)
+tvCloseFile(f)

@@ -45,7 +45,9 @@ if(WIN32)
   set(tarvex_doc_dir docs)
   install(TARGETS tarvex_cli RUNTIME DESTINATION .)
   install(FILES $<TARGET_FILE:tarvex_xtra> DESTINATION .)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY)
+  # Windows line ends, which the Notepad of older Windows needs.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
+    NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
 else()
   set(tarvex_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarvex)

@@ -12,8 +12,6 @@ namespace parsing {
 
 namespace {
 
-constexpr int maxExpressionDepth = 200;
-
 bool isConstant(const std::string& word) {
     static const char* const constants[] = {"void", "empty", "return", "quote", "tab", "space", "true", "false"};
     return std::any_of(std::begin(constants), std::end(constants), [&](const char* k) { return word == k; });
@@ -41,6 +39,9 @@ public:
     ExprPtr operand() { return unary(); }
 
 private:
+    // One level of nesting, taken where a construct holds an expression of
+    // its own (parentheses, a list, arguments, an index, a prefix operator, a
+    // chunk's source), so that maxExpressionDepth counts such constructs.
     struct Deeper {
         explicit Deeper(int& depth) : depth_(depth) {
             if (++depth_ > maxExpressionDepth) throw SyntaxError{"the expression is nested too deeply"};
@@ -67,7 +68,6 @@ private:
     }
 
     ExprPtr logical() {
-        Deeper guard(depth_);
         return chainOf(
             [&]() -> std::string { return in_.isWord("and") || in_.isWord("or") ? in_.peek().key : std::string(); },
             &ExpressionParser::comparison);
@@ -97,7 +97,6 @@ private:
             &ExpressionParser::unary);
     }
     ExprPtr unary() {
-        Deeper guard(depth_);
         if (in_.isOp("-")) {
             in_.take();
             // The one integer whose digits do not fit alone: -2147483648.
@@ -108,10 +107,12 @@ private:
                 e->integer = std::numeric_limits<int32_t>::min();
                 return postfixOn(std::move(e));
             }
+            Deeper guard(depth_);
             return negated(Op::negate, unary());
         }
         if (in_.isWord("not")) {
             in_.take();
+            Deeper guard(depth_);
             return negated(Op::logicalNot, unary());
         }
         return postfixOn(primary());
@@ -133,6 +134,7 @@ private:
             if (bracket) {
                 auto index = makeExpr(ExprKind::index);
                 index->operands.push_back(std::move(e));
+                Deeper guard(depth_);
                 index->operands.push_back(expression());
                 in_.expectOp("]");
                 e = std::move(index);
@@ -154,13 +156,13 @@ private:
     // After "(": arguments up to ")".
     void arguments(Expr& call) {
         if (in_.takeOp(")")) return;
+        Deeper guard(depth_);
         do {
             call.operands.push_back(expression());
         } while (in_.takeOp(","));
         in_.expectOp(")");
     }
     ExprPtr primary() {
-        Deeper guard(depth_);
         const Token& t = in_.peek();
         switch (t.kind) {
             case TokenKind::integer: {
@@ -187,11 +189,15 @@ private:
                 return word();
             case TokenKind::op:
                 if (in_.takeOp("(")) {
+                    Deeper guard(depth_);
                     ExprPtr inner = expression();
                     in_.expectOp(")");
                     return inner;
                 }
-                if (in_.takeOp("[")) return listLiteral();
+                if (in_.takeOp("[")) {
+                    Deeper guard(depth_);
+                    return listLiteral();
+                }
                 break;
             case TokenKind::end:
                 break;
@@ -239,6 +245,7 @@ private:
     }
     // After a chunk word: FIRST [to LAST] of SOURCE.
     ExprPtr chunk(const std::string& kind) {
+        Deeper guard(depth_);
         auto e = makeExpr(ExprKind::chunk);
         e->key = kind;
         e->operands.push_back(additive());
@@ -263,6 +270,7 @@ private:
                 throw SyntaxError{"expected 'in' or 'of', found " + describe(in_.peek())};
             auto e = makeExpr(count ? ExprKind::chunkCount : ExprKind::lastChunk);
             e->key = kind;
+            Deeper guard(depth_);
             e->operands.push_back(unary());
             return e;
         }

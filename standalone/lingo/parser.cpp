@@ -15,8 +15,6 @@ namespace tarvex::lingo {
 namespace parsing {
 namespace {
 
-constexpr int maxBlockDepth = 100;
-
 // Statements of the host's language that this workbench does not run.
 bool isUnsupportedStatement(const std::string& word) {
     static const char* const words[] = {"tell",   "property", "go",      "play", "sprite",     "member", "field",

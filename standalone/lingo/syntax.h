@@ -176,6 +176,13 @@ struct Program {
     std::string sourceOf(int from, int to) const;
 };
 
+// How deeply expressions nest: each pair of parentheses, list, argument list,
+// index, prefix operator and chunk source inside another counts one level.
+// Deeper nesting is a parse error.
+constexpr int maxExpressionDepth = 200;
+// How deeply blocks nest inside each other.
+constexpr int maxBlockDepth = 100;
+
 // Parses a whole script. Lines count from `firstLine`. A line that does not
 // parse is reported in `errors` and left out; parsing goes on at the next line.
 // A UTF-8 byte-order mark at the start is skipped.

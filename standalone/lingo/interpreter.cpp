@@ -39,7 +39,11 @@ void Interpreter::define(const Program& program) {
 
 bool Interpreter::run(const Program& program, bool asMovie) {
     if (stopped_) return false;
-    for (const ParseError& e : program.errors) report(e.line, e.message);
+    const size_t shown = std::min(program.errors.size(), limits_.maxParseErrors);
+    for (size_t i = 0; i < shown; ++i) report(program.errors[i].line, program.errors[i].message);
+    if (shown < program.errors.size())
+        report(program.errors[shown].line,
+               "and " + std::to_string(program.errors.size() - shown) + " more lines that do not parse, not shown");
     lastFailed_ = !program.errors.empty();
     if (!program.errors.empty() && !keepGoing_) {
         stopped_ = true;

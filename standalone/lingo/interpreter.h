@@ -61,6 +61,9 @@ struct RunLimits {
     // How deeply blocks and expressions may nest, counted across handler
     // calls: each level takes the machine's stack.
     int maxEvaluationDepth = 2000;
+    // The parse errors of one script reported one by one, about a screenful;
+    // the rest are counted on one line.
+    size_t maxParseErrors = 20;
 };
 
 // A text as a terminal may show it: no byte in it moves the cursor or

@@ -438,9 +438,29 @@ TEST_F(ScriptTest, LimitsStopHostileScripts) {
     EXPECT_EQ(run(deep).errors, "t.ls:1: the expression is nested too deeply\n");
     std::string blocks;
     for (int i = 0; i < 150; ++i) blocks += "if 1 then\n";
-    const Outcome o = run(blocks);
+    RunLimits everyError;
+    everyError.maxParseErrors = 1000;
+    const Outcome o = run(blocks, false, everyError);
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.errors.find("t.ls:101: blocks are nested too deeply"), std::string::npos);
+}
+
+// A script of garbage reports a screenful of its lines, then how many more
+// there are.
+TEST_F(ScriptTest, ParseErrorsStopAfterAScreenfulWithACount) {
+    RunLimits limits;
+    limits.maxParseErrors = 3;
+    std::string script;
+    for (int i = 0; i < 10; ++i) script += "put (\n";
+    std::string expected;
+    for (int line = 1; line <= 3; ++line)
+        expected += "t.ls:" + std::to_string(line) + ": expected a value, found the end of the line\n";
+    expected += "t.ls:4: and 7 more lines that do not parse, not shown\n";
+    const Outcome o = run(script, false, limits);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.errors, expected);
+    limits.maxParseErrors = 10;
+    EXPECT_EQ(run(script, false, limits).errors.find("not shown"), std::string::npos);
 }
 
 TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {

@@ -44,6 +44,9 @@ constexpr HostStatus statusOutOfMemory = static_cast<HostStatus>(0x80040002u);
 constexpr HostStatus statusObjectsAlive = static_cast<HostStatus>(0x80040003u);
 constexpr HostStatus statusNoInterface = static_cast<HostStatus>(0x80040004u);
 constexpr HostStatus statusNoClassObject = static_cast<HostStatus>(0x80040005u);
+// An export stopped by an exception other than running out of memory, which
+// no code of the library throws.
+constexpr HostStatus statusUnexpectedFailure = static_cast<HostStatus>(0x80040006u);
 
 // An opaque host value, copied by value; only the host interprets its bits.
 struct ScriptValue {
@@ -236,6 +239,10 @@ struct FaultSwitchOps {
 struct FaultSwitch {
     const FaultSwitchOps* ops;
 };
+// setFaults' `operations` mask that counts every operation, and its plain
+// input/output `error`.
+constexpr uint32_t faultEveryOperation = 255;
+constexpr uint32_t faultInputOutput = 0;
 
 // A test host's fault service: the library hands it the fault switch once an
 // instance is created. No production host offers it, so there the seam is

@@ -87,9 +87,11 @@ inline HostStatus checkList(const CallRecord* record, int32_t index, const Scrip
     return out ? statusOk : statusMissingArgument;
 }
 
-// The file behind the script's file number at `index`: a number that
-// tvGetFile never handed out names no open file.
-inline HostStatus checkFile(const CallRecord* record, int32_t index, FileHandle& out) {
+// The file behind the script's file number at `index`. It checks that the
+// argument is a number, not that the file is open: a number that tvGetFile
+// never handed out gives noFile, which each handler answers with its own
+// failure result and code while the call's status stays 0.
+inline HostStatus checkFileNumber(const CallRecord* record, int32_t index, FileHandle& out) {
     int32_t number = 0;
     TV_TRY(checkInteger(record, index, number));
     out = scriptFile(number);

@@ -18,7 +18,7 @@ enum class Shown { signedInteger, unsignedInteger, unsignedFloat };
 template <uint32_t width, Shown shown>
 HostStatus readNumberMethod(CallRecord* record) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     const uint32_t number = readNumber(file, width);
     if constexpr (shown == Shown::unsignedFloat) {
         return host::floatResult(record, static_cast<double>(number));
@@ -36,7 +36,7 @@ enum class DataKind { integer, wideFloat };
 template <uint32_t width, uint32_t flag, DataKind kind>
 HostStatus writeNumberMethod(CallRecord* record) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     int32_t value = 0;
     if constexpr (kind == DataKind::wideFloat) {
         double data = 0;
@@ -52,7 +52,7 @@ HostStatus writeNumberMethod(CallRecord* record) {
 
 TV_HANDLER(tvReadBin) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     int32_t count = 0;
     TV_TRY(host::checkInteger(record, 1, count));
     host::newList(record->result);
@@ -63,7 +63,7 @@ TV_HANDLER(tvReadBin) {
 TV_HANDLER(tvWriteBin) {
     FileHandle file = noFile;
     const ScriptValue* data = nullptr;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkList(record, 1, data));
     return host::integerResult(record, writeByteList(file, *data));
 }
@@ -71,7 +71,7 @@ TV_HANDLER(tvWriteBin) {
 TV_HANDLER(tvInsertBin) {
     FileHandle file = noFile;
     const ScriptValue* data = nullptr;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkList(record, 1, data));
     return host::integerResult(record, insertByteList(file, *data));
 }

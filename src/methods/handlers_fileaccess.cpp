@@ -15,7 +15,7 @@ namespace {
 HostStatus writeWith(CallRecord* record, bool (*write)(FileHandle, const char*, uint32_t), uint32_t flags) {
     FileHandle file = noFile;
     host::BorrowedText text;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkText(record, 1, text));
     return host::integerResult(record, write(file, text.get(), flags) ? 1 : 0);
 }
@@ -23,7 +23,7 @@ HostStatus writeWith(CallRecord* record, bool (*write)(FileHandle, const char*, 
 HostStatus seekWith(CallRecord* record, bool after) {
     FileHandle file = noFile;
     host::BorrowedText text;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkText(record, 1, text));
     return host::integerResult(record, seekText(file, text.get(), after) ? 1 : 0);
 }
@@ -31,7 +31,7 @@ HostStatus seekWith(CallRecord* record, bool after) {
 // tvClearFile and tvEndFile: a file number, no result.
 HostStatus cutWith(CallRecord* record, void (*cut)(FileHandle)) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     cut(file);
     return statusOk;
 }
@@ -50,7 +50,7 @@ TV_HANDLER(tvMovePointer) {
     FileHandle file = noFile;
     int32_t distance = 0;
     host::BorrowedText from;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkInteger(record, 1, distance));
     TV_TRY(host::checkText(record, 2, from));
     return host::integerResult(record, seekFrom(file, distance, from.get()) ? 1 : 0);
@@ -58,7 +58,7 @@ TV_HANDLER(tvMovePointer) {
 
 TV_HANDLER(tvGetPointer) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     // The all-ones failure value reaches the script as -1.
     return host::integerResult(record, static_cast<int32_t>(currentPosition(file)));
 }
@@ -81,7 +81,7 @@ TV_HANDLER(tvCloseFile) {
 TV_HANDLER(tvReadText) {
     FileHandle file = noFile;
     int32_t characters = 0;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkInteger(record, 1, characters));
     uint32_t bytesRead = 0;
     // No block (nothing asked, nothing left, no memory, a failed read) gives the empty text.
@@ -101,7 +101,7 @@ TV_HANDLER(tvReturnStyle) {
 
 TV_HANDLER(tvReadLine) {
     FileHandle file = noFile;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     return host::textResult(record, readLine(file));
 }
 
@@ -112,7 +112,7 @@ TV_HANDLER(tvInsertLine) { return writeWith(record, writeLine, writeInsert); }
 TV_HANDLER(tvReadChunk) {
     FileHandle file = noFile;
     host::BorrowedText chunk;
-    TV_TRY(host::checkFile(record, 0, file));
+    TV_TRY(host::checkFileNumber(record, 0, file));
     TV_TRY(host::checkText(record, 1, chunk));
     return host::textResult(record, readChunk(file, chunk.get()));
 }

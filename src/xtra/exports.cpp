@@ -1,7 +1,8 @@
 // The five exported entry points through which the host finds the Xtra's
 // class, creates its instances and interface objects and decides when the
 // library may be unloaded, and the library's entry point. No exception leaves
-// an export: a guard turns std::bad_alloc into the out-of-memory status.
+// an export: a guard turns std::bad_alloc into the out-of-memory status and
+// any other exception into statusUnexpectedFailure.
 #include <cstdint>
 #include <new>
 
@@ -19,8 +20,10 @@ template <typename Body>
 HostStatus guarded(Body body) {
     try {
         return body();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return statusOutOfMemory;
+    } catch (...) {
+        return statusUnexpectedFailure;
     }
 }
 

@@ -26,6 +26,9 @@ HostStatus TV_CALL query(FaultSwitch*, const Guid*, void** out) {
 uint32_t TV_CALL addRef(FaultSwitch*) { return 1; }
 uint32_t TV_CALL release(FaultSwitch*) { return 1; }
 
+static_assert(faultEveryOperation == platform::everyOperation);
+static_assert(faultInputOutput == static_cast<uint32_t>(platform::FaultError::io));
+
 void TV_CALL setFaults(FaultSwitch*, uint32_t operations, uint32_t failAt, uint32_t error) {
     if (operations == 0) {
         platform::clearFaults();

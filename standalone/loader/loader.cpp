@@ -349,9 +349,7 @@ HostStatus LoadedXtra::close() { return impl_->shutDown(); }
 bool LoadedXtra::failIo(uint32_t nth) {
     FaultSwitch* faults = impl_->faultSwitch;
     if (!faults) return false;
-    constexpr uint32_t everyOperation = 0xFFFFFFFFu;
-    constexpr uint32_t ioError = 0;
-    faults->ops->setFaults(faults, everyOperation, nth, ioError);
+    faults->ops->setFaults(faults, faultEveryOperation, nth, faultInputOutput);
     return true;
 }
 

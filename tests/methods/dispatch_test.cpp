@@ -49,10 +49,13 @@ TEST_F(Dispatch, UnknownNumbersReturnAtOnceAndTouchNothing) {
 
 // A host may pass fewer arguments than the table declares: a missing required
 // argument is never read, the call answers the invalid-argument status and
-// runs no operation.
+// runs no operation. Every argument the table declares before a lone "*" is
+// required.
 TEST_F(Dispatch, AMissingRequiredArgumentIsAStatusNotARead) {
-    for (int32_t number = tvReadFile; number <= methodCount; ++number) {
-        SCOPED_TRACE(methodNames[number]);
+    for (const standalone::MethodInfo& method : standalone::parseMethodTable(methodTableText)) {
+        if (method.argumentTypes.empty()) continue;
+        const int32_t number = method.number;
+        SCOPED_TRACE(method.name);
         xtraState.lastResult = resultBadRecord;
         const auto c = call(number, {});
         EXPECT_EQ(c.status, host::statusMissingArgument);

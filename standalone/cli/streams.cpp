@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <string>
+#include <system_error>
 
 namespace tarvex::standalone {
 
@@ -22,49 +22,53 @@ bool writeOutput(std::ostream& out, const std::string& bytes, const char* comman
     return false;
 }
 
-bool readAll(const std::string& path, std::istream& in, std::string& bytes) try {
+namespace {
+
+constexpr size_t blockBytes = 64 * 1024;
+
+// All of `in`, a block at a time: standard input is read with one call of
+// the system a block, not a character at a time.
+bool readStream(std::istream& in, std::string& bytes) {
+    char buffer[blockBytes];
+    while (in.read(buffer, sizeof buffer), in.gcount() > 0) bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+}  // namespace
+
+bool readWhole(const std::string& path, std::istream& in, std::string& bytes, std::string& reason) {
+    bytes.clear();
     if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+        if (readStream(in, bytes)) return true;
+        reason = "standard input cannot be read";
+        return false;
     }
     // A folder opens as a stream on some systems; it holds no bytes to read.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return false;
-    bytes = content.str();
-    return true;
-} catch (const std::ios_base::failure&) {
-    return false;
-}
-
-bool readScript(const std::string& name, std::string& text, std::string& reason) {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        reason = "standard input cannot be read";
-        return !std::cin.bad();
-    }
-    std::error_code error;
-    if (fs::is_directory(name, error)) {
+    if (fs::is_directory(path, error)) {
         reason = "it is a folder";
         return false;
     }
     errno = 0;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         reason = errno != 0 ? std::strerror(errno) : "it cannot be opened";
         return false;
     }
-    char buffer[65536];
+    const uintmax_t size = fs::file_size(path, error);
+    if (!error && size < bytes.max_size()) bytes.reserve(static_cast<size_t>(size));
+    char buffer[blockBytes];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
     const bool failed = std::ferror(file) != 0;
     if (failed) reason = errno != 0 ? std::strerror(errno) : "a read failed";
     std::fclose(file);
     return !failed;
+}
+
+bool readAll(const std::string& path, std::istream& in, std::string& bytes) {
+    std::string reason;
+    return readWhole(path, in, bytes, reason);
 }
 
 }  // namespace tarvex::standalone

@@ -10,11 +10,10 @@ namespace tarvex::standalone {
 // standard output" on `errors`, when that fails.
 bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors);
 
-// The bytes of a file, or of `in` for "-". False when it cannot be read.
+// The bytes of a file, or of `in` for "-", read a block at a time. False with
+// the reason when it cannot be read.
+bool readWhole(const std::string& path, std::istream& in, std::string& bytes, std::string& reason);
+// The same without the reason.
 bool readAll(const std::string& path, std::istream& in, std::string& bytes);
-
-// Reads the whole script, "-" standard input; false with the system's reason
-// when it cannot be read.
-bool readScript(const std::string& name, std::string& text, std::string& reason);
 
 }  // namespace tarvex::standalone

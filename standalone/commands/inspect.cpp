@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "cli/environment.h"
+#include "cli/streams.h"
 #include "listtools/list_view.h"
 
 namespace tarvex::standalone {
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // A FILE found nowhere is an error that says where it looked.
 int inspectCommand(const Options& options) {
     if (options.target == "-") {
-        const std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) return fail("inspect: standard input cannot be read");
+        std::string bytes;
+        if (!readAll("-", std::cin, bytes)) return fail("inspect: standard input cannot be read");
         return inspectListBytes(bytes, options.key, std::cout);
     }
     const std::string& name = options.target;

@@ -14,7 +14,7 @@ namespace tarvex::standalone {
 int runCommand(const Options& options, const char* argv0) {
     std::string script;
     std::string reason;
-    if (!readScript(options.target, script, reason))
+    if (!readWhole(options.target, std::cin, script, reason))
         return fail("cannot read the script " + options.target + ": " + reason);
     Session session;
     if (!openSession(options, argv0, session)) return exitUsage;

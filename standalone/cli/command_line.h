@@ -1,10 +1,15 @@
-// The command line: the options of every command, how they are read, and
-// the usage text and exit statuses the program gives.
+// The command line, read with the command table: the command named, its
+// operands and the options given; and the exit statuses of the program.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/command_table.h"
 
 namespace tarvex::standalone {
 
@@ -12,44 +17,31 @@ constexpr int exitOk = 0;
 constexpr int exitScriptError = 1;
 constexpr int exitUsage = 2;
 
-// What `tarvex --help` prints.
-extern const char usageText[];
+const CommandRow& commandRow(Command command);
+// The command of that name; null when there is none.
+const CommandRow* findCommand(std::string_view name);
 
-struct Options {
-    std::string command;  // "run", "interactive", "methods", "inspect", "help", "version"
-    std::string target;   // the script or the list file
-    std::string appData;
-    std::string moviePath;
-    std::string product = "Director";
-    std::string xtra;
-    std::string key;
-    bool keepGoing = false;
-    bool echo = false;
-    std::string failAllocation;  // an ordinal from 1, or empty
-    std::string failIo;
-    bool traceIo = false;
+struct CommandLine {
+    enum class Action { run, help, version };
+    Action action = Action::run;
+    Command command = Command::interactive;
+    std::vector<std::string> operands;
+    std::array<std::optional<std::string>, optionCount> options;
+
+    bool given(OptionName name) const { return options[name.index].has_value(); }
+    // The value given, else the option's default (empty when it has none).
+    std::string value(OptionName name) const;
+    // The operand at `index`; empty when there is none.
+    const std::string& operand(size_t index) const;
 };
 
-// Parses the command line of the script commands (run, methods, inspect and
-// the interactive mode); false with a message on a mistake. Options may
-// stand anywhere, as --name VALUE or --name=VALUE; "--" ends them.
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& message);
-
-// The command line of the data commands: export, import, decipher, encipher.
-struct DataOptions {
-    std::vector<std::string> files;
-    std::string key;
-    bool haveKey = false;
-    std::string xtra;
-};
-
-// True for "export", "import", "decipher" and "encipher".
-bool isDataCommand(const std::string& word);
-
-// Parses what follows a data command's name in `args` (its name first), which
-// takes `fileCount` files; false with a message.
-bool parseDataOptions(const std::vector<std::string>& args, size_t fileCount, DataOptions& options,
-                      std::string& message);
+// Reads the arguments that follow the program's name. Options may stand
+// anywhere, as --name VALUE or --name=VALUE; "--" ends them; --help and
+// --version end the reading. False with a message on a mistake; `line` then
+// says as much of the command as was read. No message repeats an argument
+// that is neither an option nor the first word, since a key typed without
+// --key would be shown.
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& message);
 
 // Prints "tarvex: MESSAGE" on standard error, after what standard output
 // holds, and gives the status of an unusable command line or library.

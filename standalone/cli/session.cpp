@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 // Without --movie-path a script stands where a movie would: "@" answers the
 // script's own folder, or the current folder for standard input.
-std::string defaultMoviePath(const Options& options) {
+std::string defaultMoviePath(const CommandLine& line) {
     std::error_code error;
-    const fs::path script = options.command == "run" && options.target != "-" ? fs::path(options.target) : fs::path();
+    const std::string& target = line.operand(0);
+    const fs::path script = line.command == Command::run && target != "-" ? fs::path(target) : fs::path();
     const fs::path folder = fs::absolute(script.empty() ? fs::current_path(error) : script, error);
     if (error) return std::string();
     return (script.empty() ? folder : folder.parent_path()).string();
@@ -49,19 +50,22 @@ void TV_CALL traceOperation(void* context, uint32_t number, uint32_t operation, 
 
 }  // namespace
 
-bool openSession(const Options& options, const char* argv0, Session& session) {
-    if (!options.appData.empty()) {
+bool openSession(const CommandLine& line, const char* argv0, Session& session) {
+    const std::string appData = line.value("--appdata");
+    if (!appData.empty()) {
         std::string message;
-        if (!environment::setAppDataFolder(options.appData, message)) {
+        if (!environment::setAppDataFolder(appData, message)) {
             fail(message);
             return false;
         }
     }
     HostSettings settings;
-    settings.productName = options.product;
-    settings.moviePath = options.moviePath.empty() ? defaultMoviePath(options) : options.moviePath;
+    settings.productName = line.value("--product");
+    const std::string moviePath = line.value("--movie-path");
+    settings.moviePath = moviePath.empty() ? defaultMoviePath(line) : moviePath;
     session.host = std::make_unique<StandaloneHost>(settings);
-    session.xtraPath = options.xtra.empty() ? environment::defaultXtraPath(argv0) : options.xtra;
+    const std::string xtra = line.value("--xtra");
+    session.xtraPath = xtra.empty() ? environment::defaultXtraPath(argv0) : xtra;
     std::string error;
     session.xtra = LoadedXtra::load(session.xtraPath, *session.host, error);
     if (!session.xtra) {
@@ -71,16 +75,18 @@ bool openSession(const Options& options, const char* argv0, Session& session) {
     return true;
 }
 
-bool armFailureSwitches(const Options& options, Session& session, const lingo::Interpreter& interpreter,
+bool armFailureSwitches(const CommandLine& line, Session& session, const lingo::Interpreter& interpreter,
                         std::string& message) {
-    if (!options.failAllocation.empty())
-        session.host->failAllocation(static_cast<uint32_t>(std::stoul(options.failAllocation)));
-    if (options.failIo.empty() && !options.traceIo) return true;
-    const uint32_t failAt = options.failIo.empty() ? 0 : static_cast<uint32_t>(std::stoul(options.failIo));
+    if (line.given("--fail-allocation"))
+        session.host->failAllocation(static_cast<uint32_t>(std::stoul(line.value("--fail-allocation"))));
+    const bool failIo = line.given("--fail-io");
+    const bool traceIo = line.given("--trace-io");
+    if (!failIo && !traceIo) return true;
+    const uint32_t failAt = failIo ? static_cast<uint32_t>(std::stoul(line.value("--fail-io"))) : 0;
     session.traced = &interpreter;
-    if ((options.traceIo && !session.xtra->watchIo(&traceOperation, &session)) || !session.xtra->failIo(failAt)) {
-        message = std::string(options.failIo.empty() ? "--trace-io" : "--fail-io") + ": the library " +
-                  session.xtraPath + " has no fault switch";
+    if ((traceIo && !session.xtra->watchIo(&traceOperation, &session)) || !session.xtra->failIo(failAt)) {
+        message = std::string(failIo ? "--fail-io" : "--trace-io") + ": the library " + session.xtraPath +
+                  " has no fault switch";
         return false;
     }
     return true;

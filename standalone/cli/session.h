@@ -1,6 +1,6 @@
-// What the script commands share: the host set up as the options say, the
-// library loaded on it, and the library's methods as the script language
-// calls them.
+// What the commands that load the library share: the host set up as the
+// command line says, the library loaded on it, and the library's methods as
+// the script language calls them.
 #pragma once
 
 #include <memory>
@@ -24,14 +24,14 @@ struct Session {
 };
 
 // Points the library's data folder where --appdata says, makes the host the
-// options describe and loads the library on it. False when one of those
-// fails, with the message on standard error.
-bool openSession(const Options& options, const char* argv0, Session& session);
+// command line describes and loads the library on it. False when one of
+// those fails, with the message on standard error.
+bool openSession(const CommandLine& line, const char* argv0, Session& session);
 
 // Arms --fail-allocation, --fail-io and --trace-io, which count from the
 // script's first statement on, as `interpreter` runs it. False with a message
 // when the library handed the host no fault switch.
-bool armFailureSwitches(const Options& options, Session& session, const lingo::Interpreter& interpreter,
+bool armFailureSwitches(const CommandLine& line, Session& session, const lingo::Interpreter& interpreter,
                         std::string& message);
 
 // The loaded library's methods, as the interpreter calls them.

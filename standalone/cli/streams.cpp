@@ -71,4 +71,17 @@ bool readAll(const std::string& path, std::istream& in, std::string& bytes) {
     return readWhole(path, in, bytes, reason);
 }
 
+bool writeFile(const std::string& path, const std::string& bytes, std::string& reason) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        reason = errno != 0 ? std::strerror(errno) : "it cannot be created";
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) reason = errno != 0 ? std::strerror(errno) : "a write failed";
+    return written && closed;
+}
+
 }  // namespace tarvex::standalone

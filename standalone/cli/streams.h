@@ -16,4 +16,7 @@ bool readWhole(const std::string& path, std::istream& in, std::string& bytes, st
 // The same without the reason.
 bool readAll(const std::string& path, std::istream& in, std::string& bytes);
 
+// Writes `bytes` as the new file at `path`; false with the reason.
+bool writeFile(const std::string& path, const std::string& bytes, std::string& reason);
+
 }  // namespace tarvex::standalone

@@ -2,10 +2,13 @@
 // tvReadFile. The key goes to the library and nowhere else.
 #include "commands/commands.h"
 
+#include <iostream>
 #include <ostream>
 #include <vector>
 
 #include "cli/file_codes.h"
+#include "cli/private_folder.h"
+#include "cli/session.h"
 #include "cli/shell_paths.h"
 #include "cli/streams.h"
 #include "loader/method_calls.h"
@@ -13,7 +16,7 @@
 namespace tarvex::standalone {
 
 int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path, const std::string& key,
-                 std::ostream& out, std::ostream& errors) {
+                 std::ostream& out, std::ostream& errors, const std::string& shown) {
     std::string name;
     std::string message;
     if (!libraryName(path, name, message)) {
@@ -37,11 +40,37 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
         return 1;
     }
     if (result != 0) {
-        errors << "tarvex decipher: cannot read " << path << ": " << codeText(result) << " (tvReadFile code " << result
-               << ")\n";
+        errors << "tarvex decipher: cannot read " << (shown.empty() ? path : shown) << ": " << codeText(result)
+               << " (tvReadFile code " << result << ")\n";
         return 1;
     }
     return writeOutput(out, bytes, "tarvex decipher", errors) ? 0 : 1;
+}
+
+// A FILE of "-" is standard input, held in a private file for tvReadFile.
+int decipherCommand(const CommandLine& line, const char* argv0) {
+    Session session;
+    if (!openSession(line, argv0, session)) return exitUsage;
+    const std::string& file = line.operand(0);
+    PrivateFolder folder;
+    std::string path = file;
+    if (file == "-") {
+        std::string bytes;
+        std::string reason;
+        if (!readAll("-", std::cin, bytes)) {
+            std::cerr << "tarvex decipher: cannot read standard input\n";
+            return exitScriptError;
+        }
+        if (!folder.make(reason) || !writeFile(folder.file("input"), bytes, reason)) {
+            std::cerr << "tarvex decipher: standard input cannot be held in a file: " << reason << '\n';
+            return exitScriptError;
+        }
+        path = folder.file("input");
+    }
+    const int status = decipherFile(*session.xtra, *session.host, path, line.value("--key"), std::cout, std::cerr,
+                                    file == "-" ? "standard input" : "");
+    session.xtra->close();
+    return status;
 }
 
 }  // namespace tarvex::standalone

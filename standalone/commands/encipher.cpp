@@ -2,10 +2,13 @@
 // The key goes to the library and nowhere else.
 #include "commands/commands.h"
 
+#include <iostream>
 #include <ostream>
 #include <vector>
 
 #include "cli/file_codes.h"
+#include "cli/private_folder.h"
+#include "cli/session.h"
 #include "cli/shell_paths.h"
 #include "cli/streams.h"
 #include "loader/method_calls.h"
@@ -13,7 +16,7 @@
 namespace tarvex::standalone {
 
 int encipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path, const std::string& key,
-                 std::istream& in, std::ostream& errors) {
+                 std::istream& in, std::ostream& errors, const std::string& shown) {
     std::string name;
     std::string message;
     if (!libraryName(path, name, message)) {
@@ -38,11 +41,37 @@ int encipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
         return 1;
     }
     if (result != 0) {
-        errors << "tarvex encipher: cannot write " << path << ": " << codeText(result) << " (tvWriteFile code "
-               << result << ")\n";
+        errors << "tarvex encipher: cannot write " << (shown.empty() ? path : shown) << ": " << codeText(result)
+               << " (tvWriteFile code " << result << ")\n";
         return 1;
     }
     return 0;
+}
+
+// A FILE of "-" is standard output: tvWriteFile writes a private file, which
+// is then copied there.
+int encipherCommand(const CommandLine& line, const char* argv0) {
+    Session session;
+    if (!openSession(line, argv0, session)) return exitUsage;
+    const std::string& file = line.operand(0);
+    PrivateFolder folder;
+    std::string path = file;
+    std::string reason;
+    if (file == "-" && !folder.make(reason)) {
+        std::cerr << "tarvex encipher: standard output cannot be written through a file: " << reason << '\n';
+        return exitScriptError;
+    }
+    if (file == "-") path = folder.file("output");
+    int status = encipherFile(*session.xtra, *session.host, path, line.value("--key"), std::cin, std::cerr,
+                              file == "-" ? "standard output" : "");
+    session.xtra->close();
+    if (status == exitOk && file == "-") {
+        std::string bytes;
+        status = readAll(path, std::cin, bytes) && writeOutput(std::cout, bytes, "tarvex encipher", std::cerr)
+                     ? exitOk
+                     : exitScriptError;
+    }
+    return status;
 }
 
 }  // namespace tarvex::standalone

@@ -12,18 +12,23 @@ namespace tarvex::standalone {
 
 int exportListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
     std::string bytes;
-    if (path == "-" || !readAll(path, std::cin, bytes)) {
-        errors << "tarvex export: cannot open " << path << " (tvReadList code 2)\n";
+    const std::string shown = path == "-" ? "standard input" : path;
+    if (!readAll(path, std::cin, bytes)) {
+        errors << "tarvex export: cannot open " << shown << " (tvReadList code 2)\n";
         return 1;
     }
     std::string json;
     ExportFailure failure;
     if (!listBytesToJson(bytes, key, json, failure)) {
-        errors << "tarvex export: " << path << " does not read as a list: " << failure.reason << ", at byte "
+        errors << "tarvex export: " << shown << " does not read as a list: " << failure.reason << ", at byte "
                << failure.offset << " (tvReadList code " << failure.code << ")\n";
         return 1;
     }
     return writeOutput(out, json, "tarvex export", errors) ? 0 : 1;
+}
+
+int exportCommand(const CommandLine& line, const char*) {
+    return exportListFile(line.operand(0), line.value("--key"), std::cout, std::cerr);
 }
 
 }  // namespace tarvex::standalone

@@ -2,9 +2,12 @@
 // tvWriteList is asked to write anything.
 #include "commands/commands.h"
 
+#include <iostream>
 #include <ostream>
 #include <vector>
 
+#include "cli/private_folder.h"
+#include "cli/session.h"
 #include "cli/shell_paths.h"
 #include "cli/streams.h"
 #include "listtools/json_mapping.h"
@@ -13,7 +16,7 @@
 namespace tarvex::standalone {
 
 int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& jsonPath, const std::string& listPath,
-                   const std::string& key, std::istream& in, std::ostream& errors) {
+                   const std::string& key, std::istream& in, std::ostream& errors, const std::string& shown) {
     const std::string shownJson = jsonPath == "-" ? "standard input" : jsonPath;
     std::string text;
     if (!readAll(jsonPath, in, text)) {
@@ -41,10 +44,37 @@ int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& js
         return 1;
     }
     if (code != 0) {
-        errors << "tarvex import: cannot write " << listPath << " (tvWriteList code " << code << ")\n";
+        errors << "tarvex import: cannot write " << (shown.empty() ? listPath : shown) << " (tvWriteList code " << code
+               << ")\n";
         return 1;
     }
     return 0;
+}
+
+// A LISTFILE of "-" is standard output: tvWriteList writes a private file,
+// which is then copied there.
+int importCommand(const CommandLine& line, const char* argv0) {
+    Session session;
+    if (!openSession(line, argv0, session)) return exitUsage;
+    const std::string& listFile = line.operand(1);
+    PrivateFolder folder;
+    std::string path = listFile;
+    std::string reason;
+    if (listFile == "-" && !folder.make(reason)) {
+        std::cerr << "tarvex import: standard output cannot be written through a file: " << reason << '\n';
+        return exitScriptError;
+    }
+    if (listFile == "-") path = folder.file("output");
+    int status = importListFile(*session.xtra, *session.host, line.operand(0), path, line.value("--key"), std::cin,
+                                std::cerr, listFile == "-" ? "standard output" : "");
+    session.xtra->close();
+    if (status == exitOk && listFile == "-") {
+        std::string bytes;
+        status = readAll(path, std::cin, bytes) && writeOutput(std::cout, bytes, "tarvex import", std::cerr)
+                     ? exitOk
+                     : exitScriptError;
+    }
+    return status;
 }
 
 }  // namespace tarvex::standalone

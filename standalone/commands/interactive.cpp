@@ -41,19 +41,19 @@ bool readStatements(lingo::Interpreter& interpreter, LineReader& reader) {
 
 }  // namespace
 
-int interactiveCommand(const Options& options, const char* argv0) {
+int interactiveCommand(const CommandLine& line, const char* argv0) {
     // The history lives in the user's own data folder, wherever --appdata
     // points the library.
     const std::string historyFile = environment::historyPath();
     Session session;
-    if (!openSession(options, argv0, session)) return exitUsage;
+    if (!openSession(line, argv0, session)) return exitUsage;
     bool ok = false;
     {
         XtraMethods methods(*session.xtra);
         lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, "stdin", true);
-        interpreter.setEcho(options.echo);
+        interpreter.setEcho(line.given("--echo"));
         std::string message;
-        if (!armFailureSwitches(options, session, interpreter, message)) return fail(message);
+        if (!armFailureSwitches(line, session, interpreter, message)) return fail(message);
         const bool terminal = environment::standardInputIsTerminal();
         LineReader reader(terminal, historyFile);
         if (terminal)

@@ -8,9 +8,9 @@
 
 namespace tarvex::standalone {
 
-int methodsCommand(const Options& options, const char* argv0) {
+int methodsCommand(const CommandLine& line, const char* argv0) {
     Session session;
-    if (!openSession(options, argv0, session)) return exitUsage;
+    if (!openSession(line, argv0, session)) return exitUsage;
     const std::string& table = session.xtra->methodTable();
     std::cout.write(table.data(), static_cast<std::streamsize>(table.size()));
     std::cout.flush();

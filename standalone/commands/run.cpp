@@ -11,21 +11,21 @@
 
 namespace tarvex::standalone {
 
-int runCommand(const Options& options, const char* argv0) {
+int runCommand(const CommandLine& line, const char* argv0) {
     std::string script;
     std::string reason;
-    if (!readWhole(options.target, std::cin, script, reason))
-        return fail("cannot read the script " + options.target + ": " + reason);
+    const std::string& target = line.operand(0);
+    if (!readWhole(target, std::cin, script, reason)) return fail("cannot read the script " + target + ": " + reason);
     Session session;
-    if (!openSession(options, argv0, session)) return exitUsage;
+    if (!openSession(line, argv0, session)) return exitUsage;
     bool ok = false;
     {
         XtraMethods methods(*session.xtra);
-        const std::string name = options.target != "-" ? options.target : "stdin";
-        lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, name, options.keepGoing);
-        interpreter.setEcho(options.echo);
+        const std::string name = target != "-" ? target : "stdin";
+        lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, name, line.given("--keep-going"));
+        interpreter.setEcho(line.given("--echo"));
         std::string message;
-        if (!armFailureSwitches(options, session, interpreter, message)) return fail(message);
+        if (!armFailureSwitches(line, session, interpreter, message)) return fail(message);
         ok = interpreter.run(lingo::parseScript(script), true);
         std::cout.flush();
     }

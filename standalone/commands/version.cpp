@@ -8,9 +8,10 @@
 
 namespace tarvex::standalone {
 
-int versionCommand(const Options& options, const char* argv0) {
+int versionCommand(const CommandLine& line, const char* argv0) {
     std::cout << "tarvex " << TARVEX_VERSION << '\n';
-    const std::string xtraPath = options.xtra.empty() ? environment::defaultXtraPath(argv0) : options.xtra;
+    const std::string xtra = line.value("--xtra");
+    const std::string xtraPath = xtra.empty() ? environment::defaultXtraPath(argv0) : xtra;
     std::string version;
     std::string error;
     if (!readLibraryVersion(xtraPath, version, error)) return fail(error);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/data_folder.h"
 #include "platform/fault_seam.h"
 #include "platform/platform.h"
 
@@ -295,19 +296,7 @@ bool removeFolder(const char* path) { return path && ::rmdir(path) == 0; }
 
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 bool userDataFolder(char* out, uint32_t capacity) {
-    const char* base = std::getenv("XDG_DATA_HOME");
-    const char* suffix = "";
-    if (!base || base[0] != '/') {
-        base = std::getenv("HOME");
-        suffix = "/.local/share";
-        if (!base || !base[0]) return false;
-    }
-    const size_t baseLength = std::strlen(base);
-    const size_t suffixLength = std::strlen(suffix);
-    if (capacity == 0 || baseLength + suffixLength >= capacity) return false;
-    std::memcpy(out, base, baseLength);
-    std::memcpy(out + baseLength, suffix, suffixLength + 1);
-    return true;
+    return posixDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), out, capacity);
 }
 
 }  // namespace tarvex::platform

@@ -103,8 +103,9 @@ inline constexpr CommandRow commandRows[] = {
      {{"FILE", Operand::inputFile}},
      "show a list file's records as an indented tree",
      "Shows the records of a list file as an indented tree, a line each, and says where a record is bad. FILE is "
-     "first taken as the shell names it; a name that is no file there is looked for where a script's name would "
-     "lead: a bare name in the application-data folder, @/NAME in the movie's folder.",
+     "first taken as the shell names it; a name that is no file there is read through the library, where a "
+     "script's tvGetFile(FILE, \"r\") would find it: a bare name in the application-data folder, @/NAME in the "
+     "movie's folder.",
      "0 when every record was good; 1 when a record is bad, the file cannot be read or standard output could not "
      "be written; 2 when the command line is unusable or no FILE was found."},
     {Command::exportList,
@@ -171,8 +172,8 @@ inline constexpr OptionRow optionRows[] = {
      {},
      "Director"},
     {"--xtra", "", "PATH",
-     scriptCommands | commandBit(Command::methods) | commandBit(Command::importList) | commandBit(Command::decipher) |
-         commandBit(Command::encipher),
+     scriptCommands | commandBit(Command::methods) | commandBit(Command::inspect) | commandBit(Command::importList) |
+         commandBit(Command::decipher) | commandBit(Command::encipher),
      0, ValueCheck::path, "The library to load (default: the one built beside this program)."},
     {"--key", "", "KEY",
      commandBit(Command::inspect) | commandBit(Command::exportList) | commandBit(Command::importList) |

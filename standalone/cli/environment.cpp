@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/data_folder.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -84,13 +86,11 @@ bool standardInputIsTerminal() {
 
 std::string userDataFolder() {
 #if defined(_WIN32)
-    const char* folder = std::getenv("APPDATA");
-    return folder ? folder : "";
+    // No line editor keeps a history there.
+    return {};
 #else
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return data;
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) + "/.local/share" : std::string();
+    char folder[4096] = {};
+    return posixDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), folder, sizeof folder) ? folder : "";
 #endif
 }
 

@@ -23,8 +23,8 @@ bool setAppDataFolder(const std::string& folder, std::string& message);
 
 bool standardInputIsTerminal();
 
-// The per-user application-data folder, as the library finds it on this
-// system; empty when there is none.
+// The per-user data folder on POSIX systems, by the rule the library's OS
+// layer follows; empty when there is none, and on Win32.
 std::string userDataFolder();
 
 // Where the interactive history is kept: tarvex/history in the user's data

@@ -1,4 +1,6 @@
-// `tarvex inspect`.
+// `tarvex inspect`. A FILE that is no file as the shell names it is read
+// through the library, as a script's tvGetFile and tvReadBin would read it,
+// so that the library alone says where a script's name leads.
 #include "commands/commands.h"
 
 #include <filesystem>
@@ -6,43 +8,77 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/environment.h"
+#include "cli/session.h"
 #include "cli/streams.h"
 #include "listtools/list_view.h"
+#include "loader/method_calls.h"
 
 namespace tarvex::standalone {
 
-namespace fs = std::filesystem;
+namespace {
 
-// A FILE found nowhere is an error that says where it looked.
-int inspectCommand(const CommandLine& line, const char*) {
+// The bytes tvReadBin reads at a time.
+constexpr int32_t chunkBytes = 1 << 20;
+
+// The bytes of the file that `name` leads a script to, read through the
+// library: false with the code tvGetFile or tvReadBin stored, or with the
+// message of a call that did not go through (code 0).
+bool readAsScript(Session& session, const std::string& name, std::string& bytes, int32_t& code, std::string& message) {
+    LoadedXtra& xtra = *session.xtra;
+    StandaloneHost& host = *session.host;
+    code = 0;
+    std::vector<ScriptValue> none;
+    std::vector<ScriptValue> open = {host.makeString(name), host.makeString("r")};
+    int32_t file = 0;
+    if (!callForInteger(xtra, host, "tvGetFile", open, file, message)) return false;
+    if (file <= 0) {
+        callForInteger(xtra, host, "tvFileResult", none, code, message);
+        return false;
+    }
+    bool called = true;
+    for (int32_t count = chunkBytes; called && count == chunkBytes;) {
+        std::vector<ScriptValue> read = {host.makeInteger(file), host.makeInteger(chunkBytes)};
+        ScriptValue list{};
+        called = callMethod(xtra, host, "tvReadBin", read, list, message);
+        for (ScriptValue& argument : read) host.release(argument);
+        if (!called) break;
+        count = host.countOf(list);
+        for (int32_t i = 1; i <= count; ++i) bytes += static_cast<char>(host.integerOf(host.itemAt(list, i)));
+        host.release(list);
+    }
+    if (called) called = callForInteger(xtra, host, "tvFileResult", none, code, message);
+    std::vector<ScriptValue> close = {host.makeInteger(file)};
+    ScriptValue closed{};
+    if (callMethod(xtra, host, "tvCloseFile", close, closed, message)) host.release(closed);
+    host.release(close[0]);
+    return called && code == 0;
+}
+
+}  // namespace
+
+int inspectCommand(const CommandLine& line, const char* argv0) {
     const std::string& name = line.operand(0);
     const std::string key = line.value("--key");
-    const std::string appData = line.value("--appdata");
-    const std::string moviePath = line.value("--movie-path");
+    std::string bytes;
     if (name == "-") {
-        std::string bytes;
         if (!readAll("-", std::cin, bytes)) return fail("inspect: standard input cannot be read");
         return inspectListBytes(bytes, key, std::cout);
     }
-    std::vector<fs::path> places{fs::path(name)};
-    const bool bare = name.find_first_of("/\\:") == std::string::npos;
-    if (bare) {
-        const std::string folder = appData.empty() ? environment::userDataFolder() : appData;
-        if (!folder.empty()) places.push_back(fs::path(folder) / name);
-    } else if (name.rfind("@/", 0) == 0 || name.rfind("@\\", 0) == 0) {
-        std::error_code error;
-        const fs::path movie = moviePath.empty() ? fs::current_path(error) : fs::path(moviePath);
-        places.push_back(movie / name.substr(2));
-    }
-    std::string looked;
-    for (const fs::path& place : places) {
-        std::error_code error;
-        if (fs::is_regular_file(place, error)) return inspectListFile(place.string(), key, std::cout, std::cerr);
-        if (!looked.empty()) looked += ", ";
-        looked += place.string();
-    }
-    return fail("inspect: no file " + name + " (looked at " + looked + ")");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error)) return inspectListFile(name, key, std::cout, std::cerr);
+    Session session;
+    if (!openSession(line, argv0, session)) return exitUsage;
+    int32_t code = 0;
+    std::string message;
+    const bool read = readAsScript(session, name, bytes, code, message);
+    session.xtra->close();
+    if (read) return inspectListBytes(bytes, key, std::cout);
+    if (code == 2)
+        return fail("inspect: no file " + name + ", neither as the shell names it nor where a script's " + name +
+                    " leads (tvGetFile code 2)");
+    std::cerr << "tarvex inspect: cannot read " << name << " where a script's " << name
+              << " leads: " << (message.empty() ? "code " + std::to_string(code) : message) << '\n';
+    return exitScriptError;
 }
 
 }  // namespace tarvex::standalone

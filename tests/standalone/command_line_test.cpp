@@ -2,6 +2,9 @@
 // the usage and the manual page that come from the same table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,11 @@ TEST(CommandLine, TheSameOptionsAnywhereForEveryCommand) {
     } kAccepted[] = {
         {"key after, with =", {"export", "x.lst", "--key=k"}, Command::exportList, {"x.lst"}, "k"},
         {"key before the command", {"--key", "k", "export", "x.lst"}, Command::exportList, {"x.lst"}, "k"},
-        {"import, key between", {"import", "a.json", "--key", "k", "b.lst"}, Command::importList, {"a.json", "b.lst"}, "k"},
+        {"import, key between",
+         {"import", "a.json", "--key", "k", "b.lst"},
+         Command::importList,
+         {"a.json", "b.lst"},
+         "k"},
         {"export from standard input", {"export", "-"}, Command::exportList, {"-"}, ""},
         {"decipher standard input", {"decipher", "-", "--key", "k"}, Command::decipher, {"-"}, "k"},
         {"encipher to standard output", {"encipher", "--key=k", "-"}, Command::encipher, {"-"}, "k"},
@@ -86,12 +93,16 @@ TEST(CommandLine, MistakesAreNamedAndNoOperandIsRepeated) {
         {"missing operands",
          {"import", "a.json"},
          "import needs a JSONFILE (or - for standard input) and a LISTFILE (or - for standard output)"},
-        {"key typed without --key", {"decipher", "x.txt", "secret", "--key", "k"}, "decipher takes a FILE; an argument is left over"},
+        {"key typed without --key",
+         {"decipher", "x.txt", "secret", "--key", "k"},
+         "decipher takes a FILE; an argument is left over"},
         {"operand of methods", {"methods", "x"}, "methods takes no operand; an argument is left over"},
         {"flag with a value", {"run", "x.ls", "--echo=1"}, "--echo takes no value"},
         {"value missing", {"run", "x.ls", "--xtra"}, "--xtra needs a value"},
         {"ordinal 0", {"run", "x.ls", "--fail-io", "0"}, "--fail-io needs a whole number from 1, not 0"},
-        {"ordinal text", {"run", "x.ls", "--fail-allocation=2x"}, "--fail-allocation needs a whole number from 1, not 2x"},
+        {"ordinal text",
+         {"run", "x.ls", "--fail-allocation=2x"},
+         "--fail-allocation needs a whole number from 1, not 2x"},
         {"library from a stream",
          {"methods", "--xtra", "-"},
          "--xtra - names standard input or output, not a PATH (./- names a file called -)"},
@@ -127,7 +138,9 @@ TEST(CommandLine, TheUsageShowsTheTable) {
 }
 
 // The manual page holds, between its markers, exactly what the table makes
-// of its synopsis, commands, options and exit statuses.
+// of its synopsis, commands, options and exit statuses. On a difference the
+// test names the first line that differs and leaves the table's text in
+// tarvex.1.expected in its current folder.
 TEST(CommandLine, TheManualPageAgreesWithTheTable) {
     const std::string page = testing::readFileBytes(std::string(TARVEX_SOURCE_DIR) + "/docs/tarvex.1");
     const size_t begin = page.find(manPageBegin);
@@ -135,8 +148,26 @@ TEST(CommandLine, TheManualPageAgreesWithTheTable) {
     ASSERT_NE(begin, std::string::npos) << "docs/tarvex.1 lacks the line " << manPageBegin;
     ASSERT_NE(end, std::string::npos) << "docs/tarvex.1 lacks the line " << manPageEnd;
     const size_t from = begin + manPageBegin.size();
-    EXPECT_EQ(page.substr(from, end - from), manPageSections())
-        << "docs/tarvex.1 between its markers should read as the text above (from the command table)";
+    const std::string held = page.substr(from, end - from);
+    const std::string made = manPageSections();
+    if (held == made) return;
+    testing::writeFileBytes("tarvex.1.expected", made);
+    std::istringstream heldLines(held), madeLines(made);
+    std::string heldLine, madeLine;
+    std::ptrdiff_t number = std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(from), '\n');
+    for (;;) {
+        ++number;
+        const bool moreHeld = static_cast<bool>(std::getline(heldLines, heldLine));
+        const bool moreMade = static_cast<bool>(std::getline(madeLines, madeLine));
+        if (!moreHeld && !moreMade) break;
+        if (moreHeld != moreMade || heldLine != madeLine) {
+            ADD_FAILURE() << "docs/tarvex.1 line " << number
+                          << " differs from the command table's text:\n  page:  " << (moreHeld ? heldLine : "(its end)")
+                          << "\n  table: " << (moreMade ? madeLine : "(its end)")
+                          << "\n(the table's whole part is in tarvex.1.expected)";
+            return;
+        }
+    }
 }
 
 }  // namespace

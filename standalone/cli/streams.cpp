@@ -22,6 +22,13 @@ bool writeOutput(std::ostream& out, const std::string& bytes, const char* comman
     return false;
 }
 
+bool standardOutputWritten(const char* command) {
+    std::cout.flush();
+    if (std::cout) return true;
+    std::cerr << command << ": cannot write standard output\n";
+    return false;
+}
+
 namespace {
 
 constexpr size_t blockBytes = 64 * 1024;

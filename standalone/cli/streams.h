@@ -10,6 +10,10 @@ namespace tarvex::standalone {
 // standard output" on `errors`, when that fails.
 bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors);
 
+// Flushes standard output; false, with "COMMAND: cannot write standard
+// output" on standard error, when not all that was printed got there.
+bool standardOutputWritten(const char* command);
+
 // The bytes of a file, or of `in` for "-", read a block at a time. False with
 // the reason when it cannot be read.
 bool readWhole(const std::string& path, std::istream& in, std::string& bytes, std::string& reason);

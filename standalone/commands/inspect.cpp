@@ -54,6 +54,10 @@ bool readAsScript(Session& session, const std::string& name, std::string& bytes,
     return called && code == 0;
 }
 
+// The status of a tree that was printed, or 1 when standard output took
+// not all of it.
+int printed(int status) { return standardOutputWritten("tarvex inspect") ? status : exitScriptError; }
+
 }  // namespace
 
 int inspectCommand(const CommandLine& line, const char* argv0) {
@@ -62,17 +66,17 @@ int inspectCommand(const CommandLine& line, const char* argv0) {
     std::string bytes;
     if (name == "-") {
         if (!readAll("-", std::cin, bytes)) return fail("inspect: standard input cannot be read");
-        return inspectListBytes(bytes, key, std::cout);
+        return printed(inspectListBytes(bytes, key, std::cout));
     }
     std::error_code error;
-    if (std::filesystem::is_regular_file(name, error)) return inspectListFile(name, key, std::cout, std::cerr);
+    if (std::filesystem::is_regular_file(name, error)) return printed(inspectListFile(name, key, std::cout, std::cerr));
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
     int32_t code = 0;
     std::string message;
     const bool read = readAsScript(session, name, bytes, code, message);
     session.xtra->close();
-    if (read) return inspectListBytes(bytes, key, std::cout);
+    if (read) return printed(inspectListBytes(bytes, key, std::cout));
     if (code == 2)
         return fail("inspect: no file " + name + ", neither as the shell names it nor where a script's " + name +
                     " leads (tvGetFile code 2)");

@@ -7,6 +7,7 @@
 #include "cli/environment.h"
 #include "cli/line_reader.h"
 #include "cli/session.h"
+#include "cli/streams.h"
 #include "lingo/interpreter.h"
 #include "lingo/syntax.h"
 
@@ -64,6 +65,7 @@ int interactiveCommand(const CommandLine& line, const char* argv0) {
         std::cout.flush();
     }
     session.xtra->close();
+    if (!standardOutputWritten("tarvex")) return exitScriptError;
     return ok ? exitOk : exitScriptError;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/session.h"
+#include "cli/streams.h"
 
 namespace tarvex::standalone {
 
@@ -13,9 +14,8 @@ int methodsCommand(const CommandLine& line, const char* argv0) {
     if (!openSession(line, argv0, session)) return exitUsage;
     const std::string& table = session.xtra->methodTable();
     std::cout.write(table.data(), static_cast<std::streamsize>(table.size()));
-    std::cout.flush();
     session.xtra->close();
-    return exitOk;
+    return standardOutputWritten("tarvex methods") ? exitOk : exitScriptError;
 }
 
 }  // namespace tarvex::standalone

@@ -30,6 +30,7 @@ int runCommand(const CommandLine& line, const char* argv0) {
         std::cout.flush();
     }
     session.xtra->close();
+    if (!standardOutputWritten("tarvex run")) return exitScriptError;
     return ok ? exitOk : exitScriptError;
 }
 

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "cli/shell_paths.h"
 #include "lingo/interpreter.h"
 
 namespace tarvex::standalone {
@@ -101,6 +102,13 @@ bool checkOperands(const CommandLine& line, std::string& message) {
         const OperandRow& operand = row.operands[i];
         if (line.operands[i].empty()) {
             message = name + ": an empty " + std::string(operand.name) + " names nothing";
+            return false;
+        }
+        const bool file = operand.kind == Operand::inputFile || operand.kind == Operand::outputFile;
+        const std::string device = file && devicesByName ? deviceNamed(line.operands[i]) : std::string();
+        if (!device.empty()) {
+            message = name + ": the " + std::string(operand.name) + " " + line.operands[i] + " names the device " +
+                      device + ", which Windows opens in every folder, not a file";
             return false;
         }
         if (operand.kind == Operand::commandName && !findCommand(line.operands[i])) {

@@ -48,4 +48,19 @@ bool libraryName(const std::string& shellPath, std::string& name, std::string& m
     return true;
 }
 
+std::string deviceNamed(const std::string& path) {
+    const size_t last = path.find_last_of("/\\");
+    std::string base = path.substr(last == std::string::npos ? 0 : last + 1);
+    if (base.size() >= 2 && base[1] == ':' && last == std::string::npos) base.erase(0, 2);
+    base = base.substr(0, base.find_first_of(".:"));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (base == device) return base;
+    if (base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '0' &&
+        base[3] <= '9')
+        return base;
+    return {};
+}
+
 }  // namespace tarvex::standalone

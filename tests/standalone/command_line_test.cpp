@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/shell_paths.h"
 #include "cli/usage.h"
 #include "test_files.h"
 
@@ -116,6 +117,27 @@ TEST(CommandLine, MistakesAreNamedAndNoOperandIsRepeated) {
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.message.find("secret"), std::string::npos);
     }
+}
+
+TEST(CommandLine, DeviceNamesAreKnownOnEveryBuild) {
+    const struct {
+        const char* path;
+        const char* device;
+    } kPaths[] = {
+        {"nul", "NUL"},        {"NUL.ls", "NUL"},    {"dir/con.json", "CON"}, {"C:\\x\\com1.lst", "COM1"},
+        {"lpt9.txt", "LPT9"},  {"conin$", "CONIN$"}, {"nul:", "NUL"},         {"aux .txt", "AUX"},
+        {"prn.tar.gz", "PRN"}, {"C:nul", "NUL"},     {"nully.ls", ""},        {"com10.ls", ""},
+        {"console.ls", ""},    {"my.nul", ""},       {"nul/x.ls", ""},        {"comx", ""},
+    };
+    for (const auto& c : kPaths) EXPECT_EQ(deviceNamed(c.path), c.device) << c.path;
+    // Where the system opens the device, the file operands refuse it.
+    const Read r = read({"run", "nul.ls"});
+    EXPECT_EQ(r.ok, !devicesByName);
+    if (devicesByName) {
+        EXPECT_EQ(r.message,
+                  "run: the SCRIPT nul.ls names the device NUL, which Windows opens in every folder, not a file");
+    }
+    EXPECT_EQ(read({"import", "data.json", "lpt1.lst"}).ok, !devicesByName);
 }
 
 // Every option and command of the table is in the usage texts, and each

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <system_error>
+
+#include "cli/streams.h"
 
 namespace tarvex::standalone {
 
@@ -48,5 +51,46 @@ bool PrivateFolder::make(std::string& reason) {
 }
 
 std::string PrivateFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+bool FileOperand::prepare(const std::string& operand, Use use, std::string& reason) {
+    use_ = use;
+    stream_ = operand == "-";
+    path_ = operand;
+    if (!stream_) return true;
+    const char* const failure = use == Use::read ? "standard input cannot be held in a file: "
+                                                 : "standard output cannot be written through a file: ";
+    if (!folder_.make(reason)) {
+        reason = failure + reason;
+        return false;
+    }
+    path_ = folder_.file(use == Use::read ? "input" : "output");
+    if (use == Use::written) return true;
+    std::string bytes;
+    if (!readAll("-", std::cin, bytes)) {
+        reason = "standard input cannot be read";
+        return false;
+    }
+    if (!writeFile(path_, bytes, reason)) {
+        reason = failure + reason;
+        return false;
+    }
+    return true;
+}
+
+std::string FileOperand::shown() const {
+    if (!stream_) return {};
+    return use_ == Use::read ? "standard input" : "standard output";
+}
+
+bool FileOperand::finish(const char* command) {
+    if (!stream_ || use_ != Use::written) return true;
+    std::string bytes;
+    std::string reason;
+    if (!readWhole(path_, std::cin, bytes, reason)) {
+        std::cerr << command << ": the file for standard output cannot be read back: " << reason << '\n';
+        return false;
+    }
+    return writeOutput(std::cout, bytes, command, std::cerr);
+}
 
 }  // namespace tarvex::standalone

@@ -24,4 +24,28 @@ private:
     std::string path_;
 };
 
+// A file operand that a call of the library reads or writes: the operand as
+// it stands, or for "-" a private file that holds standard input before the
+// call (read) or is copied to standard output after it (written).
+class FileOperand {
+public:
+    enum class Use { read, written };
+    // False with the reason when "-" cannot be given its private file.
+    bool prepare(const std::string& operand, Use use, std::string& reason);
+    // The path the library is to read or write.
+    const std::string& path() const { return path_; }
+    // How messages name the file: empty for the operand's own path.
+    std::string shown() const;
+    // After a call that wrote a "-": the private file to standard output.
+    // False, with "COMMAND: cannot write standard output" or the reason on
+    // standard error, when that fails.
+    bool finish(const char* command);
+
+private:
+    PrivateFolder folder_;
+    std::string path_;
+    bool stream_ = false;
+    Use use_ = Use::read;
+};
+
 }  // namespace tarvex::standalone

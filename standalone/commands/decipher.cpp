@@ -51,24 +51,14 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
 int decipherCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
-    const std::string& file = line.operand(0);
-    PrivateFolder folder;
-    std::string path = file;
-    if (file == "-") {
-        std::string bytes;
-        std::string reason;
-        if (!readAll("-", std::cin, bytes)) {
-            std::cerr << "tarvex decipher: cannot read standard input\n";
-            return exitScriptError;
-        }
-        if (!folder.make(reason) || !writeFile(folder.file("input"), bytes, reason)) {
-            std::cerr << "tarvex decipher: standard input cannot be held in a file: " << reason << '\n';
-            return exitScriptError;
-        }
-        path = folder.file("input");
+    FileOperand file;
+    std::string reason;
+    if (!file.prepare(line.operand(0), FileOperand::Use::read, reason)) {
+        std::cerr << "tarvex decipher: " << reason << '\n';
+        return exitScriptError;
     }
-    const int status = decipherFile(*session.xtra, *session.host, path, line.value("--key"), std::cout, std::cerr,
-                                    file == "-" ? "standard input" : "");
+    const int status = decipherFile(*session.xtra, *session.host, file.path(), line.value("--key"), std::cout,
+                                    std::cerr, file.shown());
     session.xtra->close();
     return status;
 }

@@ -53,25 +53,16 @@ int encipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
 int encipherCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
-    const std::string& file = line.operand(0);
-    PrivateFolder folder;
-    std::string path = file;
+    FileOperand file;
     std::string reason;
-    if (file == "-" && !folder.make(reason)) {
-        std::cerr << "tarvex encipher: standard output cannot be written through a file: " << reason << '\n';
+    if (!file.prepare(line.operand(0), FileOperand::Use::written, reason)) {
+        std::cerr << "tarvex encipher: " << reason << '\n';
         return exitScriptError;
     }
-    if (file == "-") path = folder.file("output");
-    int status = encipherFile(*session.xtra, *session.host, path, line.value("--key"), std::cin, std::cerr,
-                              file == "-" ? "standard output" : "");
+    const int status =
+        encipherFile(*session.xtra, *session.host, file.path(), line.value("--key"), std::cin, std::cerr, file.shown());
     session.xtra->close();
-    if (status == exitOk && file == "-") {
-        std::string bytes;
-        status = readAll(path, std::cin, bytes) && writeOutput(std::cout, bytes, "tarvex encipher", std::cerr)
-                     ? exitOk
-                     : exitScriptError;
-    }
-    return status;
+    return status == exitOk && !file.finish("tarvex encipher") ? exitScriptError : status;
 }
 
 }  // namespace tarvex::standalone

@@ -56,25 +56,16 @@ int importListFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& js
 int importCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
-    const std::string& listFile = line.operand(1);
-    PrivateFolder folder;
-    std::string path = listFile;
+    FileOperand listFile;
     std::string reason;
-    if (listFile == "-" && !folder.make(reason)) {
-        std::cerr << "tarvex import: standard output cannot be written through a file: " << reason << '\n';
+    if (!listFile.prepare(line.operand(1), FileOperand::Use::written, reason)) {
+        std::cerr << "tarvex import: " << reason << '\n';
         return exitScriptError;
     }
-    if (listFile == "-") path = folder.file("output");
-    int status = importListFile(*session.xtra, *session.host, line.operand(0), path, line.value("--key"), std::cin,
-                                std::cerr, listFile == "-" ? "standard output" : "");
+    const int status = importListFile(*session.xtra, *session.host, line.operand(0), listFile.path(),
+                                      line.value("--key"), std::cin, std::cerr, listFile.shown());
     session.xtra->close();
-    if (status == exitOk && listFile == "-") {
-        std::string bytes;
-        status = readAll(path, std::cin, bytes) && writeOutput(std::cout, bytes, "tarvex import", std::cerr)
-                     ? exitOk
-                     : exitScriptError;
-    }
-    return status;
+    return status == exitOk && !listFile.finish("tarvex import") ? exitScriptError : status;
 }
 
 }  // namespace tarvex::standalone

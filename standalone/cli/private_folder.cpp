@@ -52,29 +52,26 @@ bool PrivateFolder::make(std::string& reason) {
 
 std::string PrivateFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
-bool FileOperand::prepare(const std::string& operand, Use use, std::string& reason) {
+bool FileOperand::prepare(const std::string& operand, Use use, const char* command) {
     use_ = use;
     stream_ = operand == "-";
     path_ = operand;
     if (!stream_) return true;
     const char* const failure = use == Use::read ? "standard input cannot be held in a file: "
                                                  : "standard output cannot be written through a file: ";
-    if (!folder_.make(reason)) {
-        reason = failure + reason;
-        return false;
-    }
-    path_ = folder_.file(use == Use::read ? "input" : "output");
-    if (use == Use::written) return true;
+    std::string reason;
     std::string bytes;
-    if (!readAll("-", std::cin, bytes)) {
-        reason = "standard input cannot be read";
-        return false;
+    bool ready = folder_.make(reason);
+    if (ready) path_ = folder_.file(use == Use::read ? "input" : "output");
+    if (ready && use == Use::read) {
+        if (!readAll("-", std::cin, bytes)) {
+            std::cerr << command << ": standard input cannot be read\n";
+            return false;
+        }
+        ready = writeFile(path_, bytes, reason);
     }
-    if (!writeFile(path_, bytes, reason)) {
-        reason = failure + reason;
-        return false;
-    }
-    return true;
+    if (!ready) std::cerr << command << ": " << failure << reason << '\n';
+    return ready;
 }
 
 std::string FileOperand::shown() const {

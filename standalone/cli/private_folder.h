@@ -30,8 +30,9 @@ private:
 class FileOperand {
 public:
     enum class Use { read, written };
-    // False with the reason when "-" cannot be given its private file.
-    bool prepare(const std::string& operand, Use use, std::string& reason);
+    // False, with "COMMAND: " and the reason on standard error, when "-"
+    // cannot be given its private file.
+    bool prepare(const std::string& operand, Use use, const char* command);
     // The path the library is to read or write.
     const std::string& path() const { return path_; }
     // How messages name the file: empty for the operand's own path.

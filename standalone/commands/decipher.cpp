@@ -52,11 +52,7 @@ int decipherCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
     FileOperand file;
-    std::string reason;
-    if (!file.prepare(line.operand(0), FileOperand::Use::read, reason)) {
-        std::cerr << "tarvex decipher: " << reason << '\n';
-        return exitScriptError;
-    }
+    if (!file.prepare(line.operand(0), FileOperand::Use::read, "tarvex decipher")) return exitScriptError;
     const int status = decipherFile(*session.xtra, *session.host, file.path(), line.value("--key"), std::cout,
                                     std::cerr, file.shown());
     session.xtra->close();

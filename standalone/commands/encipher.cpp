@@ -54,11 +54,7 @@ int encipherCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
     FileOperand file;
-    std::string reason;
-    if (!file.prepare(line.operand(0), FileOperand::Use::written, reason)) {
-        std::cerr << "tarvex encipher: " << reason << '\n';
-        return exitScriptError;
-    }
+    if (!file.prepare(line.operand(0), FileOperand::Use::written, "tarvex encipher")) return exitScriptError;
     const int status =
         encipherFile(*session.xtra, *session.host, file.path(), line.value("--key"), std::cin, std::cerr, file.shown());
     session.xtra->close();

@@ -57,11 +57,7 @@ int importCommand(const CommandLine& line, const char* argv0) {
     Session session;
     if (!openSession(line, argv0, session)) return exitUsage;
     FileOperand listFile;
-    std::string reason;
-    if (!listFile.prepare(line.operand(1), FileOperand::Use::written, reason)) {
-        std::cerr << "tarvex import: " << reason << '\n';
-        return exitScriptError;
-    }
+    if (!listFile.prepare(line.operand(1), FileOperand::Use::written, "tarvex import")) return exitScriptError;
     const int status = importListFile(*session.xtra, *session.host, line.operand(0), listFile.path(),
                                       line.value("--key"), std::cin, std::cerr, listFile.shown());
     session.xtra->close();

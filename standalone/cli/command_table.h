@@ -200,7 +200,9 @@ inline constexpr OptionRow optionRows[] = {
      "\"[io N] operation, line L\", numbered as --fail-io counts them, so that --fail-io N can be aimed at one of "
      "them; the one that --fail-io fails is marked \": fails (--fail-io N)\"."},
     {"--help", "-h", "", everyCommand, 0, ValueCheck::none, "Print the usage of the command it follows and exit."},
-    {"--version", "-V", "", everyCommand, 0, ValueCheck::none, "Print the version and exit."},
+    {"--version", "-V", "", everyCommand, 0, ValueCheck::none,
+     "Print the program's version and the one the library it would load carries (--xtra before it names "
+     "another), and exit."},
 };
 
 constexpr size_t optionCount = std::size(optionRows);

@@ -1,5 +1,5 @@
-// Helpers for the file-access tests: opening test files, running this test
-// binary again as a second process, and setting environment variables.
+// Helpers for the file-access tests: opening test files and running this test
+// binary again as a second process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,37 +11,21 @@
 
 #include "fileaccess/open_file.h"
 #include "platform/platform.h"
+#include "process_state.h"
 
 namespace tarvex::testing {
 
-inline void setEnvironment(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-inline void clearEnvironment(const char* name) {
-#if defined(_WIN32)
-    _putenv_s(name, "");
-#else
-    unsetenv(name);
-#endif
-}
-
 // Runs the tests named by `filter` in a new process of this binary, with the
-// environment variable `name` set to `value`; gives its exit status.
+// environment variable `name` set to `value`; gives its exit status. The
+// tests of a second process are disabled in the usual run and enabled here.
 inline int runSelf(const std::string& filter, const char* name, const std::string& value) {
-    setEnvironment(name, value);
+    const ScopedEnvironment setting(name, value);
     const std::string self = ::testing::internal::GetArgvs().front();
-    std::string command = "\"" + self + "\" --gtest_filter=" + filter;
+    std::string command = "\"" + self + "\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
 #if defined(_WIN32)
     command = "\"" + command + "\"";  // cmd /c strips one pair of quotes
 #endif
-    const int status = std::system(command.c_str());
-    clearEnvironment(name);
-    return status;
+    return std::system(command.c_str());
 }
 
 // Opens a file that the test made, for reading and writing.

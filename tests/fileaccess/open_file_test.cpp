@@ -110,11 +110,12 @@ TEST_F(OpenFile, AHeldFileCannotBeOpenedAgainNorEmptied) {
     closeScriptFile(again);
 }
 
-// Run in a second process by the test below: tries to open the file that the
-// first process holds and writes the code it got beside the file.
-TEST(OpenFileChild, TriesTheHeldFile) {
+// Run in a second process by the test below (disabled in the usual run):
+// tries to open the file that the first process holds and writes the code it
+// got beside the file.
+TEST(OpenFileChild, DISABLED_TriesTheHeldFile) {
     const char* held = std::getenv("TARVEX_HELD_FILE");
-    if (!held || !held[0]) GTEST_SKIP() << "runs only as the second process";
+    ASSERT_TRUE(held && held[0]) << "runs as the second process, with TARVEX_HELD_FILE set";
     FileHandle file = noFile;
     const int32_t code = openFile(held, openRead | openWrite | openOrCreate, file);
     if (file != noFile) closeFile(file);

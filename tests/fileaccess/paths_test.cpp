@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -37,13 +38,11 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
 #if !defined(_WIN32)
-        testing::setEnvironment("XDG_DATA_HOME", folder() + "/appdata");
+        dataHome_.emplace("XDG_DATA_HOME", folder() + "/appdata");
 #endif
     }
     void TearDown() override {
-#if !defined(_WIN32)
-        testing::clearEnvironment("XDG_DATA_HOME");
-#endif
+        dataHome_.reset();
         HostFixture::TearDown();
     }
     // Gives the services anew after a change of the host's settings.
@@ -63,6 +62,9 @@ protected:
         }
         return found;
     }
+
+private:
+    std::optional<testing::ScopedEnvironment> dataHome_;
 };
 
 TEST_F(Paths, BareNamesLandInTheApplicationDataFolder) {
@@ -73,7 +75,7 @@ TEST_F(Paths, BareNamesLandInTheApplicationDataFolder) {
 #if !defined(_WIN32)
     EXPECT_EQ(folder, this->folder() + "/appdata/");
     // A folder given with its separator gets no second one.
-    testing::setEnvironment("XDG_DATA_HOME", this->folder() + "/given/");
+    const testing::ScopedEnvironment given("XDG_DATA_HOME", this->folder() + "/given/");
     EXPECT_EQ(appData(), this->folder() + "/given/");
 #endif
     EXPECT_EQ(resolved("scores.txt"), appData() + "scores.txt");
@@ -84,15 +86,14 @@ TEST_F(Paths, BareNamesLandInTheApplicationDataFolder) {
 
 #if !defined(_WIN32)
 TEST_F(Paths, WithoutAnApplicationDataFolderABareNameStaysAsItIs) {
-    testing::clearEnvironment("XDG_DATA_HOME");
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    testing::clearEnvironment("HOME");
-    EXPECT_EQ(appData(), "");
-    EXPECT_EQ(resolved("scores.txt"), "scores.txt");
-    if (!home.empty()) testing::setEnvironment("HOME", home);
-    if (!home.empty()) {
-        EXPECT_EQ(appData(), home + "/.local/share/");
+    const testing::ScopedEnvironment noDataHome("XDG_DATA_HOME", std::nullopt);
+    {
+        const testing::ScopedEnvironment noHome("HOME", std::nullopt);
+        EXPECT_EQ(appData(), "");
+        EXPECT_EQ(resolved("scores.txt"), "scores.txt");
     }
+    const testing::ScopedEnvironment home("HOME", folder() + "/home");
+    EXPECT_EQ(appData(), folder() + "/home/.local/share/");
 }
 #endif
 
@@ -246,8 +247,7 @@ TEST_F(Paths, TheFolderStepMakesExactlyTheFoldersTheFileLandsIn) {
     };
     withProduct("Director", f);
     writeFileBytes(path("plain.txt"), "x");
-    const fs::path before = fs::current_path();
-    fs::current_path(f);
+    const testing::ScopedCurrentFolder inside(f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::set<std::string> had = entries();
@@ -261,7 +261,6 @@ TEST_F(Paths, TheFolderStepMakesExactlyTheFoldersTheFileLandsIn) {
             if (!had.count(e)) made.insert(e);
         EXPECT_EQ(made, c.made);
     }
-    fs::current_path(before);
 }
 
 TEST_F(Paths, CreateFoldersMakesEveryMissingLevel) {

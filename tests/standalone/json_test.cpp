@@ -14,6 +14,7 @@
 #include "commands/commands.h"
 #include "listtools/json_mapping.h"
 #include "loader/method_calls.h"
+#include "process_state.h"
 #include "test_files.h"
 #include "xtra_test_support.h"
 
@@ -450,15 +451,15 @@ TEST_F(JsonTest, EncipherAndDecipherAreTvWriteFileAndTvReadFile) {
 TEST_F(JsonTest, RelativePathsReachTheFileTheShellMeans) {
     // A bare name would land in the application-data folder and a leading @
     // in the movie's folder; the commands take both as the shell does.
-    const fs::path before = fs::current_path();
-    fs::current_path(folder_.path());
-    std::istringstream in("[1]");
     std::ostringstream out, errors;
-    EXPECT_EQ(standalone::importListFile(*xtra_, host_, "-", "@bare.lst", "", in, errors), 0) << errors.str();
-    EXPECT_EQ(standalone::exportListFile("@bare.lst", "", out, errors), 0) << errors.str();
-    std::istringstream text("t");
-    EXPECT_EQ(standalone::encipherFile(*xtra_, host_, "bare.txt", "k", text, errors), 0) << errors.str();
-    fs::current_path(before);
+    {
+        const ScopedCurrentFolder inside(folder_.path());
+        std::istringstream in("[1]");
+        EXPECT_EQ(standalone::importListFile(*xtra_, host_, "-", "@bare.lst", "", in, errors), 0) << errors.str();
+        EXPECT_EQ(standalone::exportListFile("@bare.lst", "", out, errors), 0) << errors.str();
+        std::istringstream text("t");
+        EXPECT_EQ(standalone::encipherFile(*xtra_, host_, "bare.txt", "k", text, errors), 0) << errors.str();
+    }
     EXPECT_EQ(out.str(), "[\n  1\n]\n");
     EXPECT_TRUE(fs::exists(folder_.path() / "@bare.lst"));
     EXPECT_TRUE(fs::exists(folder_.path() / "bare.txt"));

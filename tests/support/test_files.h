@@ -26,12 +26,15 @@ inline void writeFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 // A fresh folder of its own in the system's temporary folder, named from
-// `prefix` and a random number; removed with all it holds when the object goes.
+// `prefix` and a random number, made new (never one that another test or
+// process made); removed with all it holds when the object goes.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& prefix)
-        : path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device{}()))) {
-        std::filesystem::create_directories(path_);
+    explicit ScratchFolder(const std::string& prefix) {
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        std::random_device random;
+        do path_ = temporary / (prefix + std::to_string(random()) + "-" + std::to_string(random()));
+        while (!std::filesystem::create_directory(path_));
     }
     ~ScratchFolder() {
         std::error_code ignored;

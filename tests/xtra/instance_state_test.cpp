@@ -4,9 +4,8 @@
 // 32-bit library carries a runtime, and so a new-handler, of its own).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <new>
+#include <string>
 
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
@@ -14,6 +13,7 @@
 #include "host/host_adapter.h"
 #include "host/xtra_state.h"
 #include "services/host_services.h"
+#include "test_files.h"
 #include "xtra/instance.h"
 #include "xtra/interface_objects.h"
 #include "xtra_test_support.h"
@@ -73,8 +73,9 @@ TEST_F(InstanceStateTest, ANewInstanceKeepsLastResultAndResetsTheSettings) {
 // it when that instance goes away; the file stays open and reads on where the
 // script's pointer stood.
 TEST_F(InstanceStateTest, DestructionGivesTheReadAheadBack) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tarvex-read-ahead-instance.txt").string();
-    std::ofstream(path, std::ios::binary) << "first\r\nsecond\nthird";
+    const ScratchFolder scratch("tarvex-instance-");
+    const std::string path = scratch.file("read-ahead.txt");
+    writeFileBytes(path, "first\r\nsecond\nthird");
     TestInstance a(host_);
     ASSERT_EQ(createInstance(&a.instance), statusOk);
     const uint32_t before = host_.liveBlockCount();
@@ -94,7 +95,6 @@ TEST_F(InstanceStateTest, DestructionGivesTheReadAheadBack) {
     closeScriptFile(file);
     EXPECT_EQ(host_.liveBlockCount(), before);
     destroyInstance(&b.instance);
-    std::filesystem::remove(path);
 }
 
 TEST_F(InstanceStateTest, AFailedCreationLeavesTheSettingsAlone) {

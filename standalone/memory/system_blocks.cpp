@@ -19,6 +19,10 @@ namespace tarvex::standalone {
 
 namespace {
 
+// The address space held for such blocks now (on Win32 whole reservations,
+// room to grow included).
+size_t reserved = 0;
+
 #if defined(_WIN32)
 // Address space is reserved in the system's 64 KiB steps, so the range just
 // past a reservation is where the next one could start.
@@ -45,14 +49,21 @@ char* reservationEnd(const void* address) {
 void* reserveAndCommit(size_t bytes, size_t room) {
     if (bytes > SIZE_MAX - reserveStep) return nullptr;
     void* block = nullptr;
-    if (room > bytes && room <= SIZE_MAX - reserveStep)
-        block = VirtualAlloc(nullptr, wholeSteps(room), MEM_RESERVE, PAGE_READWRITE);
-    if (!block) block = VirtualAlloc(nullptr, wholeSteps(bytes), MEM_RESERVE, PAGE_READWRITE);
+    size_t steps = 0;
+    if (room > bytes && room <= SIZE_MAX - reserveStep) {
+        steps = wholeSteps(room);
+        block = VirtualAlloc(nullptr, steps, MEM_RESERVE, PAGE_READWRITE);
+    }
+    if (!block) {
+        steps = wholeSteps(bytes);
+        block = VirtualAlloc(nullptr, steps, MEM_RESERVE, PAGE_READWRITE);
+    }
     if (!block) return nullptr;
     if (!VirtualAlloc(block, bytes, MEM_COMMIT, PAGE_READWRITE)) {
         VirtualFree(block, 0, MEM_RELEASE);
         return nullptr;
     }
+    reserved += steps;
     return block;
 }
 #endif
@@ -66,12 +77,16 @@ void* systemAllocate(size_t bytes, size_t room) {
     // first faults of a fresh process wait for that, and a process that
     // reads one large file loses more there than the fewer faults gain.
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    if (block == MAP_FAILED) return nullptr;
+    reserved += bytes;
+    return block;
 #elif defined(_WIN32)
     return reserveAndCommit(bytes, room);
 #else
     (void)room;
-    return std::calloc(bytes, 1);
+    void* block = std::calloc(bytes, 1);
+    if (block) reserved += bytes;
+    return block;
 #endif
 }
 
@@ -80,6 +95,7 @@ void* systemAllocate(size_t bytes, size_t room) {
 void systemFree(void* block, size_t bytes) {
 #if defined(__linux__)
     munmap(block, bytes);
+    reserved -= bytes;
 #elif defined(_WIN32)
     char* next = static_cast<char*>(block);
     char* const last = pastEnd(block, bytes);
@@ -87,13 +103,14 @@ void systemFree(void* block, size_t bytes) {
         MEMORY_BASIC_INFORMATION info;
         if (!VirtualQuery(next, &info, sizeof info)) return;
         char* const end = reservationEnd(next);
-        VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
+        if (VirtualFree(info.AllocationBase, 0, MEM_RELEASE) && end)
+            reserved -= static_cast<size_t>(end - static_cast<char*>(info.AllocationBase));
         if (!end) return;
         next = end;
     }
 #else
-    (void)bytes;
     std::free(block);
+    reserved -= bytes;
 #endif
 }
 
@@ -103,7 +120,9 @@ void systemFree(void* block, size_t bytes) {
 void* systemResize(void* block, size_t oldBytes, size_t bytes) {
 #if defined(__linux__)
     void* moved = mremap(block, oldBytes, bytes, MREMAP_MAYMOVE);
-    return moved == MAP_FAILED ? nullptr : moved;
+    if (moved == MAP_FAILED) return nullptr;
+    reserved += bytes - oldBytes;
+    return moved;
 #elif defined(_WIN32)
     if (bytes <= oldBytes) return block;
     char* const start = static_cast<char*>(block);
@@ -111,6 +130,7 @@ void* systemResize(void* block, size_t oldBytes, size_t bytes) {
     if (end && static_cast<size_t>(end - start) >= oldBytes) {
         const size_t held = static_cast<size_t>(end - start);
         char* extension = nullptr;
+        size_t extensionSteps = 0;
         if (held < bytes) {
             // As much again as is missing, so that the next growth finds room too.
             const size_t missing = bytes - held;
@@ -121,6 +141,7 @@ void* systemResize(void* block, size_t oldBytes, size_t bytes) {
                     VirtualFree(extension, 0, MEM_RELEASE);
                     extension = nullptr;
                 }
+                if (extension) extensionSteps = wholeSteps(ask);
             }
         }
         if (held >= bytes || extension) {
@@ -129,7 +150,10 @@ void* systemResize(void* block, size_t oldBytes, size_t bytes) {
             bool committed = inFirst == 0 || VirtualAlloc(start + oldBytes, inFirst, MEM_COMMIT, PAGE_READWRITE);
             if (committed && extension)
                 committed = VirtualAlloc(extension, bytes - held, MEM_COMMIT, PAGE_READWRITE) != nullptr;
-            if (committed) return block;
+            if (committed) {
+                reserved += extensionSteps;
+                return block;
+            }
             if (extension) VirtualFree(extension, 0, MEM_RELEASE);
         }
     }
@@ -139,8 +163,9 @@ void* systemResize(void* block, size_t oldBytes, size_t bytes) {
     systemFree(block, oldBytes);
     return moved;
 #else
-    (void)oldBytes;
-    return std::realloc(block, bytes);
+    void* moved = std::realloc(block, bytes);
+    if (moved) reserved += bytes - oldBytes;
+    return moved;
 #endif
 }
 
@@ -154,6 +179,8 @@ void* resizeBlock(void* block, size_t oldBytes, size_t bytes) {
     std::free(block);
     return moved;
 }
+
+size_t systemReservedBytes() { return reserved; }
 
 void freeBlock(void* block, size_t bytes) {
     if (bytes >= systemBytes)

@@ -33,4 +33,8 @@ void* resizeBlock(void* block, size_t oldBytes, size_t bytes);
 // Gives back a block of `bytes` from resizeBlock (nothing for null).
 void freeBlock(void* block, size_t bytes);
 
+// The address space the blocks from the system hold now, in this process (on
+// Win32 whole reservations, room to grow included).
+size_t systemReservedBytes();
+
 }  // namespace tarvex::standalone

@@ -3,17 +3,15 @@
 // far beyond any stack, on both builds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "memory/system_blocks.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace tarvex::testing {
 namespace {
@@ -200,14 +198,16 @@ TEST_F(HostValuesTest, TheLibraryRefusesToWriteAListNestedAMillionDeep) {
     {
         auto xtra = loadXtra(host_);
         ASSERT_TRUE(xtra);
-        const std::string file = ::testing::TempDir() + "tarvex-deep-list.lst";
+        const ScratchFolder scratch("tarvex-deep-list-");
+        const std::string file = scratch.file("deep.lst");
         std::vector<ScriptValue> arguments = {host_.makeString(file), nested(1000000, 1)};
         ScriptValue result{};
         ASSERT_EQ(xtra->call(xtra->find("tvWriteList")->number, arguments, result), statusOk);
         EXPECT_EQ(host_.integerOf(result), 4);
         for (ScriptValue v : arguments) host_.release(v);
         host_.release(result);
-        std::remove(file.c_str());
+        EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0)
+            << "a list that cannot be written leaves no file, or an empty one";
         EXPECT_EQ(xtra->close(), statusOk);
     }
 }
@@ -248,24 +248,12 @@ TEST_F(HostValuesTest, LargeTextsListsAndBlocksKeepEveryByte) {
 
 TEST_F(HostValuesTest, GrowingListsKeepEveryElementAndGiveTheirMemoryBack) {
     // A list growing alone mostly finds room right past its slots; two lists
-    // growing in turn stand in each other's way and move. On Win32 the
-    // address space they took is all free again afterwards.
-#if defined(_WIN32)
-    // The free regions of the process's address space, added up.
-    const auto freeAddressSpace = [] {
-        SYSTEM_INFO system{};
-        GetSystemInfo(&system);
-        uint64_t free = 0;
-        auto* at = static_cast<char*>(system.lpMinimumApplicationAddress);
-        MEMORY_BASIC_INFORMATION region{};
-        while (at < system.lpMaximumApplicationAddress && VirtualQuery(at, &region, sizeof region)) {
-            if (region.State == MEM_FREE) free += region.RegionSize;
-            at = static_cast<char*>(region.BaseAddress) + region.RegionSize;
-        }
-        return free;
-    };
-    const auto before = freeAddressSpace();
-#endif
+    // growing in turn stand in each other's way and move. The address space
+    // the host took from the system for them is all given back afterwards
+    // (counted by the host itself: the rest of the process may take and give
+    // back address space of its own meanwhile).
+    const size_t before = standalone::systemReservedBytes();
+    size_t grown = before;
     constexpr int32_t count = 2 << 20;
     for (int round = 0; round < 4; ++round) {
         const int sides = round % 2 + 1;
@@ -273,6 +261,7 @@ TEST_F(HostValuesTest, GrowingListsKeepEveryElementAndGiveTheirMemoryBack) {
         for (int side = 0; side < sides; ++side) lists.push_back(host_.makeList());
         for (int32_t n = 0; n < count; ++n)
             for (int side = 0; side < sides; ++side) host_.append(lists[side], host_.makeInteger(n * 2 + side));
+        grown = std::max(grown, standalone::systemReservedBytes());
         for (int side = 0; side < sides; ++side) {
             ASSERT_EQ(host_.countOf(lists[side]), count);
             for (int32_t n = 0; n < count; n += 4093)
@@ -281,9 +270,8 @@ TEST_F(HostValuesTest, GrowingListsKeepEveryElementAndGiveTheirMemoryBack) {
             host_.release(lists[side]);
         }
     }
-#if defined(_WIN32)
-    EXPECT_GE(freeAddressSpace() + (4u << 20), before) << "address space kept after the lists went";
-#endif
+    EXPECT_GE(grown, before + count * sizeof(ScriptValue)) << "lists this long take their slots from the system";
+    EXPECT_EQ(standalone::systemReservedBytes(), before) << "address space kept after the lists went";
 }
 
 // A text at the start of one of the host's large memory blocks is measured

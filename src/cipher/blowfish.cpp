@@ -245,7 +245,7 @@ void cryptBlocks(const uint32_t* p, const uint32_t* s, const uint8_t* source, ui
 
 // Zeroes key material in a way the compiler may not drop as a dead store: the
 // empty assembly statement claims to read the memory afterwards.
-void wipe(void* bytes, std::size_t size) {
+void wipeBytes(void* bytes, std::size_t size) {
     std::memset(bytes, 0, size);
 #if defined(__GNUC__) || defined(__clang__)
     __asm__ __volatile__("" : : "r"(bytes) : "memory");
@@ -269,9 +269,11 @@ uint32_t textRoomBytes(uint32_t length) {
 
 BlowfishContext::BlowfishContext() : pArray_{}, sBoxes_{} {}
 
-BlowfishContext::~BlowfishContext() {
-    wipe(pArray_, sizeof pArray_);
-    wipe(sBoxes_, sizeof sBoxes_);
+BlowfishContext::~BlowfishContext() { wipe(); }
+
+void BlowfishContext::wipe() {
+    wipeBytes(pArray_, sizeof pArray_);
+    wipeBytes(sBoxes_, sizeof sBoxes_);
 }
 
 bool BlowfishContext::setTextKey(std::string_view text) {

@@ -26,6 +26,9 @@ public:
     BlowfishContext();
     // Wipes the key schedule: it is key material.
     ~BlowfishContext();
+    // Zeroes the key schedule, as the destructor does: the context is as
+    // unkeyed as a new one.
+    void wipe();
     BlowfishContext(const BlowfishContext&) = delete;
     BlowfishContext& operator=(const BlowfishContext&) = delete;
 

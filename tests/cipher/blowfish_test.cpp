@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,15 +295,33 @@ TEST(Blowfish, TextRoomIsWholeBlocksAndOneMore) {
     for (const auto& c : kCases) EXPECT_EQ(textRoomBytes(c.length), c.room) << c.length;
 }
 
-TEST(Blowfish, DestroyingAContextWipesItsSchedule) {
-    alignas(BlowfishContext) unsigned char storage[sizeof(BlowfishContext)];
-    auto* context = new (storage) BlowfishContext();
+// The destructor wipes the schedule through wipe(), seen here on a live
+// context. With every P entry and S-box entry zero, each round's function is
+// 0, so a block comes out with its two halves swapped and nothing else done.
+// The blocks below look up every entry of every S-box.
+TEST(Blowfish, WipingAContextZeroesItsSchedule) {
+    BlowfishContext context;
     const uint8_t key[] = {'w', 'i', 'p', 'e'};
-    context->setKey(key, sizeof key);
-    context->~BlowfishContext();
-    size_t nonZero = 0;
-    for (unsigned char byte : storage) nonZero += byte != 0;
-    EXPECT_EQ(nonZero, 0u);
+    context.setKey(key, sizeof key);
+    uint32_t left = 0x01234567, right = 0x89ABCDEF;
+    context.encryptBlock(left, right);
+    EXPECT_FALSE(left == 0x89ABCDEF && right == 0x01234567) << "a keyed context does more than swap";
+    context.wipe();
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const uint32_t word = byte * 0x01010101u;
+        const uint32_t other = ~word ^ 0x5A;
+        left = word, right = other;
+        context.encryptBlock(left, right);
+        EXPECT_EQ(left, other);
+        EXPECT_EQ(right, word);
+        left = word, right = other;
+        context.decryptBlock(left, right);
+        EXPECT_EQ(left, other);
+        EXPECT_EQ(right, word);
+    }
+    const Bytes plain = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(encrypted(context, plain), encrypted(BlowfishContext(), plain)) << "as a new, unkeyed context";
 }
 
 #if defined(TARVEX_HAVE_OPENSSL)

@@ -313,21 +313,36 @@ TEST_F(TypedNumbers, ConversionFailuresEndTheCallBeforeTheFileIsTouched) {
     EXPECT_EQ(closeAndRead(), "abcd");
 }
 
+// The signed and unsigned names write the same bytes, each row's bytes
+// worked out by hand from the value, the width and the byte order, at pointer
+// 1 of a file holding "xy".
 TEST_F(TypedNumbers, SignedAndUnsignedNamesWriteTheSameBytes) {
     const struct {
-        int32_t signedMethod, unsignedMethod, data;
-    } kPairs[] = {{tvWriteByte, tvWriteUByte, -2},
-                  {tvInsertByte, tvInsertUByte, 200},
-                  {tvWriteShort, tvWriteUShort, -2},
-                  {tvInsertShort, tvInsertUShort, 40000}};
-    for (const auto& p : kPairs) {
-        SCOPED_TRACE(p.signedMethod);
+        const char* name;
+        const char* order;
+        int32_t method, data;
+        std::string bytes;
+    } kCases[] = {
+        {"byte -2", "II", tvWriteByte, -2, "x\xFE"},
+        {"ubyte -2", "II", tvWriteUByte, -2, "x\xFE"},
+        {"insert byte 200", "II", tvInsertByte, 200, "x\xC8y"},
+        {"insert ubyte 200", "II", tvInsertUByte, 200, "x\xC8y"},
+        {"short -2 low", "II", tvWriteShort, -2, "x\xFE\xFF"},
+        {"ushort -2 low", "II", tvWriteUShort, -2, "x\xFE\xFF"},
+        {"short -2 high", "MM", tvWriteShort, -2, "x\xFF\xFE"},
+        {"ushort -2 high", "MM", tvWriteUShort, -2, "x\xFF\xFE"},
+        {"insert short 40000 low", "II", tvInsertShort, 40000, "x\x40\x9Cy"},
+        {"insert ushort 40000 low", "II", tvInsertUShort, 40000, "x\x40\x9Cy"},
+        {"insert short 40000 high", "MM", tvInsertShort, 40000, "x\x9C\x40y"},
+        {"insert ushort 40000 high", "MM", tvInsertUShort, 40000, "x\x9C\x40y"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        order(c.order);
         open("xy", "w", 1);
-        call(p.signedMethod, {file(), integer(p.data)});
-        const std::string viaSigned = closeAndRead();
-        open("xy", "w", 1);
-        call(p.unsignedMethod, {file(), integer(p.data)});
-        EXPECT_EQ(closeAndRead(), viaSigned);
+        const auto r = call(c.method, {file(), integer(c.data)});
+        EXPECT_EQ(host().integerOf(r.result), 0);
+        EXPECT_EQ(closeAndRead(), c.bytes);
     }
 }
 

@@ -27,11 +27,16 @@ TEST(MethodTable, MatchesTheRegisteredTextByteForByte) {
 }
 
 // The host numbers the methods by the table's lines, as the loader does; the
-// library dispatches them by the method list.
+// library dispatches them by the method list. The fixture declares the 49
+// methods scripts know.
 TEST(MethodTable, NumbersEveryMethodAsTheMethodListDoes) {
-    const std::vector<standalone::MethodInfo> methods = standalone::parseMethodTable(methodTableText);
-    ASSERT_EQ(methods.size(), static_cast<size_t>(methodCount));
-    for (const standalone::MethodInfo& m : methods) EXPECT_EQ(m.name, methodNames[m.number]) << m.number;
+    const std::vector<standalone::MethodInfo> methods = standalone::parseMethodTable(fixture("method_table.txt"));
+    ASSERT_EQ(methods.size(), 49u);
+    for (size_t i = 0; i < methods.size(); ++i) {
+        SCOPED_TRACE(methods[i].name);
+        EXPECT_EQ(methods[i].number, static_cast<int32_t>(i + 1)) << "numbered by its line";
+        EXPECT_EQ(methods[i].name, methodNames[methods[i].number]);
+    }
 }
 
 using Dispatch = testing::HostFixture;

@@ -55,13 +55,8 @@ protected:
     std::unique_ptr<standalone::LoadedXtra> xtra_;
 };
 
-// The instance size the class form declares: 56 on the 32-bit build.
-constexpr uint32_t expectedInstanceSize() {
-#if defined(_WIN32) && !defined(_WIN64)
-    return 56;
-#else
-    return sizeof(XtraInstance);
-#endif
-}
+// The instance size the class form declares: the host's object header of
+// five pointers and the nine service handles, 56 bytes on the 32-bit build.
+constexpr uint32_t expectedInstanceSize() { return sizeof(void*) == 4 ? 56 : 112; }
 
 }  // namespace tarvex::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "methods/method_list.h"
+#include "test_files.h"
 #include "xtra_test_support.h"
 
 namespace tarvex::testing {
@@ -375,8 +376,8 @@ TEST(InstanceTest, ANewInstanceKeepsLastResult) {
     ASSERT_TRUE(first);
     const MethodInfo* readFile = first->find("tvReadFile");
     ASSERT_NE(readFile, nullptr);
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / "tarvex-no-such-folder-71c3" / "missing.txt").string();
+    const ScratchFolder scratch("tarvex-exports-");
+    const std::string missing = scratch.file("missing.txt");
     std::vector<ScriptValue> arguments = {host.makeString(missing)};
     ScriptValue result{};
     ASSERT_EQ(first->call(readFile->number, arguments, result), statusOk);
@@ -403,7 +404,11 @@ TEST(RegistrationTest, StoresTheMethodTableUnderMsgTable) {
     auto xtra = loadXtra(host);
     ASSERT_TRUE(xtra);
     const std::string& text = host.registry().at("msgTable");
-    EXPECT_EQ(text, xtra->methodTable());
+    // The text the host parses, byte for byte as the fixture keeps it.
+    const std::string expected =
+        readFileBytes(std::string(TARVEX_SOURCE_DIR) + "/tests/methods/fixtures/method_table.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(text, expected);
     EXPECT_EQ(text.rfind("xtra Tarvex\n", 0), 0u);
     EXPECT_LT(text.size() + 1, 4000u);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");

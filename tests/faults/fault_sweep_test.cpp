@@ -2,7 +2,8 @@
 // host allocation of the call fails in turn, then every list append it asks
 // of the host, then every OS operation of it, until a run meets no failure. Each run must end as the failure-free run
 // did (same result, code, files and pointer) or have failed cleanly: the
-// files as before (a new one absent or empty, no file left beside), an open
+// files as before (a new one absent or empty, no other file left, of any
+// size, beside it), an open
 // file's pointer where it stood (or, when an append is refused, after the
 // bytes listed before it), a non-zero code where the method stores one
 // (else a result other than the failure-free one), and no memory kept. The
@@ -116,12 +117,14 @@ protected:
         return outcome;
     }
 
-    // The files as before, but for new files that may now be there empty.
+    // The files as before, but for the new files the call was to make (those
+    // listed as absent), which may now be there empty. Any other file, a
+    // leftover beside the target of any size, is not as before.
     static bool asBefore(const Files& before, const Files& now) {
         for (const auto& [name, bytes] : now) {
             const auto was = before.find(name);
-            const bool existed = was != before.end() && was->second;
-            if (existed ? *was->second != *bytes : !bytes->empty()) return false;
+            if (was == before.end()) return false;
+            if (was->second ? *was->second != *bytes : !bytes->empty()) return false;
         }
         for (const auto& [name, bytes] : before)
             if (bytes && !now.count(name)) return false;

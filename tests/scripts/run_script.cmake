@@ -35,7 +35,16 @@ cmake_minimum_required(VERSION 3.25)
 # The same runner checks a plain command line of the program when ARGS (the
 # arguments, separated by |), EXPECTED (a file with the exact output) and
 # STATUS are given instead of SCRIPT; INPUT names a file for standard input.
+# WRITTEN names a file the command writes or must leave alone: it is a copy
+# of WRITTEN_SEED before the run (absent when that is empty) and must hold
+# exactly the bytes of the file WRITTEN_BYTES after it.
 if(DEFINED ARGS)
+  if(DEFINED WRITTEN)
+    file(REMOVE "${WRITTEN}")
+    if(NOT WRITTEN_SEED STREQUAL "")
+      file(COPY_FILE "${WRITTEN_SEED}" "${WRITTEN}")
+    endif()
+  endif()
   string(REPLACE "|" ";" arguments "${ARGS}")
   string(REPLACE "{xtra}" "${PATH_PREFIX}${XTRA}" arguments "${arguments}")
   string(REPLACE "|" ";" emulator "${EMULATOR}")
@@ -52,6 +61,13 @@ if(DEFINED ARGS)
   if(NOT output STREQUAL expected OR NOT status STREQUAL STATUS)
     message(FATAL_ERROR "tarvex ${arguments}: exit status ${status}, expected ${STATUS}\n"
       "---- expected ----\n${expected}---- printed ----\n${output}")
+  endif()
+  if(DEFINED WRITTEN)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WRITTEN}" "${WRITTEN_BYTES}" RESULT_VARIABLE differs)
+    if(NOT differs EQUAL 0)
+      message(FATAL_ERROR "tarvex ${arguments}: ${WRITTEN} does not hold the bytes of ${WRITTEN_BYTES}")
+    endif()
+    file(REMOVE "${WRITTEN}")
   endif()
   return()
 endif()

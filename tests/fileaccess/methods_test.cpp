@@ -369,5 +369,28 @@ TEST_F(Methods, ArgumentsThatDoNotConvertStopTheCall) {
     EXPECT_EQ(xtraState.returnStyle, 0);
 }
 
+// A text read ends at its first zero byte, while the pointer passes every
+// byte the read took: what follows the zero is skipped, not read again.
+TEST_F(Methods, TextReadEndsAtAZeroByteButThePointerPassesEveryByteRead) {
+    const int32_t file = open(std::string("ab\0cd\0ef", 8));
+    const struct {
+        const char* name;
+        int32_t from, characters;
+        const char* text;
+        int32_t after;
+    } reads[] = {
+        {"a zero inside", 0, 5, "ab", 5}, {"to the end", 0, -1, "ab", 8},   {"a zero first", 2, 3, "", 5},
+        {"a zero last", 3, 3, "cd", 6},   {"past the zero", 6, 9, "ef", 8},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        moveTo(file, r.from);
+        xtraState.lastResult = resultBadRecord;
+        EXPECT_EQ(textOf(tvReadText, {integer(file), integer(r.characters)}), r.text);
+        EXPECT_EQ(lastResult(), 0);
+        EXPECT_EQ(pointer(file), r.after);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex

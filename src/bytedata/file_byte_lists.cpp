@@ -51,14 +51,10 @@ ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
 int32_t writeByteList(FileHandle file, const ScriptValue& list) {
     uint32_t count = 0;
     host::HostBlock block(bytesFromList(list, count), true);
-    if (block) return writeBlock(file, block.get(), count, writePlain) ? 1 : 0;
-
-    // No memory for the block: one byte per write, straight from the list,
-    // going on past a byte that could not be written.
-    int32_t written = 1;
-    for (int32_t i = 1; i <= host::listCount(list); ++i)
-        if (!writeOneByte(file, integerAt(list, i), writePlain)) written = 0;
-    return written;
+    // Without memory for the block nothing is written: bytes written one at a
+    // time over the old ones could not be taken back when a later one failed.
+    if (!block) return 0;
+    return writeBlock(file, block.get(), count, writePlain) ? 1 : 0;
 }
 
 int32_t insertByteList(FileHandle file, const ScriptValue& list) {

@@ -17,8 +17,8 @@ namespace tarvex {
 // the file alone. The pointer ends right behind the bytes appended.
 ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list);
 // Writes the list's bytes over what stands at the pointer. Gives 1 when they
-// were written, else 0. Without memory for one block it writes byte by byte,
-// straight from the list. Stores nothing.
+// were written, else 0 with the file and the pointer as they were; without
+// memory for the block, 0 and nothing written. Stores nothing.
 int32_t writeByteList(FileHandle file, const ScriptValue& list);
 // Inserts the list's bytes at the pointer; the pointer then stands at the end
 // of the file. Gives 1 when written, 0 when not, 6 when there is no memory for

@@ -175,19 +175,27 @@ TEST_F(ByteListsOnFiles, WriteBinOverwritesAtThePointerAndStoresNothing) {
     }
 }
 
-TEST_F(ByteListsOnFiles, WriteBinWithoutMemoryWritesByteByByte) {
+// Without memory for the list's bytes nothing is written, over the old bytes
+// or past the end: a failed write changes nothing. Once memory is there
+// again the same call writes them all.
+TEST_F(ByteListsOnFiles, WriteBinWithoutMemoryWritesNothing) {
+    const ScriptValue data = list({integer(65), integer(-1), text("x"), integer(300), integer(66)});
     open("abcde", "w", 1);
+    storeResult(resultBadRecord);
     host().failAllocation(1, true);
-    const auto r = call(tvWriteBin, {file(), list({integer(65), integer(-1), text("x"), integer(300)})});
+    const auto r = call(tvWriteBin, {file(), data});
     host().failAllocation(0);
-    EXPECT_EQ(host().integerOf(r.result), 1);
-    EXPECT_EQ(pointer(), 5u);
-    EXPECT_EQ(closeAndRead(), std::string("aA\xFF\0\x2C", 5));
+    EXPECT_EQ(host().integerOf(r.result), 0);
+    EXPECT_EQ(lastResult(), resultBadRecord);
+    EXPECT_EQ(pointer(), 1u);
+    EXPECT_EQ(host().integerOf(call(tvWriteBin, {file(), data}).result), 1);
+    EXPECT_EQ(pointer(), 6u);
+    EXPECT_EQ(closeAndRead(), std::string("aA\xFF\0\x2C\x42", 6));
 }
 
 TEST_F(ByteListsOnFiles, WriteBinThatTheSystemRefusesGivesZero) {
     for (const bool noMemory : {false, true}) {
-        SCOPED_TRACE(noMemory ? "byte by byte" : "one block");
+        SCOPED_TRACE(noMemory ? "no memory" : "one block");
         open("abc", "r");
         storeResult(resultBadRecord);
         if (noMemory) host().failAllocation(1, true);

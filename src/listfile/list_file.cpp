@@ -13,6 +13,7 @@
 #include "host/xtra_state.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_writer.h"
+#include "platform/platform.h"
 
 namespace tarvex {
 namespace {
@@ -21,6 +22,16 @@ namespace {
 const BlowfishContext* keyed(BlowfishContext& context, const char* key) {
     return key && context.setTextKey(key) ? &context : nullptr;
 }
+
+// Counts the bytes a list file would take, keeping none of them.
+class CountingSink final : public RecordSink {
+public:
+    bool put(const void*, uint32_t count) override {
+        bytes += count;
+        return true;
+    }
+    uint64_t bytes = 0;
+};
 
 }  // namespace
 
@@ -41,6 +52,19 @@ ResultCode writeListFile(const char* name, const ScriptValue& data, const char* 
         bool write(FileHandle file) override {
             const int32_t kind = host::valueType(data_);
             if (kind != typeList && kind != typePropertyList) return true;
+            // A file that holds bytes is written in place (a new one beside
+            // the old starts empty). Its final size, found by a walk that
+            // only counts, is reserved first, so that a full disk fails while
+            // the old content is whole.
+            uint32_t oldBytes = 0;
+            if (fileSize(file, oldBytes) && oldBytes > 0) {
+                CountingSink counter;
+                if (writeContainer(counter, data_, kind, nullptr, 0, cipher_, area_) != resultOk) return false;
+                if (!platform::reserveSize(file, counter.bytes).ok) {
+                    platform::setHandleSize(file, oldBytes);
+                    return false;
+                }
+            }
             FileSink sink(file);
             return writeContainer(sink, data_, kind, nullptr, 0, cipher_, area_) == resultOk;
         }

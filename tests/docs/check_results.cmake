@@ -18,9 +18,14 @@
 # a code's row must have that code in its own row. And every link to a
 # heading of the document must lead to one.
 #
+# results_forced.ls (FORCED) adds the results that only a failure brings: a
+# failing write, memory refused, a file too large. Every value of a Failure
+# column must be seen in some case.
+#
 # Called as: cmake -DTARVEX=PROGRAM -DXTRA=LIBRARY -DDOC=methods.md
 #   -DPROBE=results.ls -DMETHODS=method_table.txt -DWORK=FOLDER
-#   [-DEMULATOR=A|B...] [-DPATH_PREFIX=Z:] -P check_results.cmake
+#   [-DFORCED=results_forced.ls] [-DEMULATOR=A|B...] [-DPATH_PREFIX=Z:]
+#   -P check_results.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -219,6 +224,111 @@ endif()
 string(REGEX REPLACE "\n$" "" output "${output}")
 lines_of(printed "${output}")
 
+# The forced failures: each case of FORCED alone, in a fresh folder holding
+# t.txt, its switches swept as the top of that file tells.
+function(restore out value)
+  string(REPLACE "<tv:semi>" ";" value "${value}")
+  string(REPLACE "<tv:open>" "[" value "${value}")
+  string(REPLACE "<tv:close>" "]" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# Runs the case's script with the options; `line` is what it printed (one
+# line, as lines_of gives it), or empty after a failure noted in `failures`.
+function(run_forced line script options)
+  set(folder "${work}/forced")
+  file(REMOVE_RECURSE "${folder}")
+  file(MAKE_DIRECTORY "${folder}")
+  file(WRITE "${folder}/t.txt" "old text\n")
+  file(WRITE "${folder}/case.ls" "${script}")
+  execute_process(COMMAND ${emulator} "${TARVEX}" run "${PATH_PREFIX}${folder}/case.ls" --xtra "${PATH_PREFIX}${XTRA}"
+      --movie-path "${PATH_PREFIX}${folder}" ${options}
+    WORKING_DIRECTORY "${folder}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+  file(REMOVE_RECURSE "${folder}")
+  string(REGEX REPLACE "\n$" "" printed "${printed}")
+  lines_of(printed "${printed}")
+  list(LENGTH printed count)
+  set(${line} "" PARENT_SCOPE)
+  if(NOT status STREQUAL "0" OR NOT errors STREQUAL "" OR NOT count EQUAL 1)
+    list(JOIN options " " shown)
+    set(failures "${failures}${forced_name} ${shown}: exit status ${status}, ${count} lines printed\n${errors}\n"
+      PARENT_SCOPE)
+  else()
+    set(${line} "${printed}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(DEFINED FORCED)
+  get_filename_component(forced_name "${FORCED}" NAME)
+  file(READ "${FORCED}" forced_text)
+  lines_of(forced_lines "${forced_text}")
+  list(APPEND forced_lines "-- case: end")
+  set(case_lines "")
+  set(case_options "")
+  set(in_case FALSE)
+  set(forced_runs 0)
+  foreach(line IN LISTS forced_lines)
+    if(NOT line MATCHES "^-- case:(.*)$")
+      if(in_case AND NOT line STREQUAL "" AND NOT line MATCHES "^--")
+        list(APPEND case_lines "${line}")
+      endif()
+      continue()
+    endif()
+    set(next_options "${CMAKE_MATCH_1}")
+    if(in_case)
+      # The case just read: its set-up, a known code, the call, its line.
+      list(POP_BACK case_lines call)
+      if(NOT call MATCHES "^v = (tv[A-Za-z]+)\\(")
+        fail("${forced_name}: a case ends with ${call}, not v = tvMETHOD(...)")
+        continue()
+      endif()
+      set(method ${CMAKE_MATCH_1})
+      set(script "")
+      foreach(setup IN LISTS case_lines)
+        restore(setup "${setup}")
+        string(APPEND script "${setup}\n")
+      endforeach()
+      restore(call "${call}")
+      string(APPEND script "s = tvReadLine(0) & tvFileResult()\n${call}\n"
+        "put \"${method}|?|\" & s & \"|\" & ilk(v) & \"|\" & v & \"|\" & tvFileResult()\n")
+      separate_arguments(options UNIX_COMMAND "${case_options}")
+      if(NOT options MATCHES "(^|;)N(;|$)")
+        run_forced(got "${script}" "${options}")
+        math(EXPR forced_runs "${forced_runs} + 1")
+        string(REPLACE "|?|" "|fail|" got "${got}")
+        list(APPEND printed "${got}")
+      else()
+        run_forced(reference "${script}" "")
+        string(REPLACE "|?|" "|ok|" reference_line "${reference}")
+        list(APPEND printed "${reference_line}")
+        # Until three runs in a row give the failure-free line.
+        set(n 1)
+        set(alike 0)
+        while(alike LESS 3 AND n LESS_EQUAL 40 AND NOT reference STREQUAL "")
+          string(REPLACE ";N;" ";${n};" swept ";${options};")
+          string(REGEX REPLACE "^;|;$" "" swept "${swept}")
+          run_forced(got "${script}" "${swept}")
+          math(EXPR forced_runs "${forced_runs} + 1")
+          if(got STREQUAL reference)
+            math(EXPR alike "${alike} + 1")
+          else()
+            set(alike 0)
+            string(REPLACE "|?|" "|fail|" got "${got}")
+            list(APPEND printed "${got}")
+          endif()
+          math(EXPR n "${n} + 1")
+        endwhile()
+      endif()
+    endif()
+    set(in_case TRUE)
+    set(case_lines "")
+    string(STRIP "${next_options}" case_options)
+  endforeach()
+  list(REMOVE_ITEM printed "")
+  message(STATUS "${forced_name}: ${forced_runs} runs")
+endif()
+
 foreach(line IN LISTS printed)
   if(NOT line MATCHES "^-- \"(tv[A-Za-z]+)\\|(ok|fail)\\|([0-9]+)\\|([A-Za-z]+)\\|(.*)\\|(-?[0-9]+)\"$")
     fail("${probe_name} printed a line of no known form: ${line}")
@@ -253,6 +363,9 @@ foreach(line IN LISTS printed)
   if(allowed AND NOT value IN_LIST allowed)
     fail("${what}: the table's ${case} values do not include it")
   endif()
+  if(case STREQUAL "fail")
+    list(APPEND failed_with_${name} "${value}")
+  endif()
   if(after STREQUAL before)
     if(NOT keeps_${name})
       fail("${what}: it stored nothing, but the table says it stores ${stores_${name}}")
@@ -273,6 +386,13 @@ foreach(name IN LISTS rows)
   if(NOT failure_${name} STREQUAL "none" AND NOT fail_seen_${name})
     fail("${probe_name} has no failure case for ${name}")
   endif()
+  # Every failure value of the table, each code a write can give included,
+  # is seen given (and, for a code, stored) by some case.
+  foreach(value IN LISTS fail_values_${name})
+    if(NOT value IN_LIST failed_with_${name})
+      fail("no case of ${probe_name} or ${forced_name} sees ${name} fail with ${value}")
+    endif()
+  endforeach()
 endforeach()
 
 if(NOT failures STREQUAL "")

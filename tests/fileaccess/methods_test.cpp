@@ -392,5 +392,27 @@ TEST_F(Methods, TextReadEndsAtAZeroByteButThePointerPassesEveryByteRead) {
     }
 }
 
+// Nothing written is nothing changed: an empty text, line end aside, or an
+// empty byte list written or inserted with the pointer past the end leaves
+// the file as long as it was (and the pointer where it stood).
+TEST_F(Methods, AnEmptyWritePastTheEndLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        int32_t method;
+        bool list;
+    } writes[] = {{"text", tvWriteText, false},
+                  {"inserted text", tvInsertText, false},
+                  {"bytes", tvWriteBin, true},
+                  {"inserted bytes", tvInsertBin, true}};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        int32_t file = open("abc");
+        EXPECT_EQ(numberOf(tvMovePointer, {integer(file), integer(10), text("end")}), 1);
+        EXPECT_EQ(numberOf(w.method, {integer(file), w.list ? list() : text("")}), 1);
+        EXPECT_EQ(pointer(file), 13);
+        EXPECT_EQ(content(file), "abc");
+    }
+}
+
 }  // namespace
 }  // namespace tarvex

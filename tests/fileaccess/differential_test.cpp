@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bytedata/file_byte_lists.h"
 #include "bytedata/typed_numbers.h"
+#include "bytes_model.h"
 #include "file_helpers.h"
 #include "fileaccess/read_ahead.h"
 #include "fileaccess/text_lines.h"
@@ -64,6 +66,20 @@ struct Outcome {
     uint32_t pointer;
     bool operator==(const Outcome&) const = default;
 };
+
+// Where two files' bytes part, in a few words.
+std::string difference(const std::string& mine, const std::string& model) {
+    size_t at = 0;
+    while (at < mine.size() && at < model.size() && mine[at] == model[at]) ++at;
+    const auto around = [&](const std::string& bytes) {
+        std::string shown;
+        for (size_t i = at; i < bytes.size() && i < at + 8; ++i)
+            shown += std::to_string(static_cast<uint8_t>(bytes[i])) + " ";
+        return shown;
+    };
+    return std::to_string(mine.size()) + " bytes against the model's " + std::to_string(model.size()) +
+           ", first apart at " + std::to_string(at) + ": " + around(mine) + "against " + around(model);
+}
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << "text of " << o.text.size() << " bytes, code " << o.code << ", pointer " << o.pointer;
@@ -238,8 +254,10 @@ TEST_F(Differential, EdgesOfTheBlocks) {
 // moves, clearing and cutting, closing and opening again, and whole-file
 // methods on the held file, which refuse it. Now and then a call runs with
 // every allocation failing, or (on the held file) with only its buffer
-// refused. After each call both sides must agree on the result, the code, the
-// pointer and the file's bytes.
+// refused. After each call the held file, the bare handle and the model on
+// plain bytes (bytes_model.h) must agree on the result, the code, the pointer
+// and the file's bytes: every operation meets a model that is not the
+// library.
 class MixedCalls : public Differential {
 protected:
     struct Call {
@@ -382,6 +400,61 @@ protected:
         return Seen{Outcome{std::string(), lastResult(), currentPosition(file)}, std::move(value), contentOf(file)};
     }
 
+    // The call on the model, its value written as run() writes the library's.
+    static std::string runModel(const Call& call, model::HeldBytes& held, model::Settings& settings, bool memory) {
+        const auto text = [](const std::optional<std::string>& t) { return t ? *t : std::string("<null>"); };
+        switch (call.op) {
+            case 0:
+                return text(held.readLine(memory));
+            case 1:
+                return text(held.readChunk(call.text, memory));
+            case 2:
+            case 3:
+                return std::to_string(held.seekText(call.text, call.op == 3));
+            case 4:
+                return text(held.readText(call.number, memory));
+            case 5:
+                return held.readBin(call.number == 0x7FFFFFFF ? 70 : call.number);
+            case 6:
+                settings.highByteFirst = call.distance & 1;
+                return std::to_string(held.readNumber(call.width));
+            case 7:
+            case 8:
+                held.write(call.text, call.op == 8);
+                return "1";
+            case 9:
+            case 10:
+                settings.setReturnStyle(call.word);
+                return std::to_string(held.writeLine(call.text, call.op == 10, memory));
+            case 11:
+            case 12:
+                return std::to_string(held.writeBin(call.bytes, call.op == 12, memory));
+            case 13:
+            case 14:
+                return std::to_string(held.writeNumber(call.distance, call.width, call.op == 14));
+            case 15:
+                return std::to_string(held.move(call.distance, call.word));
+            case 16:
+                held.clear();
+                return "";
+            case 17:
+                held.end();
+                return "";
+            case 18:
+                held.reopen();
+                return "open";
+            case 19:
+                held.wholeFileRefused(!(call.distance & 1));
+                return call.distance & 1 ? "<null>" : std::to_string(held.code()) + "[]";
+            default:
+                held.wholeFileRefused(false);
+                return std::to_string(held.code());
+        }
+    }
+    static Seen see(const model::HeldBytes& held, std::string value) {
+        return Seen{Outcome{std::string(), held.code(), held.pointer()}, std::move(value), held.bytes()};
+    }
+
     // Runs `calls` mixed calls on two pairs of files of about `size` bytes,
     // each call on one pair; false once the sides disagree.
     bool mix(uint32_t size, uint64_t calls) {
@@ -395,6 +468,12 @@ protected:
         const BufferSize capacity(capacities[below(5)]);
         HeldFile fastFiles[2] = {HeldFile(fastPaths[0]), HeldFile(fastPaths[1])};
         FileHandle plainFiles[2] = {openForTest(plainPaths[0]), openForTest(plainPaths[1])};
+        // The settings are the process's, for both pairs; set here as the
+        // models start.
+        model::Settings settings;
+        parseByteOrder("i");
+        parseReturnStyle("w");
+        model::HeldBytes models[2] = {model::HeldBytes(bytes, settings), model::HeldBytes(bytes, settings)};
         std::string recent;
         bool agreed = true;
         for (uint64_t i = 0; i < calls && agreed; ++i) {
@@ -407,7 +486,7 @@ protected:
             // Only where the buffer is the call's first allocation.
             const bool bufferFirst = call.op <= 6 && call.op != 4 && !(call.op == 1 && call.text.empty());
             const bool noBuffer = fault == 1 && bufferFirst && ahead && !ahead->bytes;
-            Seen seen[2];
+            Seen seen[3];
             for (int side = 0; side < 2; ++side) {
                 xtraState.lastResult = resultBadRecord;
                 if (fault == 0) host().failAllocation(1, true);
@@ -417,6 +496,10 @@ protected:
                 host().failAllocation(0);
                 seen[side] = see(side == 0 ? fast : plain, value);
             }
+            model::HeldBytes& held = models[pair];
+            held.setCode(resultBadRecord);
+            const std::string modelled = runModel(call, held, settings, fault != 0);
+            seen[2] = see(held, modelled);
             const std::string what = std::string(opNames[call.op]) + "(pair " + std::to_string(pair) + ", text of " +
                                      std::to_string(call.text.size()) + " bytes, number " +
                                      std::to_string(call.number) + ", distance " + std::to_string(call.distance) +
@@ -426,14 +509,19 @@ protected:
                                                  : "") +
                                      ")";
             recent = recent.size() > 600 ? what : recent + "; " + what;
-            agreed = seen[0] == seen[1];
+            agreed = seen[0] == seen[1] && seen[0] == seen[2];
             EXPECT_EQ(seen[0].value, seen[1].value) << what << "\nafter " << recent;
             EXPECT_EQ(seen[0].outcome, seen[1].outcome) << what << "\nafter " << recent;
             EXPECT_EQ(seen[0].bytes, seen[1].bytes) << what << "\nafter " << recent;
+            EXPECT_EQ(seen[0].value, seen[2].value) << what << ", against the model\nafter " << recent;
+            EXPECT_EQ(seen[0].outcome, seen[2].outcome) << what << ", against the model\nafter " << recent;
+            EXPECT_TRUE(seen[0].bytes == seen[2].bytes)
+                << what << ", against the model: " << difference(seen[0].bytes, seen[2].bytes) << "\nafter " << recent;
             // A file that grew too long starts again empty.
             if (seen[1].bytes.size() > 4 * size + 64) {
                 clearFile(fast);
                 clearFile(plain);
+                held.clear();
             }
         }
         for (FileHandle plain : plainFiles) closeFile(plain);

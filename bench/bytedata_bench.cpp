@@ -2,7 +2,8 @@
 // limits in the same run: the host's own cost of building the list, and a
 // reader that makes one system read per byte. The ratios printed at the end
 // are the point: tvReadBin close to 1x the list alone, and many times the
-// byte-per-read reader.
+// byte-per-read reader. Every arm checks what it made: the list of the
+// file's bytes, the file's bytes after a write, the sum of the numbers read.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "bytedata/byte_lists.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
+#include "host/xtra_state.h"
 #include "method_bench.h"
 #include "methods/method_list.h"
 #include "ratio_report.h"
@@ -37,73 +39,114 @@ private:
     int32_t fileNum_ = 0;
 };
 
+// Each pass makes a list; the last one, kept past the loop, must hold the
+// file's bytes.
+template <typename MakeList>
+void listEachPass(benchmark::State& state, Setting& setting, MakeList makeList) {
+    ScriptValue last = setting.host().makeVoid();
+    for (auto _ : state) {
+        setting.host().release(last);
+        last = makeList();
+    }
+    if (!setting.holds(last, setting.content())) state.SkipWithError("not the file's bytes");
+    setting.host().release(last);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 void BM_ReadBin(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
+    listEachPass(state, setting, [&] {
         setting.rewind();
-        setting.call(tvReadBin, {setting.host().makeInteger(setting.fileNum()), setting.host().makeInteger(-1)});
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+        return setting.callForResult(tvReadBin,
+                                     {setting.host().makeInteger(setting.fileNum()), setting.host().makeInteger(-1)});
+    });
 }
 
 // The host's share: the same list built without any file.
 void BM_ListOfBytesAlone(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
-    for (auto _ : state) {
-        setting.host().release(setting.contentList());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    listEachPass(state, setting, [&] { return setting.contentList(); });
 }
 
 // One system read per byte, as a reader without blocks would do it.
 void BM_ReadBytePerRead(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     const tarvex::FileHandle file = tarvex::scriptFile(setting.fileNum());
-    for (auto _ : state) {
+    listEachPass(state, setting, [&] {
         setting.rewind();
         ScriptValue list = setting.host().makeList();
         uint8_t byte = 0;
         uint32_t got = 0;
         while (tarvex::readBytes(file, &byte, 1, got) && got == 1) tarvex::appendByteToList(list, byte);
-        setting.host().release(list);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+        return list;
+    });
 }
 
+// Writes the file's own bytes over it: each write must give 1 and leave
+// them in the file.
 void BM_WriteBin(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     const ScriptValue list = setting.contentList();
+    bool written = true;
     for (auto _ : state) {
         setting.rewind();
-        setting.call(tvWriteBin, {setting.host().makeInteger(setting.fileNum()), setting.host().retain(list)});
+        const ScriptValue result = setting.callForResult(
+            tvWriteBin, {setting.host().makeInteger(setting.fileNum()), setting.host().retain(list)});
+        written = setting.host().integerOf(result) == 1 && written;
+        setting.host().release(result);
     }
     setting.host().release(list);
+    setting.rewind();
+    std::string bytes(setting.content().size() + 1, '\0');
+    uint32_t got = 0;
+    tarvex::readBytes(tarvex::scriptFile(setting.fileNum()), bytes.data(), static_cast<uint32_t>(bytes.size()), got);
+    bytes.resize(got);
+    if (!written || bytes != setting.content()) state.SkipWithError("the file does not hold the bytes written");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
 // Typed numbers cost one system read each: a script reading a file of longs.
+// Each pass must read every long, low byte first, with code 0.
 void BM_ReadLong(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     const int64_t longs = state.range(0) / 4;
+    uint32_t expected = 0;
+    for (int64_t i = 0; i < longs; ++i)
+        for (int b = 0; b < 4; ++b)
+            expected += static_cast<uint32_t>(static_cast<uint8_t>(setting.content()[static_cast<size_t>(4 * i + b)]))
+                        << (8 * b);
+    bool right = true;
     for (auto _ : state) {
         setting.rewind();
-        for (int64_t i = 0; i < longs; ++i) setting.call(tvReadLong, {setting.host().makeInteger(setting.fileNum())});
+        uint32_t sum = 0;
+        for (int64_t i = 0; i < longs; ++i) {
+            const ScriptValue value =
+                setting.callForResult(tvReadLong, {setting.host().makeInteger(setting.fileNum())});
+            sum += static_cast<uint32_t>(setting.host().integerOf(value));
+            setting.host().release(value);
+        }
+        right = right && sum == expected && tarvex::xtraState.lastResult == 0;
     }
+    if (!right) state.SkipWithError("not the file's numbers");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * longs * 4);
 }
 
+// The file's size: a tiny one in a run once.
+int64_t bytes(int64_t full) { return static_cast<int64_t>(tarvex::bench::sized(static_cast<uint64_t>(full), 4096)); }
+
 }  // namespace
 
-BENCHMARK(BM_ReadBin)->Arg(1 << 20);
-BENCHMARK(BM_ListOfBytesAlone)->Arg(1 << 20);
-BENCHMARK(BM_ReadBytePerRead)->Arg(1 << 20);
-BENCHMARK(BM_WriteBin)->Arg(1 << 20);
-BENCHMARK(BM_ReadLong)->Arg(1 << 16);
+BENCHMARK(BM_ReadBin)->Arg(bytes(1 << 20));
+BENCHMARK(BM_ListOfBytesAlone)->Arg(bytes(1 << 20));
+BENCHMARK(BM_ReadBytePerRead)->Arg(bytes(1 << 20));
+BENCHMARK(BM_WriteBin)->Arg(bytes(1 << 20));
+BENCHMARK(BM_ReadLong)->Arg(bytes(1 << 16));
 
 // The ratios of throughput from this run, after the report.
 int main(int argc, char** argv) {
-    return tarvex::bench::runWithRatios(
+    const int status = tarvex::bench::runWithRatios(
         argc, argv,
         {{"tvReadBin vs the host building the list alone", "BM_ReadBin/1048576", "BM_ListOfBytesAlone/1048576"},
          {"tvReadBin vs one system read a byte", "BM_ReadBin/1048576", "BM_ReadBytePerRead/1048576"}});
+    return tarvex::bench::finish() | status;
 }

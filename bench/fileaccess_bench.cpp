@@ -16,11 +16,11 @@
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
 // by a small loop of its own and the same ratios are printed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -38,6 +38,7 @@
 #include "methods/method_list.h"
 #include "ratio_report.h"
 #include "services/host_services.h"
+#include "test_files.h"
 
 // The in-memory baseline of the searches: memmem where the C library has it
 // (glibc), std::string_view::find elsewhere (the win32 build).
@@ -51,28 +52,32 @@ namespace {
 
 using namespace tarvex;
 
-constexpr size_t fileBytes = size_t{16} << 20;
-constexpr size_t byteLoopBytes = size_t{1} << 20;
+const size_t fileBytes = static_cast<size_t>(bench::sized(size_t{16} << 20, size_t{64} << 10));
+const size_t byteLoopBytes = static_cast<size_t>(bench::sized(size_t{1} << 20, size_t{4} << 10));
 constexpr const char* marker = "<<End-Of-Data>>";
 
-// The host and the files, made once for the whole run.
+// The host and the files, made once for the whole run in a folder of their
+// own.
 struct Setting {
     standalone::StandaloneHost host;
+    testing::ScratchFolder folder{"tarvex-fileaccess-bench-"};
     std::string linesPath, searchPath, runPath, bytesPath;
     std::string searchBytes, runBytes;  // the searched files' bytes, for memmem
     std::string runText;                // 128 a, one b, 127 a
     size_t lineCount = 0;
+    size_t lfLineCount = 0;     // the lines std::getline sees: ended by LF, or by the end
+    uint32_t byteSum = 0;       // the bytes file's bytes added up, unsigned
+    int64_t signedByteSum = 0;  // and as tvReadByte gives them, signed
 
     Setting() {
         xtraState.services = host.directServices();
         // TARVEX_BENCH_READ_AHEAD: the buffer size to measure, in bytes.
         if (const char* capacity = std::getenv("TARVEX_BENCH_READ_AHEAD"))
             setReadAheadCapacity(static_cast<uint32_t>(std::strtoul(capacity, nullptr, 10)));
-        const auto folder = std::filesystem::temp_directory_path();
-        linesPath = (folder / "tarvex-fileaccess-bench-lines.txt").string();
-        searchPath = (folder / "tarvex-fileaccess-bench-search.txt").string();
-        runPath = (folder / "tarvex-fileaccess-bench-run.txt").string();
-        bytesPath = (folder / "tarvex-fileaccess-bench-bytes.bin").string();
+        linesPath = folder.file("lines.txt");
+        searchPath = folder.file("search.txt");
+        runPath = folder.file("run.txt");
+        bytesPath = folder.file("bytes.bin");
         std::mt19937 random(16);
         // Lines of 1 to 120 letters and spaces, ended mostly by CR LF, now
         // and then by LF, CR or LF CR.
@@ -94,12 +99,14 @@ struct Setting {
         runText = std::string(128, 'a') + "b" + std::string(127, 'a');
         runBytes = std::string(fileBytes - runText.size(), 'a') + runText;
         write(runPath, runBytes);
+        lfLineCount = static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + (lines.back() != '\n');
         std::string bytes(byteLoopBytes, '\0');
-        for (char& c : bytes) c = static_cast<char>(random());
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+            byteSum += static_cast<uint8_t>(c);
+            signedByteSum += static_cast<signed char>(c);
+        }
         write(bytesPath, bytes);
-    }
-    ~Setting() {
-        for (const std::string* path : {&linesPath, &searchPath, &runPath, &bytesPath}) std::filesystem::remove(*path);
     }
     static void write(const std::string& path, const std::string& bytes) {
         FileHandle file = noFile;
@@ -165,7 +172,7 @@ bool getlineAllLines() {
         bytes += line.size() + 1;
         ++lines;
     }
-    return lines > 0 && bytes >= fileBytes;
+    return lines == setting().lfLineCount && bytes >= fileBytes;
 }
 
 // tvReadByte over the whole 1 MiB file; false unless every call read a byte.
@@ -179,7 +186,7 @@ bool readAllBytes() {
         ok = ok && xtraState.lastResult == resultOk;
     }
     closeAfterReading(file, held);
-    return ok && sum > 0;
+    return ok && sum == setting().byteSum;
 }
 
 // tvReadByte called through the dispatcher as the host calls it, over the
@@ -192,6 +199,7 @@ bool readAllBytesByMethod() {
     if (!memory) host.failAllocation(1, true);
     ScriptValue argument = host.makeInteger(file);
     bool ok = true;
+    int64_t sum = 0;
     for (size_t i = 0; i < byteLoopBytes; ++i) {
         CallRecord record{};
         record.methodNumber = tvReadByte;
@@ -199,12 +207,13 @@ bool readAllBytesByMethod() {
         record.argumentCount = 1;
         record.arguments = &argument;
         ok = dispatchCall(nullptr, &record) == statusOk && xtraState.lastResult == resultOk && ok;
+        sum += host.integerOf(record.result);
         host.release(record.result);
     }
     host.failAllocation(0);
     host.release(argument);
     closeAfterReading(file, Held::byScript);
-    return ok;
+    return ok && sum == setting().signedByteSum;
 }
 
 // One search from the start; false unless the text was found at the end.
@@ -267,9 +276,11 @@ double systemCallsPerLine() {
 }
 
 void printSystemCallsPerLine() {
+    if (bench::runOnce()) return;
     const double ahead = systemCallsPerLine<Held::byScript>();
     std::printf("%-52s %8.4f  (goal below 0.05: %s)\n", "system calls per line, read ahead", ahead,
                 ahead < 0.05 ? "met" : "NOT MET");
+    bench::noteGoal(ahead < 0.05);
     std::printf("%-52s %8.4f\n", "system calls per line, without the buffer", systemCallsPerLine<Held::bare>());
 }
 
@@ -278,7 +289,7 @@ void printSystemCallsPerLine() {
 // the middle) at `from` ("s" or "e"). Opening and closing are not counted.
 template <typename Write>
 double systemCallsPerWrite(uint32_t calls, const char* from, Write write) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tarvex-fileaccess-bench-writes.txt").string();
+    const std::string path = setting().folder.file("writes.txt");
     std::filesystem::remove(path);
     const FileHandle file = openScriptFile(path.c_str(), "w");
     if (from[0] == 's')
@@ -293,8 +304,24 @@ double systemCallsPerWrite(uint32_t calls, const char* from, Write write) {
     return ok ? static_cast<double>(made) / calls : -1;
 }
 
+// One row of system calls per call: a negative count is a write that failed,
+// a wrong result; a goal, where there is one, is judged except in a run once.
+void printWriteRow(const char* what, double calls, double goal = 0) {
+    if (calls < 0) {
+        bench::noteWrong(what);
+        return;
+    }
+    if (bench::runOnce()) return;
+    std::printf("%-52s %8.4f", what, calls);
+    if (goal > 0) {
+        std::printf("  (goal at most %.2f: %s)", goal, calls <= goal ? "met" : "NOT MET");
+        bench::noteGoal(calls <= goal);
+    }
+    std::printf("\n");
+}
+
 void printSystemCallsPerWrite() {
-    constexpr uint32_t calls = 200000;
+    const uint32_t calls = static_cast<uint32_t>(bench::sized(200000, 100));
     const auto line = [](FileHandle f, uint32_t i) {
         return writeLine(f, ("line number " + std::to_string(i)).c_str(), writePlain);
     };
@@ -304,20 +331,18 @@ void printSystemCallsPerWrite() {
             return writeNumber(f, static_cast<int32_t>(i), width, writePlain) == resultOk;
         };
     };
-    const double lines = systemCallsPerWrite(calls, "e", line);
-    std::printf("%-52s %8.4f  (goal at most 1.05: %s)\n", "system calls per appended tvWriteLine", lines,
-                lines >= 0 && lines <= 1.05 ? "met" : "NOT MET");
-    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteText", systemCallsPerWrite(calls, "e", text));
-    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteByte", systemCallsPerWrite(calls, "e", number(1)));
-    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteShort", systemCallsPerWrite(calls, "e", number(2)));
-    std::printf("%-52s %8.4f\n", "system calls per appended tvWriteLong", systemCallsPerWrite(calls, "e", number(4)));
-    std::printf("%-52s %8.4f\n", "system calls per tvWriteLine over the middle", systemCallsPerWrite(calls, "s", line));
+    printWriteRow("system calls per appended tvWriteLine", systemCallsPerWrite(calls, "e", line), 1.05);
+    printWriteRow("system calls per appended tvWriteText", systemCallsPerWrite(calls, "e", text));
+    printWriteRow("system calls per appended tvWriteByte", systemCallsPerWrite(calls, "e", number(1)));
+    printWriteRow("system calls per appended tvWriteShort", systemCallsPerWrite(calls, "e", number(2)));
+    printWriteRow("system calls per appended tvWriteLong", systemCallsPerWrite(calls, "e", number(4)));
+    printWriteRow("system calls per tvWriteLine over the middle", systemCallsPerWrite(calls, "s", line));
     const auto insert = [](FileHandle f, uint32_t) {
         // Every insert goes in 64 bytes before the end; the move counts too.
         return seekFrom(f, -64, "e") && writeLine(f, "an inserted line", writeInsert);
     };
-    std::printf("%-52s %8.4f\n", "system calls per tvInsertLine 64 bytes from the end",
-                systemCallsPerWrite(2000, "s", insert));
+    printWriteRow("system calls per tvInsertLine 64 bytes from the end",
+                  systemCallsPerWrite(static_cast<uint32_t>(bench::sized(2000, 100)), "s", insert));
 }
 
 }  // namespace
@@ -329,7 +354,7 @@ int main(int argc, char** argv) {
     const int status = bench::runWithRatios(argc, argv, ratios);
     printSystemCallsPerLine();
     printSystemCallsPerWrite();
-    return status;
+    return bench::finish() | status;
 }
 
 #else
@@ -340,7 +365,7 @@ int main(int argc, char** argv) {
     bench::printRatios(ratios, bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     printSystemCallsPerLine();
     printSystemCallsPerWrite();
-    return 0;
+    return bench::finish();
 }
 
 #endif

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "listfile/list_writer.h"
 #include "ratio_report.h"
 #include "services/host_services.h"
+#include "test_files.h"
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -40,11 +43,13 @@ namespace {
 
 using namespace tarvex;
 
-constexpr int32_t entryCount = 1000000;
+const int32_t entryCount = static_cast<int32_t>(bench::sized(1000000, 1000));
 
-// The host, the list and the file, made once for the whole run.
+// The host, the list and the file, made once for the whole run in a folder of
+// their own.
 struct Setting {
     standalone::StandaloneHost host;
+    testing::ScratchFolder folder{"tarvex-listfile-bench-"};
     ScriptValue list{};
     std::string path;
     std::string bytes;  // the list file's bytes, for the raw runs
@@ -60,7 +65,7 @@ struct Setting {
             host.append(list, v);
             host.release(v);
         }
-        path = (std::filesystem::temp_directory_path() / "tarvex-listfile-bench.lst").string();
+        path = folder.file("list.lst");
         // Written to the file and read back in one block of its size: a
         // growing text would not fit the 32-bit build's address space.
         FileHandle file = noFile;
@@ -76,10 +81,7 @@ struct Setting {
         readBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
         closeFile(file);
     }
-    ~Setting() {
-        host.release(list);
-        std::filesystem::remove(path);
-    }
+    ~Setting() { host.release(list); }
 };
 
 Setting& setting() {
@@ -172,6 +174,13 @@ struct Workload {
     bool writes;  // starts once the file is raw and flushed (reads need it too)
 };
 
+// A write leaves the list file's bytes, whichever buffer it went through.
+bool leftTheListFile() {
+    std::ifstream in(setting().path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes == setting().bytes;
+}
+
 const Workload workloads[] = {
     {"WriteList", writeList, true}, {"WriteListPlain", writeListPlain, true}, {"WriteRaw", writeRaw, true},
     {"ReadList", readList, false},  {"ReadListPlain", readListPlain, false},  {"ReadRaw", readRaw, false},
@@ -200,6 +209,7 @@ void runWorkload(benchmark::State& state, const Workload* w) {
         s.host.release(result);
         state.ResumeTiming();
     }
+    if (w->writes && !leftTheListFile()) state.SkipWithError("not the list file's bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.bytes.size()));
 }
 
@@ -208,20 +218,22 @@ void runWorkload(benchmark::State& state, const Workload* w) {
 int main(int argc, char** argv) {
     for (const Workload& w : workloads)
         benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
-    return bench::runWithRatios(argc, argv, ratios);
+    const int status = bench::runWithRatios(argc, argv, ratios);
+    return bench::finish() | status;
 }
 
 #else
 
-// The small loop: three rounds, each running every workload once, starting
-// one further along each round, so that none always follows the same other;
-// the file is raw and flushed before each pass. The mean time of a pass is
-// printed in milliseconds. Arguments name the workloads to run (all when
-// there are none): "ReadList ReadRaw" times the reader and its baseline.
+// The small loop: three rounds (one in a run once), each running every
+// workload once, starting one further along each round, so that none always
+// follows the same other; the file is raw and flushed before each pass. The
+// mean time of a pass is printed in milliseconds. Arguments name the
+// workloads to run (all when there are none): "ReadList ReadRaw" times the
+// reader and its baseline.
 int main(int argc, char** argv) {
     Setting& s = setting();
     constexpr size_t count = sizeof workloads / sizeof workloads[0];
-    constexpr int rounds = 3;
+    const int rounds = bench::runOnce() ? 1 : 3;
     std::map<std::string, double> seconds;
     bool ok[count] = {};
     bool chosen[count] = {};
@@ -242,18 +254,21 @@ int main(int argc, char** argv) {
             ok[at] = w.run(result) && ok[at];
             seconds[w.name] += std::chrono::duration<double>(clock::now() - begin).count() / rounds;
             s.host.release(result);
+            if (w.writes) ok[at] = leftTheListFile() && ok[at];
         }
     }
     std::map<std::string, bench::Speed> speeds;
     for (size_t at = 0; at < count; ++at) {
         if (!chosen[at]) continue;
         const double mean = seconds[workloads[at].name];
-        std::printf("%-24s %12.3f ms  %4d passes%s\n", workloads[at].name, mean * 1e3, rounds,
-                    ok[at] ? "" : "  WRONG RESULT");
-        if (mean > 0) speeds[workloads[at].name] = bench::Speed{0, 1 / mean};
+        std::printf("%-24s %12.3f ms  %4d passes\n", workloads[at].name, mean * 1e3, rounds);
+        if (!ok[at])
+            bench::noteWrong(workloads[at].name);
+        else if (mean > 0)
+            speeds[workloads[at].name] = bench::Speed{0, 1 / mean};
     }
     bench::printRatios(ratios, speeds);
-    return 0;
+    return bench::finish();
 }
 
 #endif

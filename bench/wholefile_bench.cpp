@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/xtra_state.h"
 #include "method_bench.h"
 #include "methods/method_list.h"
 #include "platform/platform.h"
@@ -33,9 +35,10 @@ using tarvex::tvReadFile;
 using tarvex::tvWriteBinFile;
 using tarvex::tvWriteFile;
 
-constexpr uint32_t textBytes = uint32_t{64} << 20;
-constexpr uint32_t binaryBytes = uint32_t{8} << 20;
-constexpr uint32_t smallBytes = uint32_t{1} << 20;
+uint32_t sized(uint32_t full, uint32_t tiny) { return static_cast<uint32_t>(tarvex::bench::sized(full, tiny)); }
+const uint32_t textBytes = sized(uint32_t{64} << 20, uint32_t{64} << 10);
+const uint32_t binaryBytes = sized(uint32_t{8} << 20, uint32_t{8} << 10);
+const uint32_t smallBytes = sized(uint32_t{1} << 20, uint32_t{4} << 10);
 constexpr const char* benchKey = "bench key";
 
 // The files, made once for the whole run: random bytes without a zero byte,
@@ -83,14 +86,24 @@ bool rawRead() {
     return block && got == textBytes;
 }
 
+// A method's result, released; true when it is of the kind given and the
+// code stored is 0 (the texts' bytes are compared after the timing).
+bool cameRight(ScriptValue result, int32_t type) {
+    const bool right = host().typeOf(result) == type && tarvex::xtraState.lastResult == 0 &&
+                       (type != tarvex::typeInteger || host().integerOf(result) == 0);
+    host().release(result);
+    return right;
+}
+
 bool readFile() {
-    setting().small.call(tvReadFile, {host().makeString(setting().text.file())});
-    return true;
+    return cameRight(setting().small.callForResult(tvReadFile, {host().makeString(setting().text.file())}),
+                     tarvex::typeString);
 }
 
 bool readFileWithKey() {
-    setting().small.call(tvReadFile, {host().makeString(setting().enciphered), host().makeString(benchKey)});
-    return true;
+    return cameRight(setting().small.callForResult(
+                         tvReadFile, {host().makeString(setting().enciphered), host().makeString(benchKey)}),
+                     tarvex::typeString);
 }
 
 // One host value per byte of the file.
@@ -119,16 +132,24 @@ bool hostAppendsIntegers() {
     return whole;
 }
 
+// Both writes write the small file's bytes; the file written must hold them.
+std::string written() { return setting().small.file() + ".out"; }
+bool writtenWhole(uint64_t) {
+    std::ifstream in(written(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes == setting().small.content();
+}
+
 bool writeFile() {
-    setting().small.call(tvWriteFile, {host().makeString(setting().small.file() + ".out"),
-                                       host().makeString(setting().small.content())});
-    return true;
+    return cameRight(setting().small.callForResult(
+                         tvWriteFile, {host().makeString(written()), host().makeString(setting().small.content())}),
+                     tarvex::typeInteger);
 }
 
 bool writeBinFile() {
-    setting().small.call(tvWriteBinFile,
-                         {host().makeString(setting().small.file() + ".out"), host().retain(setting().smallList)});
-    return true;
+    return cameRight(setting().small.callForResult(tvWriteBinFile,
+                                                   {host().makeString(written()), host().retain(setting().smallList)}),
+                     tarvex::typeInteger);
 }
 
 // Each limit next to what it limits.
@@ -138,8 +159,8 @@ const tarvex::bench::Workload workloads[] = {
     {"ReadFileWithKey", readFileWithKey, smallBytes},
     {"ReadBinFile", readBinFile, binaryBytes},
     {"HostAppendsIntegers", hostAppendsIntegers, binaryBytes},
-    {"WriteFile", writeFile, smallBytes},
-    {"WriteBinFile", writeBinFile, smallBytes},
+    {"WriteFile", writeFile, smallBytes, writtenWhole},
+    {"WriteBinFile", writeBinFile, smallBytes, writtenWhole},
 };
 
 const tarvex::bench::Ratio ratios[] = {
@@ -159,7 +180,8 @@ bool checkResults() {
         s.small.callForResult(tvReadFile, {host().makeString(s.enciphered), host().makeString(benchKey)});
     ok = host().textOf(deciphered) == s.small.content() && ok;
     host().release(deciphered);
-    if (!ok) std::printf("WRONG TEXT read back\n");
+    if (!ok) tarvex::bench::noteWrong("the texts read back");
+    if (tarvex::bench::runOnce()) return ok;
 #if defined(__linux__)
     auto resident = [] {
         std::ifstream statm("/proc/self/statm");
@@ -173,6 +195,7 @@ bool checkResults() {
     host().release(list);
     std::printf("tvReadBinFile 8 MiB holds %.2f resident bytes per element (goal at most 16: %s)\n", perByte,
                 perByte <= 16 ? "met" : "NOT MET");
+    tarvex::bench::noteGoal(perByte <= 16);
 #endif
     return ok;
 }
@@ -184,7 +207,8 @@ bool checkResults() {
 int main(int argc, char** argv) {
     tarvex::bench::registerWorkloads(workloads, [] { setting(); });
     const int status = tarvex::bench::runWithRatios(argc, argv, ratios);
-    return checkResults() ? status : 1;
+    checkResults();
+    return tarvex::bench::finish() | status;
 }
 
 #else
@@ -193,7 +217,8 @@ int main(int argc, char** argv) {
 int main(int argc, char** argv) {
     setting();
     tarvex::bench::printRatios(ratios, tarvex::bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
-    return checkResults() ? 0 : 1;
+    checkResults();
+    return tarvex::bench::finish();
 }
 
 #endif

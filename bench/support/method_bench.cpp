@@ -11,26 +11,29 @@
 namespace tarvex::bench {
 
 MethodBench::MethodBench(const char* folderName, uint32_t bytes, bool noZeroBytes)
-    : folder_(std::filesystem::temp_directory_path() / folderName) {
+    : folder_(std::string(folderName) + "-") {
     xtraState.services = host_.directServices();
-    std::filesystem::create_directories(folder_);
-    file_ = (folder_ / "data.bin").string();
+    file_ = folder_.file("data.bin");
     std::mt19937 random(bytes);
     content_.resize(bytes);
     for (char& c : content_) c = static_cast<char>(noZeroBytes ? 1 + random() % 255 : random() & 0xFF);
     std::ofstream(file_, std::ios::binary).write(content_.data(), static_cast<std::streamsize>(content_.size()));
 }
 
-MethodBench::~MethodBench() {
-    xtraState = XtraState{};
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+MethodBench::~MethodBench() { xtraState = XtraState{}; }
 
 ScriptValue MethodBench::contentList() {
     ScriptValue list = host_.makeList();
     for (const char c : content_) appendByteToList(list, static_cast<uint8_t>(c));
     return list;
+}
+
+bool MethodBench::holds(ScriptValue list, const std::string& bytes) {
+    if (host_.typeOf(list) != typeList || host_.countOf(list) != static_cast<int32_t>(bytes.size())) return false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (host_.integerOf(host_.itemAt(list, static_cast<int32_t>(i + 1))) != static_cast<uint8_t>(bytes[i]))
+            return false;
+    return true;
 }
 
 void MethodBench::call(int32_t method, std::vector<ScriptValue> arguments) {

@@ -1,6 +1,6 @@
 // The setting of the benchmarks that call methods through the dispatcher: a
-// stand-alone host in xtraState and a file of random bytes in a folder of its
-// own, removed again afterwards.
+// stand-alone host in xtraState and a file of random bytes in a new folder of
+// its own, removed again afterwards.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "host/host_api.h"
 #include "services/host_services.h"
+#include "test_files.h"
 
 namespace tarvex::bench {
 
@@ -27,6 +28,8 @@ public:
     const std::string& content() const { return content_; }
     // A byte list of the file's content, owned by the caller.
     ScriptValue contentList();
+    // Whether the list holds the bytes, one integer 0 to 255 each.
+    bool holds(ScriptValue list, const std::string& bytes);
 
     // Runs a method; the arguments and the result are released after it.
     void call(int32_t method, std::vector<ScriptValue> arguments);
@@ -36,7 +39,7 @@ public:
 
 private:
     standalone::StandaloneHost host_;
-    std::filesystem::path folder_;
+    testing::ScratchFolder folder_;
     std::string file_;
     std::string content_;
 };

@@ -17,6 +17,11 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            // A wrong result counts in no ratio.
+            if (run.error_occurred) {
+                noteWrong(run.benchmark_name() + " (" + run.error_message + ")");
+                continue;
+            }
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.real_accumulated_time <= 0) continue;
             Speed speed;
             // Seconds of the whole run, whatever unit the console shows.
@@ -50,6 +55,8 @@ void registerWorkloads(std::span<const Workload> workloads, void (*prepare)()) {
                 prepare();
                 for (auto _ : state)
                     if (!workload->run()) state.SkipWithError("wrong result");
+                if (workload->check && !workload->check(static_cast<uint64_t>(state.iterations())))
+                    state.SkipWithError("wrong result left");
                 state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                                         static_cast<int64_t>(workload->bytes));
             },
@@ -59,6 +66,13 @@ void registerWorkloads(std::span<const Workload> workloads, void (*prepare)()) {
 }
 
 int runWithRatios(int argc, char** argv, std::span<const Ratio> ratios) {
+    // A run once: one pass of each, the least time Google Benchmark accepts.
+    std::vector<char*> arguments(argv, argv + argc);
+    char once[] = "--benchmark_min_time=1e-9";
+    if (runOnce()) arguments.insert(arguments.begin() + 1, once);
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

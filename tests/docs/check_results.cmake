@@ -35,15 +35,7 @@ foreach(required TARVEX XTRA DOC PROBE METHODS WORK)
   endif()
 endforeach()
 
-# Text as a CMake list of lines; ";", "[" and "]" travel as placeholders.
-function(lines_of out text)
-  string(REPLACE "\r" "" text "${text}")
-  string(REPLACE ";" "<tv:semi>" text "${text}")
-  string(REPLACE "[" "<tv:open>" text "${text}")
-  string(REPLACE "]" "<tv:close>" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/placeholders.cmake)
 
 function(cells_of out line)
   string(REGEX REPLACE "^[ \t]*\\|" "" line "${line}")
@@ -226,13 +218,6 @@ lines_of(printed "${output}")
 
 # The forced failures: each case of FORCED alone, in a fresh folder holding
 # t.txt, its switches swept as the top of that file tells.
-function(restore out value)
-  string(REPLACE "<tv:semi>" ";" value "${value}")
-  string(REPLACE "<tv:open>" "[" value "${value}")
-  string(REPLACE "<tv:close>" "]" value "${value}")
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-
 # Runs the case's script with the options; `line` is what it printed (one
 # line, as lines_of gives it), or empty after a failure noted in `failures`.
 function(run_forced line script options)

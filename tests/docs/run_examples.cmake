@@ -52,12 +52,7 @@ if(DOC MATCHES "\\.ls$")
   set(expected_lines "")
 endif()
 
-function(restore out value)
-  string(REPLACE "<tv:semi>" ";" value "${value}")
-  string(REPLACE "<tv:open>" "[" value "${value}")
-  string(REPLACE "<tv:close>" "]" value "${value}")
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/placeholders.cmake)
 
 # The comment of a line: what follows the first "--" outside a text literal
 # (texts have no escapes), trimmed; empty when there is none.

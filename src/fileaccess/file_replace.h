@@ -20,11 +20,15 @@ public:
 // The file is opened first for exclusive use, created when it is missing
 // together with the missing folders on its path: 3 when the system refuses
 // (a file a script holds open keeps its content), 5 when a folder cannot be
-// made. The content then goes into a new file beside it, `sizeHint` bytes
-// reserved first, which takes the file's place once it is whole; any failure
-// removes it and gives 4, with the old file as it was (a new one empty).
-// Where no file can be made beside it, the content is written in place,
-// the size reserved first. Gives 0 when the file holds the new content.
+// made. Leftovers of interrupted replaces of it are removed. The content then
+// goes into a new file beside it that no one else can name or aim, `sizeHint`
+// bytes reserved first; once it is whole, has the old file's permissions and
+// is flushed, it takes the file's place in one step, and the folder is
+// flushed. Any failure before that step removes it and gives 4, with the old
+// file as it was (a new one empty); a failed flush of the folder gives 4 with
+// the new content in place. Only where the folder refuses new files, or no
+// name beside it fits (Windows), is the content written in place, the size
+// reserved first. Gives 0 when the file holds the new content on the disk.
 ResultCode replaceContent(const char* path, ContentWriter& writer, uint64_t sizeHint);
 
 }  // namespace tarvex

@@ -18,6 +18,7 @@ struct SeamState {
     bool armed;
     FaultPlan plan;
     uint32_t counted;
+    uint32_t failed;
     bool spaceLimited;
     uint64_t spaceLeft;
     Reservation reservations[reservationSlots];
@@ -31,6 +32,7 @@ FaultObserver observer;
 void setFaults(const FaultPlan& plan) {
     state.plan = plan;
     state.counted = 0;
+    state.failed = 0;
     state.spaceLimited = plan.spaceBytes != unlimitedSpace;
     state.spaceLeft = plan.spaceBytes;
     state.armed = true;
@@ -42,6 +44,8 @@ uint32_t countedOperations() { return state.counted; }
 
 void watchFaults(FaultObserver watcher) { observer = watcher; }
 
+uint32_t failedOperations() { return state.failed; }
+
 namespace seam {
 
 bool fails(Operation operation, FaultError& error) {
@@ -52,6 +56,7 @@ bool fails(Operation operation, FaultError& error) {
     if (observer) observer(state.counted, operation, failing);
     if (!failing) return false;
     error = state.plan.error;
+    state.failed |= static_cast<uint32_t>(operation);
     return true;
 }
 
@@ -94,6 +99,10 @@ void forgetReserved(FileHandle file) {
     for (Reservation& r : state.reservations)
         if (r.file == file) r = Reservation{};
 }
+
+bool makesUnnamedFiles() { return !state.armed || state.plan.unnamedFiles; }
+
+bool skipsFlushes() { return state.armed && state.plan.flushesSkipped; }
 
 }  // namespace seam
 

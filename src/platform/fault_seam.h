@@ -25,5 +25,10 @@ bool takeAllSpace(uint64_t growth);
 uint64_t reservedEnd(FileHandle file);
 void noteReserved(FileHandle file, uint64_t end);
 void forgetReserved(FileHandle file);
+// Whether the system is to make unnamed files where it can (it does unless
+// the plan says otherwise).
+bool makesUnnamedFiles();
+// Whether flushes are to answer without reaching the disk.
+bool skipsFlushes();
 
 }  // namespace tarvex::platform::seam

@@ -39,16 +39,18 @@ enum class FileKind { missing, regular, folder, other };
 // makes a chosen OS operation fail as the system would, before the system is
 // asked, in both backends alike. Off at load.
 enum class Operation : uint32_t {
-    open = 1,         // openHandle
-    read = 2,         // readHandle
-    write = 4,        // writeHandle
-    reserve = 8,      // reserveSize
-    move = 16,        // seekHandle, the pointer move or query
-    cut = 32,         // truncateAtPointer, setHandleSize
-    makeFolder = 64,  // makeFolder
-    replace = 128,    // replaceFile
+    open = 1,           // openHandle, makeBesideFile, removeLeftovers (the folder's listing)
+    read = 2,           // readHandle
+    write = 4,          // writeHandle
+    reserve = 8,        // reserveSize
+    move = 16,          // seekHandle, the pointer move or query
+    cut = 32,           // truncateAtPointer, setHandleSize
+    makeFolder = 64,    // makeFolder
+    replace = 128,      // placeBesideFile: naming the new file, putting it in the old one's place
+    permissions = 256,  // takePermissions
+    flush = 512,        // flushHandle, flushFolderOf
 };
-constexpr uint32_t everyOperation = 255;
+constexpr uint32_t everyOperation = 1023;
 // The errors a fault can give; each backend turns them into its native number.
 enum class FaultError : uint32_t { io, diskFull, denied, inUse, tooLarge, notFound };
 constexpr uint64_t unlimitedSpace = ~uint64_t{0};
@@ -60,6 +62,11 @@ struct FaultPlan {
     // Disk full once files have grown by this many bytes: a write that
     // crosses it writes what fits and fails; a reservation past it fails whole.
     uint64_t spaceBytes = unlimitedSpace;
+    // False: the system makes no unnamed files, as some file systems cannot,
+    // so a replace names its new file from the start (Linux).
+    bool unnamedFiles = true;
+    // Flushes answer at once without reaching the disk, to measure their cost.
+    bool flushesSkipped = false;
 };
 // Arms the plan and starts counting from 0.
 void setFaults(const FaultPlan& plan);
@@ -72,6 +79,8 @@ uint32_t countedOperations();
 using FaultObserver = void (*)(uint32_t number, Operation operation, bool fails);
 // Sets the observer (null: none). It stays through setFaults and clearFaults.
 void watchFaults(FaultObserver observer);
+// The kinds of the operations failed since setFaults, as a set of Operation bits.
+uint32_t failedOperations();
 
 // Opens `path`. An exclusive open that finds the file held fails before
 // anything is emptied.
@@ -102,11 +111,6 @@ PlatformResult reserveSpace(FileHandle file, uint64_t from, uint64_t to);
 constexpr int cannotReserve = -1;
 void closeHandle(FileHandle file);
 FileKind fileStatus(const char* path);
-// Puts the file at `from` in the place of the one at `to`, in one step: a
-// reader sees the old file or the new one, never a mix. The new file takes
-// the old one's permissions where the system has them. Neither may be open
-// on Windows.
-PlatformResult replaceFile(const char* from, const char* to);
 // Removes a file; false when it could not be removed.
 bool removeFile(const char* path);
 // Creates one folder; false when it could not be created (it may exist).
@@ -116,6 +120,68 @@ bool removeFolder(const char* path);
 // The per-user application-data folder, NUL-terminated within `capacity`,
 // without a guaranteed trailing separator; false when it cannot be had.
 bool userDataFolder(char* out, uint32_t capacity);
+
+// --- Replacing a file whole. The new content goes into a new file beside the
+// old one that no one else can name or aim, is flushed, and takes the old
+// one's place in one step; then the folder is flushed.
+
+// The longest last part of a path the system takes, and the longest path (0:
+// none below the library's own 1024 characters).
+#if defined(_WIN32)
+constexpr uint32_t longestNamePart = 255;
+constexpr uint32_t longestPath = 259;
+#else
+constexpr uint32_t longestNamePart = 255;
+constexpr uint32_t longestPath = 0;
+#endif
+// The random characters (0-9, a-z) that end the name of a beside file.
+constexpr uint32_t besideRandomLength = 12;
+constexpr uint32_t besidePathCapacity = 1100;
+
+// A new file made to take another's place. `named` says whether `path` is its
+// name; an unnamed file (Linux) keeps there the stem it is named from when it
+// takes the old one's place.
+struct BesideFile {
+    FileHandle file = noFile;
+    bool named = false;
+    char path[besidePathCapacity] = {};
+};
+
+// Makes a new empty file for reading and writing in the folder of `stem`,
+// which no one else can open: unnamed where the system can (Linux, mode
+// 0600), otherwise named `stem` plus random characters, created new (never
+// at a name that is taken, which is tried again with other characters, and
+// never through a link). POSIX gives it mode 0600; Windows holds it with no
+// sharing, marks it hidden, system and temporary, and deletes it should the
+// process end before it takes the old one's place.
+PlatformResult makeBesideFile(const char* stem, BesideFile& beside);
+// Gives the beside file the permissions of `old`, the open file it is to
+// replace, through their handles: POSIX the mode bits (and the owner and
+// group where this user may give them); Windows the hidden, system and
+// archive attributes, and the access list when the old file's was set apart
+// from its folder's (otherwise both have the folder's).
+PlatformResult takePermissions(FileHandle old, const BesideFile& beside);
+// Flushes what was written through the file to the disk.
+PlatformResult flushHandle(FileHandle file);
+// Puts the beside file in the place of the file at `path` in one step (a
+// reader sees the old file or the new one, never a mix) and closes it and
+// `old`, the open file at `path`, each when the system allows: Windows
+// replaces no open file, while POSIX keeps `old` locked until the new file
+// stands. On failure the beside file is removed and `path` keeps the old one.
+PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle old);
+// Closes and removes a beside file that is not to take any place.
+void discardBesideFile(BesideFile& beside);
+// Flushes the folder that holds `path`, so that a name made or replaced in it
+// survives a power loss.
+PlatformResult flushFolderOf(const char* path);
+// Removes what interrupted replaces left in the folder of `stem`: the files
+// named `stem` plus random characters as makeBesideFile names them, and only
+// those that are this user's own regular files with no other name (never a
+// link, a folder or anyone else's file; on Windows only files that still
+// carry the mark makeBesideFile gives them).
+void removeLeftovers(const char* stem);
+// Whether the system refused for want of permission.
+bool refusedAccess(const PlatformResult& result);
 
 // The level separator of paths on this system, the other character the
 // system takes as one too (Windows takes the slash as well), and whether a

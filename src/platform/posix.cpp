@@ -1,13 +1,17 @@
 // The OS layer on POSIX systems. Exclusive use is an advisory flock taken on
 // the open file before anything is emptied; a file is never opened with
 // O_TRUNC, so a held file keeps its content when a second open fails.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +103,18 @@ PlatformResult abandon(int fd, int error) {
     return failure(error);
 }
 
+// 0 is never a file number: should standard input be closed and the system
+// hand out descriptor 0, the file moves to another. Gives the errno of a
+// failed move, with `fd` closed.
+int moveOffZero(int& fd) {
+    if (fd != noFile) return 0;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    const int error = errno;
+    ::close(fd);
+    fd = moved;
+    return moved < 0 ? error : 0;
+}
+
 }  // namespace
 
 PlatformResult openHandle(const char* path, Access access, Disposition disposition, Sharing sharing, FileHandle& file) {
@@ -108,14 +124,7 @@ PlatformResult openHandle(const char* path, Access access, Disposition dispositi
     if (faulted(Operation::open, fault)) return fault;
     int fd = ::open(path, nativeFlags(access, disposition), 0666);
     if (fd < 0) return lastError();
-    // 0 is never a file number; should standard input be closed, move off it.
-    if (fd == noFile) {
-        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        const int error = errno;
-        ::close(fd);
-        if (moved < 0) return failure(error);
-        fd = moved;
-    }
+    if (const int error = moveOffZero(fd)) return failure(error);
     struct stat status {};
     if (::fstat(fd, &status) != 0) return abandon(fd, errno);
     if (!S_ISREG(status.st_mode)) return abandon(fd, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
@@ -273,17 +282,6 @@ FileKind fileStatus(const char* path) {
     return FileKind::other;
 }
 
-PlatformResult replaceFile(const char* from, const char* to) {
-    if (!from || !to) return failure(ENOENT);
-    PlatformResult fault{};
-    if (faulted(Operation::replace, fault)) return fault;
-    // The new file takes the old one's permission bits.
-    struct stat status {};
-    if (::stat(to, &status) == 0) ::chmod(from, status.st_mode & 07777);
-    if (::rename(from, to) != 0) return lastError();
-    return success();
-}
-
 bool removeFile(const char* path) { return path && ::unlink(path) == 0; }
 
 bool makeFolder(const char* path) {
@@ -297,6 +295,234 @@ bool removeFolder(const char* path) { return path && ::rmdir(path) == 0; }
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 bool userDataFolder(char* out, uint32_t capacity) {
     return posixDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), out, capacity);
+}
+
+namespace {
+
+constexpr char randomAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr uint32_t namingAttempts = 16;
+
+// Random characters for a beside name, from the system's random source; where
+// that fails, from the clock, the process and a counter (a name that someone
+// guesses is still never opened: it is created new or not at all).
+void randomCharacters(char* out) {
+    uint8_t bytes[besideRandomLength] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static uint64_t counter = 0;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                     (static_cast<uint64_t>(::getpid()) << 44) ^ (++counter * 0x9E3779B97F4A7C15u);
+        for (uint8_t& b : bytes) {
+            x ^= x >> 31;
+            x *= 0xBF58476D1CE4E5B9u;
+            x ^= x >> 29;
+            b = static_cast<uint8_t>(x >> 56);
+        }
+    }
+    for (uint32_t i = 0; i < besideRandomLength; ++i) out[i] = randomAlphabet[bytes[i] % 36];
+}
+
+bool isRandomPart(const char* rest) {
+    uint32_t i = 0;
+    for (; rest[i]; ++i)
+        if (i == besideRandomLength || !std::strchr(randomAlphabet, rest[i])) return false;
+    return i == besideRandomLength;
+}
+
+// The folder of `path` into `folder` ("." for a bare name), and where its last
+// part begins.
+const char* splitFolder(const char* path, char (&folder)[besidePathCapacity]) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::memcpy(folder, ".", 2);
+        return path;
+    }
+    const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (length >= sizeof folder) return nullptr;
+    std::memcpy(folder, path, length);
+    folder[length] = 0;
+    return slash + 1;
+}
+
+// `stem` followed by random characters, in `out`.
+bool randomName(const char* stem, char (&out)[besidePathCapacity]) {
+    const size_t length = std::strlen(stem);
+    if (length + besideRandomLength >= sizeof out) return false;
+    std::memcpy(out, stem, length);
+    randomCharacters(out + length);
+    out[length + besideRandomLength] = 0;
+    return true;
+}
+
+// The path through which an open file can be given a name (Linux).
+void procPath(int fd, char (&out)[64]) { std::snprintf(out, sizeof out, "/proc/self/fd/%d", fd); }
+
+#if defined(O_TMPFILE)
+// An unnamed file in `folder`, mode 0600, or -1 with errno set. It is kept
+// only when the system can give it a name later.
+int unnamedFile(const char* folder) {
+    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (const int error = moveOffZero(fd)) {
+        errno = error;
+        return -1;
+    }
+    char link[64];
+    procPath(fd, link);
+    struct stat viaLink {
+    }, own{};
+    if (::stat(link, &viaLink) != 0 || ::fstat(fd, &own) != 0 || viaLink.st_ino != own.st_ino ||
+        viaLink.st_dev != own.st_dev) {
+        ::close(fd);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+}  // namespace
+
+PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
+    beside = BesideFile{};
+    char folder[besidePathCapacity];
+    if (!stem || !splitFolder(stem, folder) || std::strlen(stem) + besideRandomLength >= sizeof beside.path)
+        return failure(ENAMETOOLONG);
+    PlatformResult fault{};
+#if defined(O_TMPFILE)
+    if (seam::makesUnnamedFiles()) {
+        int error = 0;
+        if (faulted(Operation::open, fault)) {
+            error = fault.osError;
+        } else {
+            const int fd = unnamedFile(folder);
+            if (fd >= 0) {
+                beside.file = fd;
+                std::memcpy(beside.path, stem, std::strlen(stem) + 1);
+                return success();
+            }
+            error = errno;
+        }
+        // A folder that refuses new files refuses a named one too; any other
+        // failure (a file system without unnamed files, say) tries one.
+        if (error == EACCES || error == EPERM) return failure(error);
+    }
+#endif
+    if (faulted(Operation::open, fault)) return fault;
+    for (uint32_t attempt = 0; attempt < namingAttempts; ++attempt) {
+        if (!randomName(stem, beside.path)) return failure(ENAMETOOLONG);
+        int fd = ::open(beside.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return lastError();
+        }
+        if (const int error = moveOffZero(fd)) {
+            ::unlink(beside.path);
+            return failure(error);
+        }
+        beside.file = fd;
+        beside.named = true;
+        return success();
+    }
+    return failure(EEXIST);
+}
+
+PlatformResult takePermissions(FileHandle old, const BesideFile& beside) {
+    if (old <= noFile || beside.file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::permissions, fault)) return fault;
+    struct stat from {
+    }, to{};
+    if (::fstat(old, &from) != 0 || ::fstat(beside.file, &to) != 0) return lastError();
+    // The owner and group first, as a change of owner clears the set-id bits;
+    // a user who may not give the owner may still give one of their groups.
+    if ((from.st_uid != to.st_uid || from.st_gid != to.st_gid) && ::fchown(beside.file, from.st_uid, from.st_gid) != 0)
+        (void)::fchown(beside.file, static_cast<uid_t>(-1), from.st_gid);
+    if (::fchmod(beside.file, from.st_mode & 07777) != 0) return lastError();
+    return success();
+}
+
+PlatformResult flushHandle(FileHandle file) {
+    if (file <= noFile) return failure(EBADF);
+    PlatformResult fault{};
+    if (faulted(Operation::flush, fault)) return fault;
+    if (seam::skipsFlushes()) return success();
+    if (::fsync(file) != 0) return lastError();
+    return success();
+}
+
+PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle old) {
+    PlatformResult result = success();
+    if (beside.file <= noFile || !path) {
+        result = failure(EBADF);
+    } else if (!beside.named && !faulted(Operation::replace, result)) {
+        // The unnamed file gets a name of its own first: a name can only be
+        // given to a free one, and rename then puts it in the old one's place.
+        char stem[besidePathCapacity];
+        std::memcpy(stem, beside.path, sizeof stem);
+        char link[64];
+        procPath(beside.file, link);
+        result = failure(EEXIST);
+        for (uint32_t attempt = 0; attempt < namingAttempts && !result.ok && result.osError == EEXIST; ++attempt) {
+            if (!randomName(stem, beside.path)) break;
+            result = ::linkat(AT_FDCWD, link, AT_FDCWD, beside.path, AT_SYMLINK_FOLLOW) == 0 ? success() : lastError();
+        }
+        beside.named = result.ok;
+    }
+    if (result.ok && !faulted(Operation::replace, result) && ::rename(beside.path, path) != 0) result = lastError();
+    if (!result.ok && beside.named) ::unlink(beside.path);
+    closeHandle(beside.file);
+    closeHandle(old);
+    beside = BesideFile{};
+    return result;
+}
+
+void discardBesideFile(BesideFile& beside) {
+    closeHandle(beside.file);
+    if (beside.named) ::unlink(beside.path);
+    beside = BesideFile{};
+}
+
+PlatformResult flushFolderOf(const char* path) {
+    char folder[besidePathCapacity];
+    if (!path || !splitFolder(path, folder)) return failure(ENAMETOOLONG);
+    PlatformResult fault{};
+    if (faulted(Operation::flush, fault)) return fault;
+    if (seam::skipsFlushes()) return success();
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this user may not read cannot be flushed by them at all.
+    if (fd < 0) return errno == EACCES ? success() : lastError();
+    const int flushed = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems flush no folders: what they keep, they keep.
+    if (flushed != 0 && error != EINVAL && error != EOPNOTSUPP) return failure(error);
+    return success();
+}
+
+void removeLeftovers(const char* stem) {
+    char folder[besidePathCapacity];
+    const char* part = stem ? splitFolder(stem, folder) : nullptr;
+    PlatformResult fault{};
+    if (!part || faulted(Operation::open, fault)) return;
+    DIR* entries = ::opendir(folder);
+    if (!entries) return;
+    const size_t partLength = std::strlen(part);
+    const uid_t self = ::geteuid();
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::strncmp(entry->d_name, part, partLength) != 0 || !isRandomPart(entry->d_name + partLength)) continue;
+        // Asked of the name itself, never of what a link points at.
+        struct stat status {};
+        if (::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == self && status.st_nlink == 1)
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+bool refusedAccess(const PlatformResult& result) {
+    return !result.ok && (result.osError == EACCES || result.osError == EPERM);
 }
 
 }  // namespace tarvex::platform

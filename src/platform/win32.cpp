@@ -3,7 +3,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <shlobj.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <ntsecapi.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fault_seam.h"
@@ -289,14 +293,6 @@ FileKind fileStatus(const char* path) {
     return FileKind::regular;
 }
 
-PlatformResult replaceFile(const char* from, const char* to) {
-    if (!from || !to) return failure(ERROR_FILE_NOT_FOUND);
-    PlatformResult fault{};
-    if (faulted(Operation::replace, fault)) return fault;
-    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastError();
-    return success();
-}
-
 bool removeFile(const char* path) { return path && DeleteFileA(path) != 0; }
 
 bool makeFolder(const char* path) {
@@ -343,5 +339,254 @@ bool userDataFolder(char* out, uint32_t capacity) {
     std::memcpy(out, folder, length + 1);
     return true;
 }
+
+namespace {
+
+constexpr char randomAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr uint32_t namingAttempts = 16;
+// The attributes a beside file is made with: hidden while it is written, and
+// the mark by which a leftover is known as one (a link cannot be told from
+// its target everywhere, but it does not carry this mark unless its target
+// does).
+constexpr DWORD besideAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+constexpr DWORD besideMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+// The attributes a replaced file passes on.
+constexpr DWORD keptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Random characters for a beside name, from the system's random source; where
+// that fails, from the clock, the process and a counter (a name that someone
+// guesses is still never opened: it is created new or not at all).
+void randomCharacters(char* out) {
+    uint8_t bytes[besideRandomLength] = {};
+    if (!RtlGenRandom(bytes, sizeof bytes)) {
+        static uint64_t counter = 0;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+                     (++counter * 0x9E3779B97F4A7C15u);
+        for (uint8_t& b : bytes) {
+            x ^= x >> 31;
+            x *= 0xBF58476D1CE4E5B9u;
+            x ^= x >> 29;
+            b = static_cast<uint8_t>(x >> 56);
+        }
+    }
+    for (uint32_t i = 0; i < besideRandomLength; ++i) out[i] = randomAlphabet[bytes[i] % 36];
+}
+
+bool isRandomPart(const char* rest) {
+    uint32_t i = 0;
+    for (; rest[i]; ++i)
+        if (i == besideRandomLength || !std::strchr(randomAlphabet, rest[i])) return false;
+    return i == besideRandomLength;
+}
+
+// Where the last part of `path` begins: behind its last separator, or behind
+// the drive of "C:name".
+const char* lastPart(const char* path) {
+    const char* part = path;
+    for (const char* c = path; *c; ++c)
+        if (isSeparator(*c) || (*c == ':' && c == path + 1)) part = c + 1;
+    return part;
+}
+
+// `stem` followed by random characters, in `out`.
+bool randomName(const char* stem, char (&out)[besidePathCapacity]) {
+    const size_t length = std::strlen(stem);
+    if (length + besideRandomLength >= sizeof out) return false;
+    std::memcpy(out, stem, length);
+    randomCharacters(out + length);
+    out[length + besideRandomLength] = 0;
+    return true;
+}
+
+bool setDeletion(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Whether the file's owner is the user this process runs as.
+bool ownedByThisUser(HANDLE handle) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool same = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        union {
+            TOKEN_USER user;
+            char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        } info;
+        DWORD length = 0;
+        same = GetTokenInformation(token, TokenUser, &info, sizeof info, &length) && owner &&
+               EqualSid(owner, info.user.User.Sid);
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return same;
+}
+
+}  // namespace
+
+PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
+    beside = BesideFile{};
+    if (!stem || std::strlen(stem) + besideRandomLength >= sizeof beside.path)
+        return failure(ERROR_FILENAME_EXCED_RANGE);
+    PlatformResult fault{};
+    if (faulted(Operation::open, fault)) return fault;
+    for (uint32_t attempt = 0; attempt < namingAttempts; ++attempt) {
+        if (!randomName(stem, beside.path)) return failure(ERROR_FILENAME_EXCED_RANGE);
+        // CREATE_NEW opens nothing that stands at the name, a link included.
+        const HANDLE handle = CreateFileA(beside.path, GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
+                                          0, nullptr, CREATE_NEW, besideAttributes, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            return failure(error);
+        }
+        if (numberOf(handle) == noFile) {
+            setDeletion(handle, true);
+            CloseHandle(handle);
+            return failure(ERROR_INVALID_HANDLE);
+        }
+        // Deleted with the last handle, so that a process that ends before
+        // the replace leaves nothing; placeBesideFile takes it back.
+        setDeletion(handle, true);
+        beside.file = numberOf(handle);
+        beside.named = true;
+        return success();
+    }
+    return failure(ERROR_FILE_EXISTS);
+}
+
+PlatformResult takePermissions(FileHandle old, const BesideFile& beside) {
+    if (old == noFile || beside.file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::permissions, fault)) return fault;
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(handleOf(old), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &access,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) return failure(error);
+    // A file takes the access list of its folder, as the old one did unless
+    // it was set apart from it: then the new one gets the old one's list.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED))
+        error = SetSecurityInfo(handleOf(beside.file), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                access, nullptr);
+    LocalFree(descriptor);
+    if (error != ERROR_SUCCESS) return failure(error);
+    // The old file's attributes (where its handle may read them) in place of
+    // the mark.
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_BASIC_INFO basic;
+    std::memset(&basic, 0, sizeof basic);  // times of 0 stay as they are
+    if (GetFileInformationByHandle(handleOf(old), &information))
+        basic.FileAttributes = information.dwFileAttributes & keptAttributes;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(handleOf(beside.file), FileBasicInfo, &basic, sizeof basic)) return lastError();
+    return success();
+}
+
+PlatformResult flushHandle(FileHandle file) {
+    if (file == noFile) return failure(ERROR_INVALID_HANDLE);
+    PlatformResult fault{};
+    if (faulted(Operation::flush, fault)) return fault;
+    if (seam::skipsFlushes()) return success();
+    if (!FlushFileBuffers(handleOf(file))) return lastError();
+    return success();
+}
+
+PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle old) {
+    PlatformResult result = success();
+    if (beside.file == noFile || !path) {
+        result = failure(ERROR_INVALID_HANDLE);
+    } else if (!faulted(Operation::replace, result) && !setDeletion(handleOf(beside.file), false)) {
+        result = lastError();
+    }
+    if (!result.ok) {
+        discardBesideFile(beside);
+        closeHandle(old);
+        return result;
+    }
+    // Windows moves no file that is open, and replaces none: both are closed
+    // first. Write-through returns once the move is on the disk.
+    closeHandle(beside.file);
+    closeHandle(old);
+    if (!MoveFileExA(beside.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        result = lastError();
+        DeleteFileA(beside.path);
+    }
+    beside = BesideFile{};
+    return result;
+}
+
+void discardBesideFile(BesideFile& beside) {
+    // Marked for deletion when it was made, it goes with its handle.
+    if (beside.file != noFile && !setDeletion(handleOf(beside.file), true)) {
+        closeHandle(beside.file);
+        DeleteFileA(beside.path);
+    } else {
+        closeHandle(beside.file);
+    }
+    beside = BesideFile{};
+}
+
+// Windows flushes no folder by itself: the replace is moved write-through,
+// and a file's flush takes the entry that names it along (NTFS logs both).
+PlatformResult flushFolderOf(const char* path) {
+    if (!path) return failure(ERROR_INVALID_NAME);
+    PlatformResult fault{};
+    if (faulted(Operation::flush, fault)) return fault;
+    return success();
+}
+
+void removeLeftovers(const char* stem) {
+    if (!stem) return;
+    const char* part = lastPart(stem);
+    const size_t folderLength = static_cast<size_t>(part - stem);
+    const size_t stemLength = std::strlen(stem);
+    char pattern[besidePathCapacity];
+    if (stemLength + 2 > sizeof pattern) return;
+    std::memcpy(pattern, stem, stemLength);
+    std::memcpy(pattern + stemLength, "*", 2);
+    PlatformResult fault{};
+    if (faulted(Operation::open, fault)) return;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const size_t partLength = stemLength - folderLength;
+    do {
+        const DWORD attributes = found.dwFileAttributes;
+        if (std::strncmp(found.cFileName, part, partLength) != 0 || !isRandomPart(found.cFileName + partLength) ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            (attributes & besideMark) != besideMark)
+            continue;
+        char path[besidePathCapacity];
+        const size_t nameLength = std::strlen(found.cFileName);
+        if (folderLength + nameLength >= sizeof path) continue;
+        std::memcpy(path, stem, folderLength);
+        std::memcpy(path + folderLength, found.cFileName, nameLength + 1);
+        // Opened as itself, never through a link, only to be deleted.
+        const HANDLE handle = CreateFileA(path, DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks == 1 &&
+            !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            (information.dwFileAttributes & besideMark) == besideMark && ownedByThisUser(handle))
+            setDeletion(handle, true);
+        CloseHandle(handle);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+bool refusedAccess(const PlatformResult& result) { return !result.ok && result.osError == ERROR_ACCESS_DENIED; }
 
 }  // namespace tarvex::platform

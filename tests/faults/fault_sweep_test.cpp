@@ -7,7 +7,9 @@
 // file's pointer where it stood (or, when an append is refused, after the
 // bytes listed before it), a non-zero code where the method stores one
 // (else a result other than the failure-free one), and no memory kept. The
-// same holds on a disk that fills after a few bytes.
+// same holds on a disk that fills after a few bytes. One failure may leave
+// the failure-free run's files: a flush that fails once the new content
+// stands (the folder's, after a replace), which the call then reports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +48,16 @@ struct Outcome {
 class FaultSweep : public testing::HostFixture {
 protected:
     bool readAheadHeld_ = false;
+    bool unnamedFiles_ = true;                        // false: the system makes no unnamed files
+    uint32_t failed_ = 0;                             // the kinds of OS operation the last run failed
     std::optional<testing::RefusingLists> refusing_;  // armed for one call
+
+    // A plan for the run, on a system with or without unnamed files.
+    platform::FaultPlan plan() const {
+        platform::FaultPlan plan;
+        plan.unnamedFiles = unnamedFiles_;
+        return plan;
+    }
 
     struct Case {
         const char* name;
@@ -98,9 +109,11 @@ protected:
         const std::vector<ScriptValue> arguments = c.arguments(fileNum);
         xtraState.listFailureCount = 0;
         storeResult(resultOk);
+        if (!unnamedFiles_) platform::setFaults(plan());
         arm();
         const Call call = this->call(c.method, arguments);
         triggered = met();
+        failed_ = platform::failedOperations();
         refusing_.reset();
         host().failAllocation(0);
         platform::clearFaults();
@@ -142,7 +155,9 @@ protected:
             const bool pointerKept =
                 !c.open || o.pointer == c.pointer || (pointerMayMoveOn && o.pointer > int64_t{c.pointer});
             const bool reported = c.storesCode ? o.code != resultOk : o.result != reference.result;
-            EXPECT_TRUE(asBefore(c.files, o.files) && pointerKept && reported)
+            const bool flushFailed = failed_ & static_cast<uint32_t>(platform::Operation::flush);
+            const bool filesKept = asBefore(c.files, o.files) || (flushFailed && o.files == reference.files);
+            EXPECT_TRUE(filesKept && pointerKept && reported)
                 << what << ": result " << o.result.substr(0, 40) << " (" << reference.result.substr(0, 40)
                 << " without it), code " << o.code << ", pointer " << o.pointer << " (" << c.pointer << " before)";
         };
@@ -165,10 +180,10 @@ protected:
             const Outcome o = run(
                 c,
                 [&] {
-                    platform::FaultPlan plan;
-                    plan.failAt = n;
-                    plan.error = platform::FaultError::diskFull;
-                    platform::setFaults(plan);
+                    platform::FaultPlan failing = plan();
+                    failing.failAt = n;
+                    failing.error = platform::FaultError::diskFull;
+                    platform::setFaults(failing);
                 },
                 [&] { return platform::countedOperations() >= n; }, triggered);
             if (!triggered) break;
@@ -181,9 +196,9 @@ protected:
             const Outcome o = run(
                 c,
                 [&] {
-                    platform::FaultPlan plan;
-                    plan.spaceBytes = room;
-                    platform::setFaults(plan);
+                    platform::FaultPlan full = plan();
+                    full.spaceBytes = room;
+                    platform::setFaults(full);
                 },
                 [] { return true; }, triggered);
             check(o, "a disk full after " + std::to_string(room) + " bytes");
@@ -260,6 +275,14 @@ TEST_F(FaultSweep, WholeFiles) {
          false},
     };
     for (const Case& c : cases) sweep(c);
+    // Where the system makes no unnamed files, a replace names its new file
+    // from the start.
+    unnamedFiles_ = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("no unnamed files");
+        sweep(c);
+    }
+    unnamedFiles_ = true;
 }
 
 TEST_F(FaultSweep, ListFilesRead) {

@@ -198,9 +198,23 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
          }},
         {"replace", Operation::replace,
          [&](FileHandle) {
-             writeFileBytes(other, "x");
-             return replaceFile(other.c_str(), path("replaced.bin").c_str());
+             const std::string replaced = path("replaced.bin");
+             writeFileBytes(replaced, "old");
+             FileHandle old = open(replaced, Disposition::openExisting, Sharing::exclusive);
+             BesideFile beside;
+             makeBesideFile((replaced + ".tarvex-").c_str(), beside);
+             return placeBesideFile(beside, replaced.c_str(), old);
          }},
+        {"permissions", Operation::permissions,
+         [&](FileHandle f) {
+             BesideFile beside;
+             makeBesideFile(path("p.tarvex-").c_str(), beside);
+             const PlatformResult r = takePermissions(f, beside);
+             discardBesideFile(beside);
+             return r;
+         }},
+        {"flush", Operation::flush, [](FileHandle f) { return flushHandle(f); }},
+        {"flush a folder", Operation::flush, [&](FileHandle) { return flushFolderOf(path("any").c_str()); }},
     };
     const FileHandle f = open(name, Disposition::openExisting, Sharing::exclusive);
     ASSERT_NE(f, noFile);
@@ -210,6 +224,8 @@ TEST_F(Platform, TheSeamFailsTheNthOperationWithTheChosenError) {
         plan.operations = static_cast<uint32_t>(o.operation);
         plan.failAt = 2;
         plan.error = FaultError::denied;
+        // A named beside file, so that a replace is one operation.
+        plan.unnamedFiles = false;
         setFaults(plan);
         EXPECT_TRUE(o.run(f).ok);
         const PlatformResult failed = o.run(f);
@@ -260,12 +276,8 @@ TEST_F(Platform, TheSeamFillsTheDiskAfterKBytes) {
     EXPECT_EQ(readFileBytes(path("full.bin")), "ab2345");
 }
 
-TEST_F(Platform, ReplaceTakesThePlaceOfTheOldFile) {
+TEST_F(Platform, RemoveFileRemovesOnlyWhatIsThere) {
     writeFileBytes(path("old"), "old content");
-    writeFileBytes(path("new"), "new");
-    EXPECT_TRUE(replaceFile(path("new").c_str(), path("old").c_str()).ok);
-    EXPECT_EQ(readFileBytes(path("old")), "new");
-    EXPECT_FALSE(fs::exists(path("new")));
     EXPECT_TRUE(removeFile(path("old").c_str()));
     EXPECT_FALSE(removeFile(path("old").c_str()));
 }

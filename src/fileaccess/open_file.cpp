@@ -19,6 +19,7 @@ namespace {
 // unload it with files open).
 struct HandedOut {
     FileHandle file;
+    bool writable;  // opened for writing: flushed when it is closed
     ReadAhead ahead;
     FileFacts facts;
 };
@@ -28,9 +29,9 @@ uint32_t handedOutCount = 0;
 // The index found last: a loop of reads asks for the same file each time.
 uint32_t lastFound = 0;
 
-bool remember(FileHandle file) {
+bool remember(FileHandle file, bool writable) {
     if (handedOutCount == handedOutCapacity) return false;
-    handedOut[handedOutCount++] = HandedOut{file, ReadAhead{}, factsOfOpenedFile};
+    handedOut[handedOutCount++] = HandedOut{file, writable, ReadAhead{}, factsOfOpenedFile};
     return true;
 }
 
@@ -97,7 +98,7 @@ int32_t openScriptFile(const char* name, const char* mode) {
     flags |= openReplace | openOrCreate;
     FileHandle file = noFile;
     ResultCode code = openFile(path, flags, file);
-    if (code == resultOk && !remember(file)) {
+    if (code == resultOk && !remember(file, flags & openWrite)) {
         closeFile(file);
         file = noFile;
         code = resultOpenFailed;
@@ -116,6 +117,9 @@ void closeScriptFile(int32_t fileNum) {
     if (fileNum == noFile || i == handedOutCount) return;
     releaseReadAhead(fileNum, handedOut[i].ahead);
     releaseReserved(fileNum);
+    // What the script wrote reaches the disk before the file is let go;
+    // tvCloseFile reports nothing, whatever the flush gives.
+    if (handedOut[i].writable) platform::flushHandle(fileNum);
     handedOut[i] = handedOut[--handedOutCount];
     closeFile(fileNum);
 }

@@ -32,7 +32,8 @@ int32_t openScriptFile(const char* name, const char* mode);
 // has not closed; noFile for any other number, so that the number never
 // reaches the system.
 FileHandle scriptFile(int32_t fileNum);
-// tvCloseFile: closes a handed-out number; any other number is ignored.
+// tvCloseFile: closes a handed-out number, flushing what was written through
+// it to the disk; any other number is ignored.
 void closeScriptFile(int32_t fileNum);
 
 struct ReadAhead;

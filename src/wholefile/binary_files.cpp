@@ -52,6 +52,7 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
         return code == resultOpenFailed || code == resultFolderFailed ? resultOutOfMemory : code;
     }
     FileHandle file = noFile;
+    const bool existed = isFile(path);
     if (openFile(path, openRead | openWrite | openOrCreate, file) != resultOk) return resultOutOfMemory;
     uint64_t size = 0;
     if (!platform::handleSize(file, size).ok) {
@@ -64,7 +65,7 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
         ByteByByteWriter writer(list, writePlain);
         // Behind the old end, then the file cut behind the last byte written.
         if (platform::seekHandle(file, static_cast<int64_t>(size), platform::Origin::start, at).ok &&
-            writer.write(file) && platform::truncateAtPointer(file).ok)
+            writer.write(file) && platform::truncateAtPointer(file).ok && flushWrittenInPlace(file, path, !existed))
             code = resultOk;
     }
     // What did not go through whole is taken back, with the reservation.
@@ -76,6 +77,12 @@ ResultCode writeByteByByte(const char* path, const ScriptValue& list, WholeFileM
 // The list's byte values as the file named `name`, written, appended or
 // inserted.
 ResultCode writeByteListFile(const char* name, const ScriptValue& list, WholeFileMode mode) {
+    // Data that is no list at all (VOID from a misspelt name, say) writes
+    // nothing: the file stays as it was.
+    if (!host::isList(list)) {
+        storeResult(resultWriteFailed);
+        return resultWriteFailed;
+    }
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t count = 0;

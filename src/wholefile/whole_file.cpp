@@ -26,10 +26,28 @@ private:
     uint32_t length_;
 };
 
+// Takes the `length` bytes that an insert put before the `size` bytes of a
+// file out again: the old bytes move back to the start, front to back, and
+// the file is cut to its old size.
+void takeBackInsert(FileHandle file, uint32_t length, uint64_t size) {
+    char buffer[16384];
+    for (uint64_t at = 0; at < size;) {
+        const uint32_t chunk = size - at < sizeof buffer ? static_cast<uint32_t>(size - at) : sizeof buffer;
+        uint32_t got = 0;
+        if (!seekToPosition(file, at + length) || !readBytes(file, buffer, chunk, got) || got != chunk ||
+            !seekToPosition(file, at) || !platform::writeHandle(file, buffer, chunk).ok)
+            break;
+        at += chunk;
+    }
+    platform::setHandleSize(file, size);
+}
+
 // Appends or inserts at the start, in place: the final size is reserved
-// first, and a failure leaves the old content as it was.
+// first, a failure leaves the old content as it was, and what was written is
+// flushed before the call answers.
 ResultCode addInPlace(const char* path, const char* data, uint32_t length, WholeFileMode mode) {
     FileHandle file = noFile;
+    const bool existed = isFile(path);
     const uint32_t flags = mode == wholeAppend ? openWrite | openOrCreate : openRead | openWrite | openOrCreate;
     const ResultCode opened = openFile(path, flags, file);
     if (opened != resultOk) return opened;
@@ -49,11 +67,24 @@ ResultCode addInPlace(const char* path, const char* data, uint32_t length, Whole
                : outcome == InsertOutcome::readFailed ? resultReadFailed
                                                       : resultWriteFailed;
     }
+    if (code == resultOk && (length > 0 || !existed) && !flushWrittenInPlace(file, path, !existed)) {
+        // Not surely on the disk: the new bytes come out again, so that a
+        // script that tries again does not write them twice.
+        if (mode == wholeInsert)
+            takeBackInsert(file, length, size);
+        else
+            platform::setHandleSize(file, size);
+        code = resultWriteFailed;
+    }
     closeFile(file);
     return code;
 }
 
 }  // namespace
+
+bool flushWrittenInPlace(FileHandle file, const char* path, bool made) {
+    return platform::flushHandle(file).ok && (!made || platform::flushFolderOf(path).ok);
+}
 
 char* readWholeFile(const char* path, uint32_t& size) {
     size = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fileaccess/open_file.h"
 #include "host/result_codes.h"
 
 namespace tarvex {
@@ -29,7 +30,13 @@ char* readWholeFile(const char* path, uint32_t& size);
 // read, and 6 when the file would outgrow 32-bit sizes. A failure leaves an
 // existing file as it was and a new one empty: a replaced file is written
 // beside and put in its place, appends and inserts reserve the final size
-// first and put back what they moved.
+// first and put back what they moved. Gives 0 only once the new content is
+// on the disk.
 ResultCode writeWholeFile(const char* path, const void* bytes, uint32_t length, WholeFileMode mode);
+
+// Makes what was written in place to the file at a full path survive a power
+// loss: the file flushed, and its folder when the call made the file (`made`).
+// False when the system could not confirm it.
+bool flushWrittenInPlace(FileHandle file, const char* path, bool made);
 
 }  // namespace tarvex

@@ -141,4 +141,8 @@ put tvWriteList("tour-notes.txt", [1])      -- 4: and tvFileResult is left alone
 put tvFileResult()                          -- 4: from tvWriteShort
 tvCloseFile(held)
 put tvReadFile("tour-notes.txt")            -- "Tour: Hello, world"
+-- A Data that is no list (VOID from a misspelt name, say) writes nothing.
+game = [#bytes: [7, 8]]
+put tvWriteBinFile("tour-data.bin", getaProp(game, #bytse))   -- 4
+put tvReadBinFile("tour-data.bin")          -- [1, 2, 65, 0, 255, 44, 5]: as it was
 put "== The end"

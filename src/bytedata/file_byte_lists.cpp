@@ -49,6 +49,8 @@ ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list) {
 }
 
 int32_t writeByteList(FileHandle file, const ScriptValue& list) {
+    // Data that is no list at all writes nothing.
+    if (!host::isList(list)) return 0;
     uint32_t count = 0;
     host::HostBlock block(bytesFromList(list, count), true);
     // Without memory for the block nothing is written: bytes written one at a
@@ -58,6 +60,7 @@ int32_t writeByteList(FileHandle file, const ScriptValue& list) {
 }
 
 int32_t insertByteList(FileHandle file, const ScriptValue& list) {
+    if (!host::isList(list)) return 0;
     uint32_t count = 0;
     host::HostBlock block(bytesFromList(list, count), true);
     if (!block) return resultOutOfMemory;

@@ -18,11 +18,13 @@ namespace tarvex {
 ResultCode readByteList(FileHandle file, int32_t count, ScriptValue& list);
 // Writes the list's bytes over what stands at the pointer. Gives 1 when they
 // were written, else 0 with the file and the pointer as they were; without
-// memory for the block, 0 and nothing written. Stores nothing.
+// memory for the block, 0 and nothing written. Stores nothing. A `list` that
+// is no list at all writes nothing and gives 0.
 int32_t writeByteList(FileHandle file, const ScriptValue& list);
 // Inserts the list's bytes at the pointer; the pointer then stands at the end
 // of the file. Gives 1 when written, 0 when not, 6 when there is no memory for
 // the block (the file is untouched). Stores only what the insertion stores.
+// A `list` that is no list at all writes nothing and gives 0.
 int32_t insertByteList(FileHandle file, const ScriptValue& list);
 
 }  // namespace tarvex

@@ -49,6 +49,11 @@ HostStatus voidValue(ScriptValue& out);
 
 HostStatus newList(ScriptValue& out);
 HostStatus newPropertyList(ScriptValue& out);
+// Whether the value is a list of either kind, a list or a property list.
+inline bool isList(const ScriptValue& value) {
+    const int32_t kind = valueType(value);
+    return kind == typeList || kind == typePropertyList;
+}
 int32_t listCount(const ScriptValue& list);
 HostStatus propertyNameAt(const ScriptValue& propertyList, int32_t position, ScriptValue& out);
 HostStatus propertyValueOf(const ScriptValue& propertyList, const ScriptValue& name, ScriptValue& out);

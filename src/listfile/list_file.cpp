@@ -36,6 +36,11 @@ public:
 }  // namespace
 
 ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key) {
+    // Data that is no list at all writes nothing: the file stays as it was.
+    if (!host::isList(data)) {
+        storeResult(resultWriteFailed);
+        return resultWriteFailed;
+    }
     BlowfishContext context;
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
@@ -51,7 +56,6 @@ ResultCode writeListFile(const char* name, const ScriptValue& data, const char* 
             : data_(data), cipher_(cipher), area_(area) {}
         bool write(FileHandle file) override {
             const int32_t kind = host::valueType(data_);
-            if (kind != typeList && kind != typePropertyList) return true;
             // A file that holds bytes is written in place (a new one beside
             // the old starts empty). Its final size, found by a walk that
             // only counts, is reserved first, so that a full disk fails while

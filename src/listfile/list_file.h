@@ -10,11 +10,12 @@
 
 namespace tarvex {
 
-// Writes `data` to the named file, which is created anew or emptied; a value
-// that is no list or property list leaves the file empty. A null or empty key
-// writes a plain file. Gives 0, or 4 when the file could not be opened or
-// created, a write failed, or the list nests deeper than maxListDepth or holds
-// itself; after a failure the file is as it was (a new one empty).
+// Writes `data`, a list or property list, as the named file's new content. A
+// null or empty key writes a plain file. Gives 0, or 4 when the file could not
+// be opened or created, a write failed, or the list nests deeper than
+// maxListDepth or holds itself; after a failure the file is as it was (a new
+// one empty). A value that is no list at all touches no file and gives and
+// stores 4; nothing else is stored.
 ResultCode writeListFile(const char* name, const ScriptValue& data, const char* key);
 
 // Reads the named list file into currentCall's result. Gives 0; 2 when the

@@ -19,6 +19,7 @@ ResultCode readBinaryFile(const char* name, ScriptValue& list);
 // Store and give the code of the whole-file writer. Without memory for the
 // bytes, writing and appending go byte by byte straight from the list (6 when
 // the file cannot be opened for that, 4 when any byte failed); inserting gives 6.
+// A `list` that is no list at all touches no file and gives 4.
 ResultCode writeBinaryFile(const char* name, const ScriptValue& list);
 ResultCode appendBinaryFile(const char* name, const ScriptValue& list);
 ResultCode insertBinaryFile(const char* name, const ScriptValue& list);

@@ -2,6 +2,7 @@
 // codes, the failure count, and files on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "file_size_limit.h"
@@ -93,14 +94,28 @@ TEST_F(ListFile, ResultCodes) {
     EXPECT_EQ(xtraState.listFailureCount, 3);
 }
 
-TEST_F(ListFile, DataThatIsNoListLeavesAnEmptyFile) {
-    const std::string file = path("empty.lst");
-    writeFileBytes(file, "old content");
-    EXPECT_EQ(writeList(file, integer(5)), 0);
-    EXPECT_EQ(readFileBytes(file), "");
-    // The empty file is no list file: an empty list, and a bad record.
-    EXPECT_EQ(show(readList(file)), "[]");
-    EXPECT_EQ(lastResult(), 7);
+// Data that is no list at all (VOID from a misspelt name, a text, a number, a
+// symbol) writes nothing: 4, stored, and the file as it was.
+TEST_F(ListFile, DataThatIsNoListTouchesNoFile) {
+    const std::string file = path("kept.lst");
+    ASSERT_EQ(writeList(file, list({integer(1)})), 0);
+    const std::string before = readFileBytes(file);
+    const std::string missing = path("missing.lst");
+    const struct {
+        const char* name;
+        ScriptValue data;
+    } kinds[] = {
+        {"void", keep(host().makeVoid())}, {"text", text("[1]")}, {"number", integer(5)}, {"symbol", symbol("bytes")}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        storeResult(resultOk);
+        EXPECT_EQ(writeList(file, k.data), 4);
+        EXPECT_EQ(lastResult(), 4);
+        EXPECT_EQ(readFileBytes(file), before);
+        EXPECT_EQ(writeList(missing, k.data), 4);
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+    EXPECT_EQ(show(readList(file)), "[1]");
 }
 
 TEST_F(ListFile, MissingFoldersAreCreated) {

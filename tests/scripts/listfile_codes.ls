@@ -1,5 +1,5 @@
--- The codes of the list file methods: tvWriteList gives its code and never
--- stores it; tvReadList stores 0, 2 or 7 and gives an empty list on failure.
+-- The codes of the list file methods: tvWriteList gives its code and stores
+-- it only for Data that is no list; tvReadList stores 0, 2 or 7 and gives an empty list on failure.
 put tvReadList("@/missing.lst")
 put tvFileResult()
 
@@ -11,8 +11,10 @@ put tvFileResult()
 put tvReadList("@/secret.lst", "right", "a third argument is ignored")
 put tvFileResult()
 
--- Data that is no list leaves the file empty, which reads as a bad file.
+-- Data that is no list writes nothing: 4, stored this once, and the file
+-- stays as it was (here: missing).
 put tvWriteList("@/number.lst", 42)
+put tvFileResult()
 put tvReadList("@/number.lst")
 put tvFileResult()
 

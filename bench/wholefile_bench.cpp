@@ -4,7 +4,9 @@
 // own reads go to), and, for the binary reader, the host making and appending
 // as many integers in a plain loop through the same services. The ratios printed at the end are the
 // point: tvReadFile at least 0.7x the raw read, tvReadBinFile at least half
-// the host's own loop, in at most 16 bytes of memory per byte of the file.
+// the host's own loop, in at most 16 bytes of memory per byte of the file;
+// and what the flushes cost a small tvWriteFile (no goal: they are the price
+// of a write that survives a power loss).
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -146,6 +148,34 @@ bool writeFile() {
                      tarvex::typeInteger);
 }
 
+// A small whole-file write, as a save of settings is: with the flushes that
+// make it survive a power loss (the new file's before it takes the old one's
+// place, the folder's after), and the same call with the flushes answered at
+// once by the OS layer's seam, the baseline that shows what they cost.
+constexpr uint32_t savedBytes = 4096;
+std::string saved() { return setting().small.file() + ".save"; }
+std::string savedContent() { return setting().small.content().substr(0, savedBytes); }
+bool savedWhole(uint64_t) {
+    std::ifstream in(saved(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes == savedContent();
+}
+
+bool writeSmallFile() {
+    return cameRight(
+        setting().small.callForResult(tvWriteFile, {host().makeString(saved()), host().makeString(savedContent())}),
+        tarvex::typeInteger);
+}
+
+bool writeSmallFileUnflushed() {
+    tarvex::platform::FaultPlan plan;
+    plan.flushesSkipped = true;
+    tarvex::platform::setFaults(plan);
+    const bool right = writeSmallFile();
+    tarvex::platform::clearFaults();
+    return right;
+}
+
 bool writeBinFile() {
     return cameRight(setting().small.callForResult(tvWriteBinFile,
                                                    {host().makeString(written()), host().retain(setting().smallList)}),
@@ -161,11 +191,14 @@ const tarvex::bench::Workload workloads[] = {
     {"HostAppendsIntegers", hostAppendsIntegers, binaryBytes},
     {"WriteFile", writeFile, smallBytes, writtenWhole},
     {"WriteBinFile", writeBinFile, smallBytes, writtenWhole},
+    {"WriteSmallFile", writeSmallFile, savedBytes, savedWhole},
+    {"WriteSmallFileUnflushed", writeSmallFileUnflushed, savedBytes, savedWhole},
 };
 
 const tarvex::bench::Ratio ratios[] = {
     {"tvReadFile 64 MiB vs one read into a fresh host block", "ReadFile", "RawRead", 0.7},
     {"tvReadBinFile 8 MiB vs the host appending integers", "ReadBinFile", "HostAppendsIntegers", 0.5},
+    {"tvWriteFile 4 KiB with its flushes vs without them", "WriteSmallFile", "WriteSmallFileUnflushed"},
 };
 
 // The checks that the texts read are the files' content, and the memory a

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "host/data_folder.h"
+#include "platform/beside_names.h"
 #include "platform/fault_seam.h"
 #include "platform/platform.h"
 
@@ -299,37 +300,6 @@ bool userDataFolder(char* out, uint32_t capacity) {
 
 namespace {
 
-constexpr char randomAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr uint32_t namingAttempts = 16;
-
-// Random characters for a beside name, from the system's random source; where
-// that fails, from the clock, the process and a counter (a name that someone
-// guesses is still never opened: it is created new or not at all).
-void randomCharacters(char* out) {
-    uint8_t bytes[besideRandomLength] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static uint64_t counter = 0;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                     (static_cast<uint64_t>(::getpid()) << 44) ^ (++counter * 0x9E3779B97F4A7C15u);
-        for (uint8_t& b : bytes) {
-            x ^= x >> 31;
-            x *= 0xBF58476D1CE4E5B9u;
-            x ^= x >> 29;
-            b = static_cast<uint8_t>(x >> 56);
-        }
-    }
-    for (uint32_t i = 0; i < besideRandomLength; ++i) out[i] = randomAlphabet[bytes[i] % 36];
-}
-
-bool isRandomPart(const char* rest) {
-    uint32_t i = 0;
-    for (; rest[i]; ++i)
-        if (i == besideRandomLength || !std::strchr(randomAlphabet, rest[i])) return false;
-    return i == besideRandomLength;
-}
-
 // The folder of `path` into `folder` ("." for a bare name), and where its last
 // part begins.
 const char* splitFolder(const char* path, char (&folder)[besidePathCapacity]) {
@@ -347,12 +317,13 @@ const char* splitFolder(const char* path, char (&folder)[besidePathCapacity]) {
 
 // `stem` followed by random characters, in `out`.
 bool randomName(const char* stem, char (&out)[besidePathCapacity]) {
-    const size_t length = std::strlen(stem);
-    if (length + besideRandomLength >= sizeof out) return false;
-    std::memcpy(out, stem, length);
-    randomCharacters(out + length);
-    out[length + besideRandomLength] = 0;
-    return true;
+    uint8_t bytes[besideRandomLength] = {};
+    const bool drawn = ::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bytes);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                          (static_cast<uint64_t>(::getpid()) << 44);
+    return beside::randomName(stem, drawn ? bytes : nullptr, seed, out);
 }
 
 // The path through which an open file can be given a name (Linux).
@@ -410,7 +381,7 @@ PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
     }
 #endif
     if (faulted(Operation::open, fault)) return fault;
-    for (uint32_t attempt = 0; attempt < namingAttempts; ++attempt) {
+    for (uint32_t attempt = 0; attempt < beside::namingAttempts; ++attempt) {
         if (!randomName(stem, beside.path)) return failure(ENAMETOOLONG);
         int fd = ::open(beside.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd < 0) {
@@ -464,7 +435,8 @@ PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle 
         char link[64];
         procPath(beside.file, link);
         result = failure(EEXIST);
-        for (uint32_t attempt = 0; attempt < namingAttempts && !result.ok && result.osError == EEXIST; ++attempt) {
+        for (uint32_t attempt = 0; attempt < beside::namingAttempts && !result.ok && result.osError == EEXIST;
+             ++attempt) {
             if (!randomName(stem, beside.path)) break;
             result = ::linkat(AT_FDCWD, link, AT_FDCWD, beside.path, AT_SYMLINK_FOLLOW) == 0 ? success() : lastError();
         }
@@ -511,7 +483,8 @@ void removeLeftovers(const char* stem) {
     const size_t partLength = std::strlen(part);
     const uid_t self = ::geteuid();
     while (const dirent* entry = ::readdir(entries)) {
-        if (std::strncmp(entry->d_name, part, partLength) != 0 || !isRandomPart(entry->d_name + partLength)) continue;
+        if (std::strncmp(entry->d_name, part, partLength) != 0 || !beside::isRandomPart(entry->d_name + partLength))
+            continue;
         // Asked of the name itself, never of what a link points at.
         struct stat status {};
         if (::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&

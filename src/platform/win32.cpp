@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/beside_names.h"
 #include "platform/fault_seam.h"
 #include "platform/platform.h"
 
@@ -342,8 +343,6 @@ bool userDataFolder(char* out, uint32_t capacity) {
 
 namespace {
 
-constexpr char randomAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr uint32_t namingAttempts = 16;
 // The attributes a beside file is made with: hidden while it is written, and
 // the mark by which a leftover is known as one (a link cannot be told from
 // its target everywhere, but it does not carry this mark unless its target
@@ -353,34 +352,6 @@ constexpr DWORD besideMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // The attributes a replaced file passes on.
 constexpr DWORD keptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Random characters for a beside name, from the system's random source; where
-// that fails, from the clock, the process and a counter (a name that someone
-// guesses is still never opened: it is created new or not at all).
-void randomCharacters(char* out) {
-    uint8_t bytes[besideRandomLength] = {};
-    if (!RtlGenRandom(bytes, sizeof bytes)) {
-        static uint64_t counter = 0;
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
-                     (++counter * 0x9E3779B97F4A7C15u);
-        for (uint8_t& b : bytes) {
-            x ^= x >> 31;
-            x *= 0xBF58476D1CE4E5B9u;
-            x ^= x >> 29;
-            b = static_cast<uint8_t>(x >> 56);
-        }
-    }
-    for (uint32_t i = 0; i < besideRandomLength; ++i) out[i] = randomAlphabet[bytes[i] % 36];
-}
-
-bool isRandomPart(const char* rest) {
-    uint32_t i = 0;
-    for (; rest[i]; ++i)
-        if (i == besideRandomLength || !std::strchr(randomAlphabet, rest[i])) return false;
-    return i == besideRandomLength;
-}
 
 // Where the last part of `path` begins: behind its last separator, or behind
 // the drive of "C:name".
@@ -393,12 +364,12 @@ const char* lastPart(const char* path) {
 
 // `stem` followed by random characters, in `out`.
 bool randomName(const char* stem, char (&out)[besidePathCapacity]) {
-    const size_t length = std::strlen(stem);
-    if (length + besideRandomLength >= sizeof out) return false;
-    std::memcpy(out, stem, length);
-    randomCharacters(out + length);
-    out[length + besideRandomLength] = 0;
-    return true;
+    uint8_t bytes[besideRandomLength] = {};
+    const bool drawn = RtlGenRandom(bytes, sizeof bytes);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const uint64_t seed = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40);
+    return beside::randomName(stem, drawn ? bytes : nullptr, seed, out);
 }
 
 bool setDeletion(HANDLE handle, bool deleted) {
@@ -438,7 +409,7 @@ PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
         return failure(ERROR_FILENAME_EXCED_RANGE);
     PlatformResult fault{};
     if (faulted(Operation::open, fault)) return fault;
-    for (uint32_t attempt = 0; attempt < namingAttempts; ++attempt) {
+    for (uint32_t attempt = 0; attempt < beside::namingAttempts; ++attempt) {
         if (!randomName(stem, beside.path)) return failure(ERROR_FILENAME_EXCED_RANGE);
         // CREATE_NEW opens nothing that stands at the name, a link included.
         const HANDLE handle = CreateFileA(beside.path, GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
@@ -564,7 +535,8 @@ void removeLeftovers(const char* stem) {
     const size_t partLength = stemLength - folderLength;
     do {
         const DWORD attributes = found.dwFileAttributes;
-        if (std::strncmp(found.cFileName, part, partLength) != 0 || !isRandomPart(found.cFileName + partLength) ||
+        if (std::strncmp(found.cFileName, part, partLength) != 0 ||
+            !beside::isRandomPart(found.cFileName + partLength) ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
             (attributes & besideMark) != besideMark)
             continue;

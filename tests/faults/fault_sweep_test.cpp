@@ -415,6 +415,9 @@ TEST_F(FaultSweep, OpenFiles) {
                 return std::vector{integer(n), integer(-1)};
             },
             true, "read bytes"),
+        // Closing flushes the file; a flush that fails shows nowhere.
+        at(
+            4, tvCloseFile, [&](int32_t n) { return std::vector{integer(n)}; }, false, "close"),
     };
     for (const Case& c : cases) sweep(c);
     // The same calls on a file whose read-ahead buffer is held: every

@@ -28,31 +28,32 @@ uint32_t nameHash(const char* name) {
 }
 
 // Whether a last part of `length` characters, with the mark and the random
-// characters behind it, fits the system's limits.
-bool fits(size_t folderLength, size_t length) {
+// characters behind it, fits the limits: `longest` for a last part, the
+// system's for a path.
+bool fits(size_t folderLength, size_t length, size_t longest) {
     const size_t part = length + markLength + platform::besideRandomLength;
-    return part <= platform::longestNamePart &&
-           (platform::longestPath == 0 || folderLength + part <= platform::longestPath);
+    return part <= longest && (platform::longestPath == 0 || folderLength + part <= platform::longestPath);
 }
 
 // The stem of the beside names of the file at `path`: the path with the mark
 // behind it, in the same folder so that the replace stays on one volume. A
 // name too long for that keeps as many of its leading ASCII characters as
 // fit, then "~" and its hash. False when not even that fits (a path close to
-// the Windows limit).
+// the Windows limit, or a file system of very short names).
 bool besideStem(const char* path, char* out, size_t capacity) {
     const char* part = path;
     for (const char* c = path; *c; ++c)
         if (platform::isSeparator(*c) || (platform::hasDrives && *c == ':' && c == path + 1)) part = c + 1;
     const size_t folderLength = static_cast<size_t>(part - path);
+    const size_t longest = platform::longestNamePartBeside(path);
     size_t kept = std::strlen(part);
-    const bool whole = fits(folderLength, kept);
+    const bool whole = fits(folderLength, kept, longest);
     if (!whole) {
-        if (!fits(folderLength, hashLength)) return false;
+        if (!fits(folderLength, hashLength, longest)) return false;
         size_t ascii = 0;
         while (part[ascii] && static_cast<unsigned char>(part[ascii]) < 0x80) ++ascii;
         kept = ascii;
-        while (kept > 0 && !fits(folderLength, kept + hashLength)) --kept;
+        while (kept > 0 && !fits(folderLength, kept + hashLength, longest)) --kept;
     }
     const size_t length = folderLength + kept + (whole ? 0 : hashLength) + markLength;
     if (length + 1 > capacity) return false;

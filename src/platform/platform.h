@@ -125,13 +125,11 @@ bool userDataFolder(char* out, uint32_t capacity);
 // old one that no one else can name or aim, is flushed, and takes the old
 // one's place in one step; then the folder is flushed.
 
-// The longest last part of a path the system takes, and the longest path (0:
-// none below the library's own 1024 characters).
+// The longest path the system takes (0: none below the library's own 1024
+// characters).
 #if defined(_WIN32)
-constexpr uint32_t longestNamePart = 255;
 constexpr uint32_t longestPath = 259;
 #else
-constexpr uint32_t longestNamePart = 255;
 constexpr uint32_t longestPath = 0;
 #endif
 // The random characters (0-9, a-z) that end the name of a beside file.
@@ -147,6 +145,9 @@ struct BesideFile {
     char path[besidePathCapacity] = {};
 };
 
+// The longest last part a name may have in the folder that holds `path`
+// (255 where the system cannot tell).
+uint32_t longestNamePartBeside(const char* path);
 // Makes a new empty file for reading and writing in the folder of `stem`,
 // which no one else can open: unnamed where the system can (Linux, mode
 // 0600), otherwise named `stem` plus random characters, created new (never

@@ -355,6 +355,12 @@ int unnamedFile(const char* folder) {
 
 }  // namespace
 
+uint32_t longestNamePartBeside(const char* path) {
+    char folder[besidePathCapacity];
+    const long longest = path && splitFolder(path, folder) ? ::pathconf(folder, _PC_NAME_MAX) : -1;
+    return longest > 0 && longest < 4096 ? static_cast<uint32_t>(longest) : 255;
+}
+
 PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
     beside = BesideFile{};
     char folder[besidePathCapacity];

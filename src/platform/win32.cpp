@@ -403,6 +403,9 @@ bool ownedByThisUser(HANDLE handle) {
 
 }  // namespace
 
+// What NTFS, FAT32 and exFAT take alike.
+uint32_t longestNamePartBeside(const char*) { return 255; }
+
 PlatformResult makeBesideFile(const char* stem, BesideFile& beside) {
     beside = BesideFile{};
     if (!stem || std::strlen(stem) + besideRandomLength >= sizeof beside.path)

@@ -94,7 +94,8 @@ TEST_F(Replace, ALeftoverWithAnotherNameOrOwnerStays) {
     writeFileBytes(path("mine.bin"), "mine");
     fs::create_hard_link(path("mine.bin"), path("save.txt.tarvex-111111111111"));
     leaveLeftover("save.txt.tarvex-222222222222");
-    const bool otherOwner = ::geteuid() == 0 && ::chown(path("save.txt.tarvex-222222222222").c_str(), 65534, 65534) == 0;
+    const bool otherOwner =
+        ::geteuid() == 0 && ::chown(path("save.txt.tarvex-222222222222").c_str(), 65534, 65534) == 0;
     EXPECT_EQ(write("save.txt", "new"), 0);
     EXPECT_EQ(readFileBytes(path("save.txt.tarvex-111111111111")), "mine");
     if (otherOwner) {
@@ -107,7 +108,7 @@ TEST_F(Replace, ALeftoverWithAnotherNameOrOwnerStays) {
 // replace, under a shorter beside name; its leftovers are known too.
 TEST_F(Replace, ALongNameIsReplacedNotWrittenInPlace) {
     const size_t folderLength = folder().size() + 1;
-    size_t longest = platform::longestNamePart;
+    size_t longest = platform::longestNamePartBeside(path("any").c_str());
     if (platform::longestPath > 0 && platform::longestPath - folderLength < longest)
         longest = platform::longestPath - folderLength;
     for (const size_t length : {longest, longest - 10}) {

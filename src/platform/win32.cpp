@@ -478,6 +478,10 @@ PlatformResult flushHandle(FileHandle file) {
 }
 
 PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle old) {
+    // Windows moves no file that is open, and replaces none: both are closed
+    // first, the old one before the new one's deletion is taken back, so
+    // that a process ending in between leaves as little as can be.
+    closeHandle(old);
     PlatformResult result = success();
     if (beside.file == noFile || !path) {
         result = failure(ERROR_INVALID_HANDLE);
@@ -486,13 +490,10 @@ PlatformResult placeBesideFile(BesideFile& beside, const char* path, FileHandle 
     }
     if (!result.ok) {
         discardBesideFile(beside);
-        closeHandle(old);
         return result;
     }
-    // Windows moves no file that is open, and replaces none: both are closed
-    // first. Write-through returns once the move is on the disk.
     closeHandle(beside.file);
-    closeHandle(old);
+    // Write-through returns once the move is on the disk.
     if (!MoveFileExA(beside.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         result = lastError();
         DeleteFileA(beside.path);

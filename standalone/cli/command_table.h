@@ -193,7 +193,8 @@ inline constexpr OptionRow optionRows[] = {
      "one given, to try a script under a memory shortage."},
     {"--fail-io", "", "N", scriptCommands, 0, ValueCheck::ordinal,
      "From the script's first statement on, the Nth operation the library asks of the OS (open, read, write, "
-     "reserve, pointer move, cut, folder creation, replace) fails, as a failing disk would; docs/write-failures.md "
+     "reserve, pointer move, cut, folder creation, replace, permissions, flush) fails, as a failing disk would; "
+     "docs/write-failures.md "
      "tells what a script then sees."},
     {"--trace-io", "", "", scriptCommands, 0, ValueCheck::none,
      "List on standard error each operation the library asks of the OS from the script's first statement on, as "

@@ -29,7 +29,8 @@ std::string defaultMoviePath(const CommandLine& line) {
 // The operations by their bit in the fault seam's mask, as --fail-io names them.
 const char* operationName(uint32_t operation) {
     static const char* const names[] = {"open",         "read", "write",           "reserve",
-                                        "pointer move", "cut",  "folder creation", "replace"};
+                                        "pointer move", "cut",  "folder creation", "replace",
+                                        "permissions",  "flush"};
     for (uint32_t bit = 0; bit < std::size(names); ++bit)
         if (operation == 1u << bit) return names[bit];
     return "operation";

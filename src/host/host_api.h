@@ -241,7 +241,7 @@ struct FaultSwitch {
 };
 // setFaults' `operations` mask that counts every operation, and its plain
 // input/output `error`.
-constexpr uint32_t faultEveryOperation = 255;
+constexpr uint32_t faultEveryOperation = 1023;
 constexpr uint32_t faultInputOutput = 0;
 
 // A test host's fault service: the library hands it the fault switch once an

@@ -54,6 +54,12 @@ struct Interpreter::Binder {
                 case ExprKind::dotName:
                     if (e->key == "count" || e->key == "length" || e->key == "ilk") callee(e->key, e->bound);
                     break;
+                case ExprKind::text:
+                    // Made once, when first used.
+                    e->bound.scope = Scope::literal;
+                    e->bound.slot = static_cast<uint32_t>(in.literals_.size());
+                    in.literals_.push_back(Value::absent());
+                    break;
                 default:
                     break;
             }
@@ -71,6 +77,7 @@ struct Interpreter::Binder {
                 for (const Expr* e : {s.value.get(), s.limit.get(), s.target.get()})
                     if (e) expression(e);
                 if (s.kind == StmtKind::repeatWith || s.kind == StmtKind::repeatIn) variable(s.name, s.bound);
+                if (s.kind == StmtKind::assign) s.appends = appends(s);
                 for (const Clause& clause : s.clauses) {
                     if (clause.condition) expression(clause.condition.get());
                     for (const ExprPtr& v : clause.values) expression(v.get());
@@ -80,6 +87,18 @@ struct Interpreter::Binder {
                 pending.push_back(&s.orElse);
             }
         }
+    }
+
+    // Whether an assignment reads s = s & x ... with only & and &&.
+    static bool appends(const Stmt& s) {
+        const Expr& target = *s.target;
+        const Expr& value = *s.value;
+        if (target.kind != ExprKind::name || value.kind != ExprKind::chain) return false;
+        const Expr& first = *value.operands[0];
+        if (first.kind != ExprKind::name || first.key != target.key) return false;
+        for (const Op op : value.ops)
+            if (op != Op::concat && op != Op::concatSpace) return false;
+        return true;
     }
 
     // The names a handler's `global` lines declare, wherever they stand.

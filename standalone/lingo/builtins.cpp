@@ -98,7 +98,7 @@ struct Interpreter::Builtins {
             return true;
         }
         bool isFloat = false;
-        return v.isText() && parseNumber(std::string(in.host_.textView(v.host())), n, isFloat);
+        return v.isText() && parseNumber(in.host_.textView(v.host()), n, isFloat);
     }
     static void setAt(Interpreter& in, ScriptValue list, int32_t at, const Value& value) {
         const Lent lent(in.host_, value);

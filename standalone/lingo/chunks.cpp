@@ -55,19 +55,94 @@ bool chunkSpan(const std::string& text, Span within, const std::string& kind, ch
     return true;
 }
 
+namespace {
+
+bool isWordSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+size_t ChunkWalker::endOf(size_t start) const {
+    const size_t n = text_.size();
+    switch (kind_) {
+        case 'c':
+            return start + 1;
+        case 'w': {
+            size_t i = start;
+            while (i < n && !isWordSpace(text_[i])) ++i;
+            return i;
+        }
+        case 'i': {
+            const size_t at = text_.find(delimiter_, start);
+            return at == std::string_view::npos ? n : at;
+        }
+        default: {
+            const size_t at = text_.find_first_of("\r\n", start);
+            return at == std::string_view::npos ? n : at;
+        }
+    }
+}
+
+bool ChunkWalker::first(Span& chunk) const {
+    const size_t n = text_.size();
+    size_t start = 0;
+    if (kind_ == 'w')
+        while (start < n && isWordSpace(text_[start])) ++start;
+    if (start >= n) return false;
+    chunk = {start, endOf(start)};
+    return true;
+}
+
+bool ChunkWalker::next(Span& chunk) const {
+    const size_t n = text_.size();
+    size_t start = chunk.end;
+    switch (kind_) {
+        case 'c':
+            break;
+        case 'w':
+            while (start < n && isWordSpace(text_[start])) ++start;
+            break;
+        case 'i':
+            // An item ends at a delimiter or at the end; after a last
+            // delimiter comes one more, empty, item.
+            if (start == n) return false;
+            chunk = {start + 1, endOf(start + 1)};
+            return true;
+        default:
+            if (start == n) return false;
+            start += text_[start] == '\r' && start + 1 < n && text_[start + 1] == '\n' ? 2 : 1;
+            break;
+    }
+    if (start >= n) return false;
+    chunk = {start, endOf(start)};
+    return true;
+}
+
 // --- Chunk expressions.
 
 Value Interpreter::chunk(const Expr& e) {
-    const std::string text = textOf(evaluate(*e.operands.back()));
+    const Value source = evaluate(*e.operands.back());
+    // A text is read where it lies; anything else as its text.
+    const std::string copied = source.isText() ? std::string() : textOf(source);
+    const std::string_view text = source.isText() ? host_.textView(source.host()) : std::string_view(copied);
     const char delimiter = itemDelimiter_[0];
+    const char kind = e.key[0];
+    const ChunkWalker walker(text, kind, delimiter);
+    Span span;
     if (e.kind == ExprKind::chunkCount) {
-        const size_t count = chunksOf(text, e.key, delimiter).size();
+        size_t count = 0;
+        if (kind == 'c')
+            count = text.size();
+        else
+            for (bool more = walker.first(span); more; more = walker.next(span)) ++count;
         return Value::integer(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
     }
     if (e.kind == ExprKind::lastChunk) {
-        const std::vector<Span> spans = chunksOf(text, e.key, delimiter);
-        if (spans.empty()) return makeText("");
-        return makeText(text.substr(spans.back().start, spans.back().end - spans.back().start));
+        if (!walker.first(span)) return makeText("");
+        if (kind == 'c')
+            span = {text.size() - 1, text.size()};
+        else
+            for (Span after = span; walker.next(after);) span = after;
+        return makeText(text.substr(span.start, span.end - span.start));
     }
     auto bound = [&](const Expr& b) {
         const Value v = evaluate(b);
@@ -77,10 +152,31 @@ Value Interpreter::chunk(const Expr& e) {
         return static_cast<int64_t>(std::clamp(std::round(n), -1.0, 4294967296.0));
     };
     const int64_t first = bound(*e.operands[0]);
-    const int64_t last = e.operands[1] ? bound(*e.operands[1]) : first;
-    Span span;
-    if (!chunkSpan(text, {0, text.size()}, e.key, delimiter, first, last, span)) return makeText("");
-    return makeText(text.substr(span.start, span.end - span.start));
+    const int64_t last = std::max(e.operands[1] ? bound(*e.operands[1]) : first, first);
+    if (first < 1) return makeText("");
+    if (kind == 'c') {
+        if (first > static_cast<int64_t>(text.size())) return makeText("");
+        const auto end = static_cast<size_t>(std::min<int64_t>(last, static_cast<int64_t>(text.size())));
+        return makeText(text.substr(static_cast<size_t>(first - 1), end - static_cast<size_t>(first - 1)));
+    }
+    // Chunk by chunk from the first, or on from where the last lookup in the
+    // same text stopped, so a loop over `line i of s` reads the text once.
+    int64_t at = 1;
+    ChunkPlace& place = chunkPlace_;
+    if (source.isText() && place.kind == kind && place.delimiter == delimiter && place.index <= first &&
+        place.text.same(source)) {
+        at = place.index;
+        span = place.span;
+    } else if (!walker.first(span)) {
+        return makeText("");
+    }
+    for (; at < first; ++at)
+        if (!walker.next(span)) return makeText("");
+    if (source.isText()) place = {source, kind, delimiter, first, span};
+    const size_t start = span.start;
+    for (int64_t more = first; more < last && walker.next(span); ++more) {
+    }
+    return makeText(text.substr(start, span.end - start));
 }
 
 // Where a chunk target (char 2 of s, word 1 of line 3 of s, the last item of
@@ -150,6 +246,7 @@ void Interpreter::putInto(const Stmt& s) {
             const size_t length = host_.textView(slot.host()).size();
             if (length + piece.size() > limits_.maxTextBytes)
                 throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+            forgetChunkPlace(slot);
             ScriptValue text = slot.host();
             if (host_.appendInPlace(text, piece)) {
                 slot.moved(text);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvex::lingo {
@@ -22,5 +23,22 @@ std::vector<Span> chunksOf(const std::string& text, const std::string& kind, cha
 // as one span; false when `first` is past the last chunk.
 bool chunkSpan(const std::string& text, Span within, const std::string& kind, char delimiter, int64_t first,
                int64_t last, Span& out);
+
+// The chunks of one kind of a text, walked one after the other, by the same
+// rules as chunksOf: `kind` is 'c', 'w', 'i' or 'l' (char, word, item, line).
+class ChunkWalker {
+public:
+    ChunkWalker(std::string_view text, char kind, char delimiter) : text_(text), kind_(kind), delimiter_(delimiter) {}
+    // The first chunk; false when the text has none.
+    bool first(Span& chunk) const;
+    // The chunk after `chunk`, in its place; false when `chunk` is the last.
+    bool next(Span& chunk) const;
+
+private:
+    size_t endOf(size_t start) const;
+    std::string_view text_;
+    char kind_;
+    char delimiter_;
+};
 
 }  // namespace tarvex::lingo

@@ -37,7 +37,7 @@ bool scalarsEqual(int32_t ta, double na, std::string_view ta_text, Symbol sa, in
     if ((ta == typeString && numberB) || (numberA && tb == typeString)) {
         double n = 0.0;
         bool isFloat = false;
-        if (!parseNumber(std::string(ta == typeString ? ta_text : tb_text), n, isFloat)) return false;
+        if (!parseNumber(ta == typeString ? ta_text : tb_text, n, isFloat)) return false;
         return n == (ta == typeString ? nb : na);
     }
     if (ta != tb) return false;
@@ -86,7 +86,7 @@ double Interpreter::numberOf(const Value& value, bool& isFloat) {
     isFloat = value.kind() == Value::Kind::number;
     if (value.isNumber()) return value.asNumber();
     double n = 0.0;
-    if (value.isText() && parseNumber(std::string(host_.textView(value.host())), n, isFloat)) return n;
+    if (value.isText() && parseNumber(host_.textView(value.host()), n, isFloat)) return n;
     throw ScriptError{"expected a number, found " + shortLiteral(value)};
 }
 
@@ -97,7 +97,7 @@ bool Interpreter::truth(const Value& value) {
     if (value.isText()) {
         double n = 0.0;
         bool isFloat = false;
-        if (parseNumber(std::string(host_.textView(value.host())), n, isFloat)) return n != 0.0;
+        if (parseNumber(host_.textView(value.host()), n, isFloat)) return n != 0.0;
     }
     throw ScriptError{"expected TRUE or FALSE, found " + shortLiteral(value)};
 }
@@ -122,10 +122,8 @@ int Interpreter::compare(const Value& a, const Value& b) {
     const int32_t tb = b.type();
     double x = 0.0, y = 0.0;
     bool isFloat = false;
-    const bool numberA =
-        a.isNumber() || (ta == typeString && parseNumber(std::string(host_.textView(a.host())), x, isFloat));
-    const bool numberB =
-        b.isNumber() || (tb == typeString && parseNumber(std::string(host_.textView(b.host())), y, isFloat));
+    const bool numberA = a.isNumber() || (ta == typeString && parseNumber(host_.textView(a.host()), x, isFloat));
+    const bool numberB = b.isNumber() || (tb == typeString && parseNumber(host_.textView(b.host()), y, isFloat));
     if (numberA && numberB && (ta != typeString || tb != typeString)) {
         if (ta != typeString) x = a.asNumber();
         if (tb != typeString) y = b.asNumber();

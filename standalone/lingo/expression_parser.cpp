@@ -12,9 +12,21 @@ namespace parsing {
 
 namespace {
 
+const struct {
+    const char* key;
+    Constant constant;
+} constants[] = {{"void", Constant::voidValue}, {"empty", Constant::empty},     {"return", Constant::returnChar},
+                 {"quote", Constant::quote},    {"tab", Constant::tab},         {"space", Constant::space},
+                 {"true", Constant::trueValue}, {"false", Constant::falseValue}};
+
 bool isConstant(const std::string& word) {
-    static const char* const constants[] = {"void", "empty", "return", "quote", "tab", "space", "true", "false"};
-    return std::any_of(std::begin(constants), std::end(constants), [&](const char* k) { return word == k; });
+    return std::any_of(std::begin(constants), std::end(constants), [&](const auto& c) { return word == c.key; });
+}
+
+Constant constantNamed(const std::string& word) {
+    for (const auto& c : constants)
+        if (word == c.key) return c.constant;
+    return Constant::voidValue;
 }
 
 // The chunk kinds, singular, from a word written either way.
@@ -228,6 +240,7 @@ private:
             auto e = makeExpr(ExprKind::constant);
             e->text = t.text;
             e->key = t.key;
+            e->integer = static_cast<int32_t>(constantNamed(t.key));
             return e;
         }
         if (t.key == "the") return theExpression();

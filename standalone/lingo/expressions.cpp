@@ -12,6 +12,17 @@
 namespace tarvex::lingo {
 
 Value Interpreter::evaluate(const Expr& e) {
+    // A number or a variable counts as a level of nesting like any other
+    // expression, but calls nothing: it needs only the check.
+    if (e.kind == ExprKind::integer || e.kind == ExprKind::name) {
+        if (depth_ >= limits_.maxEvaluationDepth) {
+            ++depth_;
+            Deeper::tooDeep(*this);
+        }
+        if (e.kind == ExprKind::integer) return Value::integer(e.integer);
+        const Value& found = variable(e.bound);
+        if (!found.isAbsent()) return found;
+    }
     const Deeper deeper(*this);
     switch (e.kind) {
         case ExprKind::integer:
@@ -19,19 +30,29 @@ Value Interpreter::evaluate(const Expr& e) {
         case ExprKind::number:
             return Value::number(e.number);
         case ExprKind::text:
+            if (e.bound.scope == Scope::literal) return madeOnce(literals_[e.bound.slot], e.text);
             return makeText(e.text);
         case ExprKind::symbol:
             return Value::symbol(host_.intern(e.text));
-        case ExprKind::constant: {
-            const std::string& k = e.key;
-            if (k == "true" || k == "false") return Value::boolean(k == "true");
-            if (k == "empty") return makeText("");
-            if (k == "return") return makeText("\r");
-            if (k == "quote") return makeText("\"");
-            if (k == "tab") return makeText("\t");
-            if (k == "space") return makeText(" ");
-            return Value();
-        }
+        case ExprKind::constant:
+            switch (static_cast<Constant>(e.integer)) {
+                case Constant::trueValue:
+                    return Value::boolean(true);
+                case Constant::falseValue:
+                    return Value::boolean(false);
+                case Constant::empty:
+                    return constantText(0, "");
+                case Constant::returnChar:
+                    return constantText(1, "\r");
+                case Constant::quote:
+                    return constantText(2, "\"");
+                case Constant::tab:
+                    return constantText(3, "\t");
+                case Constant::space:
+                    return constantText(4, " ");
+                default:
+                    return Value();
+            }
         case ExprKind::name:
             return name(e);
         case ExprKind::list:
@@ -83,11 +104,9 @@ Value Interpreter::evaluate(const Expr& e) {
     return Value();
 }
 
-// A variable, or a handler, built-in or method named without parentheses
-// because it takes nothing.
+// A name that is no variable set: a handler, built-in or method named
+// without parentheses because it takes nothing.
 Value Interpreter::name(const Expr& e) {
-    const Value& found = variable(e.bound);
-    if (!found.isAbsent()) return found;
     const Binding& b = e.bound;
     if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, stack_.size(), 0);
     if (b.builtin && b.builtin->least == 0) return callBuiltin(e.text, *b.builtin, stack_.size(), 0);
@@ -129,6 +148,22 @@ Value Interpreter::chain(const Expr& e) {
             continue;
         }
         const Value right = evaluate(next);
+        if (left.kind() == Value::Kind::integer && right.kind() == Value::Kind::integer) {
+            // The common case, without a call: 32-bit integers wrap around, as in the host.
+            const int64_t x = left.asInteger();
+            const int64_t y = right.asInteger();
+            auto wrapped = [](int64_t r) {
+                return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+            };
+            if (op == Op::add) {
+                left = Value::integer(wrapped(x + y));
+                continue;
+            }
+            if (op == Op::subtract) {
+                left = Value::integer(wrapped(x - y));
+                continue;
+            }
+        }
         left = apply(op, left, right);
     }
     return left;
@@ -285,6 +320,16 @@ Value Interpreter::element(const Value& container, const Value& position) {
 }
 
 int32_t Interpreter::findProperty(ScriptValue propertyList, const Value& name) {
+    // A symbol equals only itself, and a text that reads as no number only
+    // texts equal to it ignoring case: the host finds those, by an index
+    // once the list is large. Any other name is compared with each in turn.
+    if (name.type() == typeSymbol) return host_.findSymbolName(propertyList, name.asSymbol());
+    if (name.isText()) {
+        double n = 0.0;
+        bool isFloat = false;
+        const std::string_view text = host_.textView(name.host());
+        if (!parseNumber(text, n, isFloat)) return host_.findTextName(propertyList, text);
+    }
     const int32_t count = host_.countOf(propertyList);
     for (int32_t i = 1; i <= count; ++i)
         if (equal(Value::borrow(host_, host_.nameAt(propertyList, i)), name)) return i;

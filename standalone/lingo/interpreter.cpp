@@ -131,7 +131,10 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 deleteChunk(s);
                 break;
             case StmtKind::assign:
-                if (!appendInPlace(*s.target, s)) assign(*s.target, evaluate(*s.value));
+                if (s.target->kind == ExprKind::name && !s.appends)
+                    variable(s.target->bound) = evaluate(*s.value);
+                else if (!s.appends || !appendInPlace(*s.target, s))
+                    assign(*s.target, evaluate(*s.value));
                 break;
             case StmtKind::call:
                 evaluate(*s.value);
@@ -328,13 +331,6 @@ void Interpreter::assign(const Expr& target, Value value) {
 // text, the rest is appended where the text lies instead of copying it.
 bool Interpreter::appendInPlace(const Expr& target, const Stmt& s) {
     const Expr& value = *s.value;
-    if (target.kind != ExprKind::name || value.kind != ExprKind::chain) return false;
-    const Expr& first = *value.operands[0];
-    if (first.kind != ExprKind::name || first.key != target.key || first.bound.scope != target.bound.scope ||
-        first.bound.slot != target.bound.slot)
-        return false;
-    for (const Op op : value.ops)
-        if (op != Op::concat && op != Op::concatSpace) return false;
     Value& slot = variable(target.bound);
     if (!slot.isText()) return false;
     // The text is held while the rest is evaluated, as the left side of `&`
@@ -355,6 +351,7 @@ bool Interpreter::appendInPlace(const Expr& target, const Stmt& s) {
     Value& now = variable(target.bound);
     if (now.same(held)) {
         held = Value();
+        forgetChunkPlace(now);
         ScriptValue text = now.host();
         if (host_.appendInPlace(text, rest)) {
             now.moved(text);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chunks.h"
 #include "host/host_api.h"
 #include "loader/method_table.h"
 #include "services/host_services.h"
@@ -22,8 +24,6 @@
 #include "value.h"
 
 namespace tarvex::lingo {
-
-struct Span;
 
 // The methods a script can call by name.
 class ScriptMethods {
@@ -254,6 +254,30 @@ private:
     std::vector<Value> stack_;
     // A method call's arguments as the host takes them.
     std::vector<ScriptValue> hostArguments_;
+    // Where the last chunk looked up by position lies: the text (held, so it
+    // cannot change), the kind, the delimiter, the position and its place.
+    struct ChunkPlace {
+        Value text;
+        char kind = 0;
+        char delimiter = 0;
+        int64_t index = 0;
+        Span span;
+    };
+    ChunkPlace chunkPlace_;
+    // Texts made once: the script's text literals, by slot, and the
+    // constants' texts (EMPTY, RETURN, QUOTE, TAB, SPACE).
+    std::deque<Value> literals_;
+    Value constants_[5] = {Value::absent(), Value::absent(), Value::absent(), Value::absent(), Value::absent()};
+    const Value& madeOnce(Value& slot, std::string_view text) {
+        if (slot.isAbsent()) slot = makeText(text);
+        return slot;
+    }
+    const Value& constantText(size_t which, const char* text) { return madeOnce(constants_[which], text); }
+    // Lets go of a text the chunk place holds, so that its variable may
+    // append to it in place.
+    void forgetChunkPlace(const Value& text) {
+        if (chunkPlace_.text.same(text)) chunkPlace_ = ChunkPlace{};
+    }
     Value returned_;
 };
 

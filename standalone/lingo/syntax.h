@@ -52,7 +52,8 @@ const char* operatorText(Op op);
 // (or, for a name a handler may later take, checked on each use): the
 // variable's slot, and for a call, the handler slot, built-in and method of
 // that name.
-enum class Scope : uint8_t { unbound, local, global };
+// A text literal's slot names the text made once for it (`literal`).
+enum class Scope : uint8_t { unbound, local, global, literal };
 struct HandlerSlot;
 struct BuiltinRow;
 struct Binding {
@@ -68,7 +69,7 @@ enum class ExprKind {
     number,        // a float literal, `number`
     text,          // a string literal, `text`
     symbol,        // `text` is the name as written
-    constant,      // VOID, EMPTY, RETURN, QUOTE, TAB, SPACE, TRUE, FALSE: `key`
+    constant,      // VOID, EMPTY, RETURN, QUOTE, TAB, SPACE, TRUE, FALSE: `key`, and `integer` its Constant
     name,          // a variable, or a handler or method called without arguments
     list,          // `operands` are the elements
     propertyList,  // `operands` are name, value, name, value...
@@ -83,6 +84,9 @@ enum class ExprKind {
     lastChunk,     // the last `key` of operands[0]
     theProperty,   // the `key` (itemDelimiter)
 };
+
+// The named constants, as an expression's `integer`.
+enum class Constant : int32_t { voidValue, trueValue, falseValue, empty, returnChar, quote, tab, space };
 
 struct Expr {
     ExprKind kind = ExprKind::constant;
@@ -141,6 +145,8 @@ struct Stmt {
     std::vector<Clause> clauses;
     std::vector<Stmt> orElse;
     mutable Binding bound;  // the variable of a repeat with
+    // An assignment of the form s = s & x (&, && only): it may append in place.
+    mutable bool appends = false;
 };
 
 struct Handler {

@@ -5,6 +5,7 @@
 // argument, a list's element.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -27,18 +28,18 @@ public:
     Value() = default;
     static Value integer(int32_t n) {
         Value v(Kind::integer, typeInteger);
-        v.integer_ = n;
+        v.bits_ = static_cast<uint32_t>(n);
         return v;
     }
     static Value boolean(bool b) { return integer(b ? 1 : 0); }
     static Value number(double d) {
         Value v(Kind::number, typeFloat);
-        v.number_ = d;
+        v.bits_ = std::bit_cast<uint64_t>(d);
         return v;
     }
     static Value symbol(Symbol s) {
         Value v(Kind::symbol, typeSymbol);
-        v.symbol_ = s;
+        v.bits_ = static_cast<uint32_t>(s);
         return v;
     }
     static Value absent() { return Value(Kind::absent, typeVoid); }
@@ -65,20 +66,17 @@ public:
             default: {
                 Value v(Kind::host, type);
                 v.store_ = &store;
-                v.host_ = store.retain(value);
+                v.bits_ = std::bit_cast<uint64_t>(store.retain(value));
                 return v;
             }
         }
     }
 
     ~Value() { drop(); }
-    Value(const Value& other) : kind_(other.kind_), type_(other.type_), store_(other.store_), bits_(other.bits_) {
-        if (kind_ == Kind::host) store_->retain(host_);
+    Value(const Value& other) : tag_(other.tag_), store_(other.store_), bits_(other.bits_) {
+        if (kind() == Kind::host) store_->retain(host());
     }
-    Value(Value&& other) noexcept : kind_(other.kind_), type_(other.type_), store_(other.store_), bits_(other.bits_) {
-        other.kind_ = Kind::none;
-        other.type_ = typeVoid;
-    }
+    Value(Value&& other) noexcept : tag_(other.tag_), store_(other.store_), bits_(other.bits_) { other.tag_ = voidTag; }
     Value& operator=(const Value& other) {
         if (this != &other) *this = Value(other);
         return *this;
@@ -86,73 +84,66 @@ public:
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             drop();
-            kind_ = other.kind_;
-            type_ = other.type_;
+            tag_ = other.tag_;
             store_ = other.store_;
             bits_ = other.bits_;
-            other.kind_ = Kind::none;
-            other.type_ = typeVoid;
+            other.tag_ = voidTag;
         }
         return *this;
     }
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return static_cast<Kind>(tag_ & 0xFF); }
     // The host's kind: typeVoid, typeInteger, typeFloat, typeSymbol,
     // typeString, typeList or typePropertyList. An absent value is void.
-    int32_t type() const { return type_; }
-    bool isAbsent() const { return kind_ == Kind::absent; }
-    bool isNumber() const { return kind_ == Kind::integer || kind_ == Kind::number; }
-    bool isText() const { return type_ == typeString; }
-    bool isList() const { return type_ == typeList || type_ == typePropertyList; }
-    int32_t asInteger() const { return integer_; }
-    double asNumber() const { return kind_ == Kind::integer ? integer_ : number_; }
-    Symbol asSymbol() const { return symbol_; }
+    int32_t type() const { return tag_ >> 8; }
+    bool isAbsent() const { return kind() == Kind::absent; }
+    bool isNumber() const { return kind() == Kind::integer || kind() == Kind::number; }
+    bool isText() const { return type() == typeString; }
+    bool isList() const { return type() == typeList || type() == typePropertyList; }
+    int32_t asInteger() const { return static_cast<int32_t>(static_cast<uint32_t>(bits_)); }
+    double asNumber() const { return kind() == Kind::integer ? asInteger() : std::bit_cast<double>(bits_); }
+    Symbol asSymbol() const { return static_cast<Symbol>(static_cast<uint32_t>(bits_)); }
     // The host value of a text or a list, borrowed.
-    ScriptValue host() const { return host_; }
+    ScriptValue host() const { return std::bit_cast<ScriptValue>(bits_); }
     // Whether two values are the very same: the same list, the same number.
-    bool same(const Value& other) const {
-        return kind_ == other.kind_ && (kind_ == Kind::host ? host_.opaque[0] == other.host_.opaque[0] &&
-                                                                  host_.opaque[1] == other.host_.opaque[1]
-                                                            : bits_ == other.bits_);
-    }
+    bool same(const Value& other) const { return kind() == other.kind() && bits_ == other.bits_; }
 
     // The host value this names moved, its one reference with it: this now names where it went.
-    void moved(ScriptValue to) { host_ = to; }
+    void moved(ScriptValue to) { bits_ = std::bit_cast<uint64_t>(to); }
 
     // A new host reference to this value, for the host to keep (a float gets a box of its own).
     ScriptValue toHost(standalone::StandaloneHost& store) const {
-        switch (kind_) {
+        switch (kind()) {
             case Kind::integer:
-                return store.makeInteger(integer_);
+                return store.makeInteger(asInteger());
             case Kind::number:
-                return store.makeFloat(number_);
+                return store.makeFloat(asNumber());
             case Kind::symbol:
-                return standalone::StandaloneHost::symbolValue(symbol_);
+                return standalone::StandaloneHost::symbolValue(asSymbol());
             case Kind::host:
-                return store.retain(host_);
+                return store.retain(host());
             default:
                 return ScriptValue{};
         }
     }
 
 private:
-    Value(Kind kind, int32_t type) : kind_(kind), type_(static_cast<int8_t>(type)) {}
+    // The kind in the low byte, the host's kind in the high one: one store
+    // writes both.
+    static constexpr uint16_t tag(Kind kind, int32_t type) {
+        return static_cast<uint16_t>(static_cast<uint16_t>(kind) | static_cast<uint16_t>(type) << 8);
+    }
+    static constexpr uint16_t voidTag = static_cast<uint16_t>(Kind::none);
+    Value(Kind kind, int32_t type) : tag_(tag(kind, type)) {}
     void drop() {
-        if (kind_ == Kind::host) store_->release(host_);
-        kind_ = Kind::none;
-        type_ = typeVoid;
+        if (kind() == Kind::host) store_->release(host());
+        tag_ = voidTag;
     }
 
-    Kind kind_ = Kind::none;
-    int8_t type_ = typeVoid;
+    uint16_t tag_ = voidTag;
     standalone::StandaloneHost* store_ = nullptr;
-    union {
-        int32_t integer_;
-        double number_;
-        Symbol symbol_;
-        ScriptValue host_;
-        uint64_t bits_ = 0;
-    };
+    // The number, the symbol or the host value, as one word.
+    uint64_t bits_ = 0;
 };
 
 // A host value lent for the time of one host call: the value itself for a

@@ -19,10 +19,10 @@ std::string foldCase(const std::string& text) {
     return out;
 }
 
-bool parseNumber(const std::string& whole, double& number, bool& isFloat) {
+bool parseNumber(std::string_view whole, double& number, bool& isFloat) {
     const size_t first = whole.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const std::string text = whole.substr(first, whole.find_last_not_of(" \t") - first + 1);
+    if (first == std::string_view::npos) return false;
+    const std::string_view text = whole.substr(first, whole.find_last_not_of(" \t") - first + 1);
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* digits = (*begin == '-' || *begin == '+') ? begin + 1 : begin;

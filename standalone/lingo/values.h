@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_api.h"
@@ -26,7 +27,7 @@ std::string foldCase(const std::string& text);
 
 // A text that reads as a number: optional sign, digits, optional fraction,
 // surrounding spaces, nothing else. Integers that fit 32 bits stay integers.
-bool parseNumber(const std::string& text, double& number, bool& isFloat);
+bool parseNumber(std::string_view text, double& number, bool& isFloat);
 
 // "status 0x80041001 (an argument of the wrong kind)".
 std::string describeStatus(HostStatus status);

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "host/host_api.h"
 #include "values/value_store.h"
@@ -15,6 +17,14 @@
 namespace tarvex::standalone {
 
 using Box = ValueStore::Box;
+
+// A property list's names by kind, for lookups by name: each symbol's and
+// each text's (in lower case) first position, for the first `covered` pairs.
+struct PropertyIndex {
+    uint32_t covered = 0;
+    std::unordered_map<Symbol, uint32_t> symbols;
+    std::unordered_map<std::string, uint32_t> texts;
+};
 
 struct FloatBox : Box {
     double number;
@@ -28,11 +38,12 @@ struct TextBox : Box {
 };
 
 struct ListBox : Box {
-    ScriptValue* slots;  // a list's elements, or a property list's name and value pairs
-    uint32_t count;      // elements or pairs
-    uint32_t capacity;   // slots
-    ListBox* copy;       // while duplicating: this list's copy
-    bool holdsBoxes;     // a boxed value was ever put in: dropping it must look at every slot
+    ScriptValue* slots;    // a list's elements, or a property list's name and value pairs
+    uint32_t count;        // elements or pairs
+    uint32_t capacity;     // slots
+    ListBox* copy;         // while duplicating: this list's copy
+    bool holdsBoxes;       // a boxed value was ever put in: dropping it must look at every slot
+    PropertyIndex* names;  // a large property list's names, once looked up by name
     size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
 };
 

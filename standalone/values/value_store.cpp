@@ -33,7 +33,10 @@ std::string lowerCase(const std::string& name) {
 
 ValueStore::~ValueStore() {
     for (Box* b : live_) {
-        if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+        if (isList(b)) {
+            freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+            forgetNames(static_cast<ListBox*>(b));
+        }
         const size_t bytes = boxBytes(b);
         // Pooled boxes go with their chunks.
         if (bytes > BlockPool::largestPooled) pool_.deallocate(b, bytes);
@@ -54,7 +57,10 @@ size_t ValueStore::boxBytes(const Box* b) {
 }
 
 void ValueStore::freeBox(Box* b) {
-    if (isList(b)) freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+    if (isList(b)) {
+        freeSlots(static_cast<ListBox*>(b)->slots, static_cast<ListBox*>(b)->capacity);
+        forgetNames(static_cast<ListBox*>(b));
+    }
     pool_.deallocate(b, boxBytes(b));
 }
 
@@ -117,6 +123,7 @@ ListBox* ValueStore::newList(int32_t type, uint32_t slots) {
     l->capacity = 0;
     l->copy = nullptr;
     l->holdsBoxes = false;
+    l->names = nullptr;
     if (slots > 0 && !reserve(l, slots)) {
         unlist(l);
         freeBox(l);
@@ -275,6 +282,7 @@ void ValueStore::deleteAt(ScriptValue container, int32_t position) {
     const size_t width = l->type == typePropertyList ? 2 : 1;
     const size_t first = width * (static_cast<uint32_t>(position) - 1);
     const ScriptValue gone[2] = {l->slots[first], width == 2 ? l->slots[first + 1] : ScriptValue{}};
+    forgetNames(l);
     std::memmove(l->slots + first, l->slots + first + width, (l->used() - first - width) * sizeof(ScriptValue));
     --l->count;
     release(gone[0]);
@@ -286,6 +294,7 @@ void ValueStore::setNameAt(ScriptValue propertyList, int32_t position, ScriptVal
     if (!l || position < 1 || static_cast<uint32_t>(position) > l->count) return;
     const size_t slot = size_t{2} * (static_cast<uint32_t>(position) - 1);
     const ScriptValue old = l->slots[slot];
+    forgetNames(l);
     put(l, slot, name);
     release(old);
 }
@@ -353,6 +362,71 @@ bool ValueStore::appendInPlace(ScriptValue& value, std::string_view more) {
     t->length = static_cast<uint32_t>(length);
     t->text[length] = '\0';
     return true;
+}
+
+void ValueStore::forgetNames(ListBox* l) {
+    delete l->names;
+    l->names = nullptr;
+}
+
+PropertyIndex* ValueStore::namesOf(ListBox* l) {
+    // A short list is searched as quickly as an index is built.
+    constexpr uint32_t indexedFrom = 32;
+    if (l->count < indexedFrom) return nullptr;
+    try {
+        if (!l->names) l->names = new PropertyIndex;
+        PropertyIndex& index = *l->names;
+        for (; index.covered < l->count; ++index.covered) {
+            const ScriptValue name = l->slots[size_t{2} * index.covered];
+            const uint32_t position = index.covered + 1;
+            if (name.opaque[0] == tagSymbol) {
+                index.symbols.emplace(static_cast<Symbol>(name.opaque[1]), position);
+            } else if (const Box* b = box(name); b && b->type == typeString) {
+                const auto* t = static_cast<const TextBox*>(b);
+                std::string lower(t->text, t->length);
+                for (char& c : lower) c = lowerAscii(c);
+                index.texts.emplace(std::move(lower), position);
+            }
+        }
+        return &index;
+    } catch (const std::bad_alloc&) {
+        forgetNames(l);
+        return nullptr;
+    }
+}
+
+int32_t ValueStore::findSymbolName(ScriptValue propertyList, Symbol symbol) {
+    ListBox* l = listBox(propertyList, true);
+    if (!l) return 0;
+    if (const PropertyIndex* index = namesOf(l)) {
+        const auto found = index->symbols.find(symbol);
+        return found == index->symbols.end() ? 0 : static_cast<int32_t>(found->second);
+    }
+    const ScriptValue wanted = symbolValue(symbol);
+    for (uint32_t i = 0; i < l->count; ++i)
+        if (same(l->slots[size_t{2} * i], wanted)) return static_cast<int32_t>(i + 1);
+    return 0;
+}
+
+int32_t ValueStore::findTextName(ScriptValue propertyList, std::string_view text) {
+    ListBox* l = listBox(propertyList, true);
+    if (!l) return 0;
+    std::string lower(text);
+    for (char& c : lower) c = lowerAscii(c);
+    if (const PropertyIndex* index = namesOf(l)) {
+        const auto found = index->texts.find(lower);
+        return found == index->texts.end() ? 0 : static_cast<int32_t>(found->second);
+    }
+    for (uint32_t i = 0; i < l->count; ++i) {
+        const Box* b = box(l->slots[size_t{2} * i]);
+        if (!b || b->type != typeString) continue;
+        const auto* t = static_cast<const TextBox*>(b);
+        if (t->length != lower.size()) continue;
+        size_t k = 0;
+        while (k < lower.size() && lowerAscii(t->text[k]) == lower[k]) ++k;
+        if (k == lower.size()) return static_cast<int32_t>(i + 1);
+    }
+    return 0;
 }
 
 int32_t ValueStore::countOf(ScriptValue value) const {

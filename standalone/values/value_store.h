@@ -19,6 +19,7 @@ namespace tarvex::standalone {
 
 struct TextBox;
 struct ListBox;
+struct PropertyIndex;
 
 class ValueStore {
 public:
@@ -83,6 +84,13 @@ public:
     // nothing changed, when the string is shared, lent, or memory runs out.
     bool appendInPlace(ScriptValue& text, std::string_view more);
     int32_t countOf(ScriptValue value) const;
+    // The position (from 1) of a property list's first name that is the
+    // symbol, or that is a text equal to `text` ignoring ASCII letter case;
+    // 0 when there is none. A list of many names is indexed at its first
+    // lookup; appended names join the index, and any other change of its
+    // names drops it.
+    int32_t findSymbolName(ScriptValue propertyList, Symbol symbol);
+    int32_t findTextName(ScriptValue propertyList, std::string_view text);
     // Element (or value) at a position from 1; a borrowed reference, void when out of range.
     ScriptValue itemAt(ScriptValue container, int32_t position) const;
     ScriptValue nameAt(ScriptValue propertyList, int32_t position) const;
@@ -153,6 +161,10 @@ protected:
     std::vector<std::string> symbols_;
 
 private:
+    static void forgetNames(ListBox* list);
+    // The index of a large property list's names, brought up to date; null
+    // for a small one or when memory runs out.
+    static PropertyIndex* namesOf(ListBox* list);
     void unlist(Box* box);
     void freeBox(Box* box);
     static size_t boxBytes(const Box* box);

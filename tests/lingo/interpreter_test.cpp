@@ -274,6 +274,81 @@ TEST_F(ScriptTest, AppendsInPlaceChangeNoOtherHoldersText) {
               "t.ls:2: the text would be longer than 10 bytes\n");
 }
 
+// Chunks looked up by position walk on from the last lookup in the same
+// text; every other text, kind or delimiter starts from the first.
+TEST_F(ScriptTest, ChunkLookupsByPositionGiveWhatEachLookupAlone) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"lines forward, back and past the end",
+         "s = \"l1\" & RETURN & \"l2\" & RETURN & RETURN & \"l4\"\n"
+         "put [line 2 of s, line 4 of s, line 1 of s, line 3 of s, line 5 of s, line 2 to 3 of s, line 3 to 9 of s]\n",
+         "-- [\"l2\", \"l4\", \"l1\", \"\", \"\", \"l2\n\", \"\nl4\"]\n"},
+        {"the delimiter changes between lookups",
+         "s = \"a,b;c,d\"\nput item 2 of s\nthe itemDelimiter = \";\"\nput item 2 of s\n", "-- \"b;c\"\n-- \"c,d\"\n"},
+        {"another text in the same variable", "s = \"x,y\"\nput item 2 of s\ns = \"p,q\"\nput item 2 of s\n",
+         "-- \"y\"\n-- \"q\"\n"},
+        {"a text appended to after a lookup", "s = \"a,b\"\nput item 2 of s\nput \",c\" after s\nput item 3 of s\n",
+         "-- \"b\"\n-- \"c\"\n"},
+        {"words", "s = \"  one  two three \"\nput [word 3 of s, word 1 of s, word 2 to 9 of s, word 4 of s]\n",
+         "-- [\"three\", \"one\", \"two three\", \"\"]\n"},
+        {"kinds in turn on one text", "s = \"a b,c\"\nput [word 2 of s, item 2 of s, char 3 of s, word 1 of s]\n",
+         "-- [\"b,c\", \"c\", \"b\", \"a\"]\n"},
+        {"counts and last chunks",
+         "s = \"a,b,\" & RETURN & \"c\"\nput [the number of items in s, the number of lines in s, the last item of s, "
+         "the last line of s, the number of chars in s, the last char of s]\n",
+         "-- [3, 2, \"\nc\", \"c\", 6, \"c\"]\n"},
+        {"every line of a long text",
+         "s = \"\"\nrepeat with i = 1 to 300\n  put i & RETURN after s\nend repeat\nt = 0\n"
+         "repeat with i = 1 to 300\n  t = t + line i of s\nend repeat\nput [t, line 301 of s, line 150 of s]\n",
+         "-- [45150, \"\", \"150\"]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(c.script);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(o.out, c.out);
+    }
+}
+
+// Names of a large property list are found through an index, with the same
+// first-match, case and kind rules as a search name by name.
+TEST_F(ScriptTest, LargePropertyListsFindNamesAsASearchWould) {
+    const std::string fill =
+        "p = [:]\nrepeat with i = 1 to 100\n  addProp p, symbol(\"k\" & i), i\n  addProp p, \"Name\" & i, -i\n"
+        "end repeat\n";
+    const struct {
+        const char* name;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"symbols ignore case", "put [p[#k50], getaProp(p, #K7), p.k100, getaProp(p, #k101)]\n",
+         "-- [50, 7, 100, <Void>]\n"},
+        {"the first of two names", "addProp p, #k5, 999\nput [p[#k5], count(p)]\n", "-- [5, 201]\n"},
+        {"texts ignore case, symbols are not texts", "put [getaProp(p, \"NAME7\"), getaProp(p, \"k7\")]\n",
+         "-- [-7, <Void>]\n"},
+        {"a deleted name",
+         "deleteProp p, \"name7\"\nput getaProp(p, \"name7\")\naddProp p, \"name7\", 70\n"
+         "put [getaProp(p, \"Name7\"), getaProp(p, \"name8\")]\n",
+         "-- <Void>\n-- [70, -8]\n"},
+        {"set adds at the end, then is found", "setaProp p, #new, 1\np[#new] = 2\nput [p[#new], getPropAt(p, 201)]\n",
+         "-- [2, #new]\n"},
+        {"after a sort", "sort(p)\nput [p[#k1], getaProp(p, \"name99\"), getPropAt(p, 1)]\n", "-- [1, -99, #k1]\n"},
+        {"a number finds a text that reads as it",
+         "q = [:]\nrepeat with i = 1 to 50\n  addProp q, string(i), i\nend repeat\n"
+         "put [getaProp(q, 7), getaProp(q, 7.0), getaProp(q, \"07\"), getaProp(q, \"7\")]\n",
+         "-- [7, 7, <Void>, 7]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(fill + c.script);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(o.out, c.out);
+    }
+}
+
 TEST(ScriptCycles, ListThatHoldsItselfPrintsAndCompares) {
     standalone::StandaloneHost host;
     std::ostringstream out, errors;

@@ -11,18 +11,7 @@
 
 namespace tarvex::lingo {
 
-Value Interpreter::evaluate(const Expr& e) {
-    // A number or a variable counts as a level of nesting like any other
-    // expression, but calls nothing: it needs only the check.
-    if (e.kind == ExprKind::integer || e.kind == ExprKind::name) {
-        if (depth_ >= limits_.maxEvaluationDepth) {
-            ++depth_;
-            Deeper::tooDeep(*this);
-        }
-        if (e.kind == ExprKind::integer) return Value::integer(e.integer);
-        const Value& found = variable(e.bound);
-        if (!found.isAbsent()) return found;
-    }
+Value Interpreter::evaluateNode(const Expr& e) {
     const Deeper deeper(*this);
     switch (e.kind) {
         case ExprKind::integer:
@@ -56,22 +45,8 @@ Value Interpreter::evaluate(const Expr& e) {
         case ExprKind::name:
             return name(e);
         case ExprKind::list:
-        case ExprKind::propertyList: {
-            const bool plain = e.kind == ExprKind::list;
-            const Value list = Value::adopt(host_, plain ? host_.makeList() : host_.makePropertyList());
-            for (size_t i = 0; i < e.operands.size(); i += plain ? 1 : 2) {
-                const Value item = evaluate(*e.operands[i]);
-                const Lent lentItem(host_, item);
-                if (plain) {
-                    host_.append(list.host(), lentItem.get());
-                } else {
-                    const Value v = evaluate(*e.operands[i + 1]);
-                    const Lent lentValue(host_, v);
-                    host_.addProp(list.host(), lentItem.get(), lentValue.get());
-                }
-            }
-            return list;
-        }
+        case ExprKind::propertyList:
+            return listLiteral(e);
         case ExprKind::unary:
             return unary(e);
         case ExprKind::chain:
@@ -79,19 +54,8 @@ Value Interpreter::evaluate(const Expr& e) {
         case ExprKind::index:
             return index(e);
         case ExprKind::call:
-        case ExprKind::dotCall: {
-            const size_t base = stack_.size();
-            try {
-                for (const auto& operand : e.operands) {
-                    Value v = evaluate(*operand);
-                    stack_.push_back(std::move(v));
-                }
-            } catch (...) {
-                stack_.resize(base);
-                throw;
-            }
-            return call(e, base, e.operands.size());
-        }
+        case ExprKind::dotCall:
+            return callSite(e);
         case ExprKind::dotName:
             return dotName(e);
         case ExprKind::chunk:
@@ -102,6 +66,40 @@ Value Interpreter::evaluate(const Expr& e) {
             return makeText(itemDelimiter_);
     }
     return Value();
+}
+
+// [1, 2] and [#a: 1]: each element evaluated in turn and put in the list.
+Value Interpreter::listLiteral(const Expr& e) {
+    const bool plain = e.kind == ExprKind::list;
+    const Value list = Value::adopt(host_, plain ? host_.makeList() : host_.makePropertyList());
+    for (size_t i = 0; i < e.operands.size(); i += plain ? 1 : 2) {
+        const Value item = evaluate(*e.operands[i]);
+        const Lent lentItem(host_, item);
+        if (plain) {
+            host_.append(list.host(), lentItem.get());
+        } else {
+            const Value v = evaluate(*e.operands[i + 1]);
+            const Lent lentValue(host_, v);
+            host_.addProp(list.host(), lentItem.get(), lentValue.get());
+        }
+    }
+    return list;
+}
+
+// NAME(ARGS) and x.NAME(ARGS): the arguments go on the stack, where the
+// handler, built-in or method the call site is bound to takes them.
+Value Interpreter::callSite(const Expr& e) {
+    const size_t base = stack_.size();
+    try {
+        for (const auto& operand : e.operands) {
+            Value v = evaluate(*operand);
+            stack_.push_back(std::move(v));
+        }
+    } catch (...) {
+        stack_.resize(base);
+        throw;
+    }
+    return call(e, base, e.operands.size());
 }
 
 // A name that is no variable set: a handler, built-in or method named
@@ -161,6 +159,15 @@ Value Interpreter::chain(const Expr& e) {
             }
             if (op == Op::subtract) {
                 left = Value::integer(wrapped(x - y));
+                continue;
+            }
+            if (op >= Op::equal && op <= Op::greaterEqual) {
+                left = Value::boolean(op == Op::equal       ? x == y
+                                      : op == Op::notEqual  ? x != y
+                                      : op == Op::less      ? x < y
+                                      : op == Op::greater   ? x > y
+                                      : op == Op::lessEqual ? x <= y
+                                                            : x >= y);
                 continue;
             }
         }
@@ -366,31 +373,36 @@ Value Interpreter::call(const Expr& site, size_t base, size_t count) {
 }
 
 Value Interpreter::callMethod(const standalone::MethodInfo& method, size_t base, size_t count) {
+    // The arguments as the host takes them, padded once with void to the
+    // declared ones (and to one, as the host always gives a slot): on the
+    // machine's stack for a call of a few.
+    const size_t passed = std::max<size_t>({count, method.argumentTypes.size(), 1});
+    ScriptValue few[8];
+    if (passed > std::size(few)) hostArguments_.resize(passed);
+    ScriptValue* const arguments = passed > std::size(few) ? hostArguments_.data() : few;
     struct Drop {
         Interpreter& in;
+        ScriptValue* arguments;
         size_t base;
         size_t boxes;
         ~Drop() {
             // Floats lent as boxes of their own go back to the host.
             for (size_t i = 0; i < boxes; ++i)
-                if (in.stack_[base + i].kind() == Value::Kind::number) in.host_.release(in.hostArguments_[i]);
+                if (in.stack_[base + i].kind() == Value::Kind::number) in.host_.release(arguments[i]);
             in.stack_.resize(base);
         }
-    } drop{*this, base, 0};
-    // The arguments as the host takes them, padded once with void to the
-    // declared ones (and to one, as the host always gives a slot).
-    const size_t passed = std::max<size_t>({count, method.argumentTypes.size(), 1});
-    hostArguments_.assign(passed, ScriptValue{});
+    } drop{*this, arguments, base, 0};
     for (size_t i = 0; i < count; ++i) {
         const Value& v = stack_[base + i];
-        hostArguments_[i] = v.kind() == Value::Kind::host ? v.host() : v.toHost(host_);
+        arguments[i] = v.kind() == Value::Kind::host ? v.host() : v.toHost(host_);
         drop.boxes = i + 1;
     }
+    for (size_t i = count; i < passed; ++i) arguments[i] = ScriptValue{};
     ScriptValue result{};
     const HostStatus status =
-        methods_ ? methods_->call(method, hostArguments_.data(), static_cast<int32_t>(count), result) : statusOk;
+        methods_ ? methods_->call(method, arguments, static_cast<int32_t>(count), result) : statusOk;
     Value owned = Value::adopt(host_, result);
-    if (status != statusOk) throw ScriptError{methodError(method, hostArguments_.data(), count, status)};
+    if (status != statusOk) throw ScriptError{methodError(method, arguments, count, status)};
     return owned;
 }
 

@@ -188,7 +188,24 @@ private:
     [[noreturn]] void stepLimit();
     void report(int line, const std::string& message);
 
-    Value evaluate(const Expr& expression);
+    // A number or a variable counts as a level of nesting like any other
+    // expression, but calls nothing: it needs only the check, and is taken
+    // here without a call.
+    Value evaluate(const Expr& e) {
+        if (e.kind == ExprKind::integer || e.kind == ExprKind::name) {
+            if (depth_ >= limits_.maxEvaluationDepth) {
+                ++depth_;
+                Deeper::tooDeep(*this);
+            }
+            if (e.kind == ExprKind::integer) return Value::integer(e.integer);
+            const Value& found = variable(e.bound);
+            if (!found.isAbsent()) return found;
+        }
+        return evaluateNode(e);
+    }
+    Value evaluateNode(const Expr& expression);
+    Value listLiteral(const Expr& expression);
+    Value callSite(const Expr& expression);
     Value name(const Expr& expression);
     Value chain(const Expr& expression);
     Value apply(Op op, const Value& a, const Value& b);

@@ -19,7 +19,8 @@
 
 namespace tarvex::lingo {
 
-// The operators, named once when the script is read.
+// The operators, named once when the script is read. The six comparisons
+// stay together, from equal to greaterEqual: the interpreter tests the range.
 enum class Op : uint8_t {
     none,
     logicalAnd,    // and

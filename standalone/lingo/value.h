@@ -46,8 +46,15 @@ public:
     // Takes over the caller's reference to a host value; numbers, symbols and
     // void become inline values and a float's box is released.
     static Value adopt(standalone::StandaloneHost& store, ScriptValue value) {
-        Value v = borrow(store, value);
-        store.release(value);
+        const int32_t type = store.typeOf(value);
+        if (type != typeString && type != typeList && type != typePropertyList) {
+            Value v = borrow(store, value);
+            store.release(value);
+            return v;
+        }
+        Value v(Kind::host, type);
+        v.store_ = &store;
+        v.bits_ = std::bit_cast<uint64_t>(value);
         return v;
     }
     // The same value as a host value someone else holds (a list's element):

@@ -1,6 +1,7 @@
-// Memory for the host's values: blocks of up to 64 bytes from pools of slots
-// of 16, 32, 48 and 64 bytes, carved from chunks that never shrink; larger
-// ones from the C library, or from the system once they are large.
+// Memory for the host's values: blocks of up to 256 bytes (a box, a short
+// text such as a line of a file) from pools of slots in steps of 16 bytes,
+// carved from chunks that never shrink; larger ones from the C library, or
+// from the system once they are large.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@ namespace tarvex::standalone {
 class BlockPool {
 public:
     // The largest block a pool slot holds.
-    static constexpr size_t largestPooled = 64;
+    static constexpr size_t largestPooled = 256;
 
     BlockPool() = default;
     // Frees the chunks, and with them every pooled block still given out.

@@ -6,6 +6,7 @@
 // values, a property list one array of name and value pairs.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,15 +51,18 @@ struct ListBox : Box {
 constexpr uint32_t tagInteger = 1;
 constexpr uint32_t tagSymbol = 2;
 
-inline ScriptValue immediate(uint32_t tag, int32_t number) { return ScriptValue{{tag, static_cast<uint32_t>(number)}}; }
+// Values are made as one 64-bit word, so that a reader that takes them whole
+// is not held up by two half-word stores.
+inline ScriptValue immediate(uint32_t tag, int32_t number) {
+    return std::bit_cast<ScriptValue>(uint64_t{tag} | uint64_t{static_cast<uint32_t>(number)} << 32);
+}
 
 inline bool isVoid(ScriptValue value) { return value.opaque[0] == 0 && value.opaque[1] == 0; }
 
 inline bool same(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }
 
 inline ScriptValue wrap(const Box* box) {
-    const uint64_t bits = reinterpret_cast<uintptr_t>(box);
-    return ScriptValue{{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}};
+    return std::bit_cast<ScriptValue>(uint64_t{reinterpret_cast<uintptr_t>(box)});
 }
 
 inline bool isList(const Box* box) { return box && (box->type == typeList || box->type == typePropertyList); }

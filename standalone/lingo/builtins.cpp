@@ -126,13 +126,14 @@ const std::vector<BuiltinRow>& Interpreter::Builtins::table() {
          [](Interpreter& in, const Entry& e, Args& a) {
              if (a[0].isList()) throw ScriptError{B::nameOf(e) + " needs a text; count counts a list"};
              // A text is measured where it lies.
-             const size_t length = a[0].isText() ? in.host_.textView(a[0].host()).size() : in.textOf(a[0]).size();
+             std::string copied;
+             const size_t length = in.viewOf(a[0], copied).size();
              return B::integer(static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
          }},
         {"chars", "chars(text, first, last)", 3, 3,
          [](Interpreter& in, const Entry& e, Args& a) {
-             const std::string copied = a[0].isText() ? std::string() : in.textOf(a[0]);
-             const std::string_view text = a[0].isText() ? in.host_.textView(a[0].host()) : copied;
+             std::string copied;
+             const std::string_view text = in.viewOf(a[0], copied);
              const int64_t first = std::max<int64_t>(B::whole(in, e, a, 1), 1);
              const int64_t last = std::min<int64_t>(B::whole(in, e, a, 2), static_cast<int64_t>(text.size()));
              if (first > last) return in.makeText("");
@@ -140,9 +141,12 @@ const std::vector<BuiltinRow>& Interpreter::Builtins::table() {
          }},
         {"offset", "offset(part, text)", 2, 2,
          [](Interpreter& in, const Entry&, Args& a) {
-             const std::string part = foldCase(in.textOf(a[0]));
-             const size_t at = foldCase(in.textOf(a[1])).find(part);
-             return B::integer(part.empty() || at == std::string::npos ? 0 : static_cast<int32_t>(at + 1));
+             std::string partCopy, textCopy;
+             const std::string_view part = in.viewOf(a[0], partCopy);
+             const size_t at = findIgnoringCase(in.viewOf(a[1], textCopy), part);
+             return B::integer(part.empty() || at == std::string_view::npos
+                                   ? 0
+                                   : static_cast<int32_t>(std::min<size_t>(at + 1, INT32_MAX)));
          }},
         {"string", "string(value)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) { return a[0].isText() ? a[0] : in.makeText(in.textOf(a[0])); }},

@@ -130,9 +130,8 @@ int Interpreter::compare(const Value& a, const Value& b) {
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if ((ta == typeString || ta == typeSymbol) && (tb == typeString || tb == typeSymbol)) {
-        const std::string l = foldCase(textOf(a));
-        const std::string r = foldCase(textOf(b));
-        return l < r ? -1 : (l > r ? 1 : 0);
+        std::string left, right;
+        return compareIgnoringCase(viewOf(a, left), viewOf(b, right));
     }
     throw ScriptError{"cannot compare " + shortLiteral(a) + " with " + shortLiteral(b)};
 }

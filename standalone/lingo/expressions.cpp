@@ -210,19 +210,26 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
     switch (op) {
         case Op::concat:
         case Op::concatSpace: {
-            std::string left = textOf(a);
-            const std::string right = textOf(b);
+            std::string leftCopy, rightCopy;
+            const std::string_view left = viewOf(a, leftCopy);
+            const std::string_view right = viewOf(b, rightCopy);
             if (left.size() + right.size() + 1 > limits_.maxTextBytes)
                 throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
-            if (op == Op::concatSpace) left += ' ';
-            left += right;
-            return makeText(left);
+            std::string joined;
+            joined.reserve(left.size() + right.size() + 1);
+            joined += left;
+            if (op == Op::concatSpace) joined += ' ';
+            joined += right;
+            return makeText(joined);
         }
         case Op::contains:
         case Op::starts: {
-            const std::string text = foldCase(textOf(a));
-            const std::string part = foldCase(textOf(b));
-            return Value::boolean(op == Op::contains ? text.find(part) != std::string::npos : text.rfind(part, 0) == 0);
+            std::string left, right;
+            const std::string_view text = viewOf(a, left);
+            const std::string_view part = viewOf(b, right);
+            if (op == Op::contains) return Value::boolean(findIgnoringCase(text, part) != std::string_view::npos);
+            return Value::boolean(part.size() <= text.size() &&
+                                  compareIgnoringCase(text.substr(0, part.size()), part) == 0);
         }
         case Op::equal:
         case Op::notEqual:

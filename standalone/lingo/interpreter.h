@@ -228,6 +228,12 @@ private:
 
     Value makeText(std::string_view text);
     std::string textOf(const Value& value);
+    // A value's text where it lies when it is a text, else made in `scratch`.
+    std::string_view viewOf(const Value& value, std::string& scratch) {
+        if (value.isText()) return host_.textView(value.host());
+        scratch = textOf(value);
+        return scratch;
+    }
     double numberOf(const Value& value, bool& isFloat);
     bool truth(const Value& value);
     bool equal(const Value& a, const Value& b);

@@ -5,6 +5,7 @@
 // nesting is bounded.
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "expression_parser.h"
 #include "lexer.h"
@@ -166,10 +167,10 @@ private:
             }
             if (parenthesised) in.expectOp(")");
             in.expectEnd();
-            for (const auto& other : handlers_)
-                if (other->key == h->key)
-                    throw SyntaxError{"a second handler '" + h->name + "' (the first is on line " +
-                                      std::to_string(other->line) + ")"};
+            const auto first = handlerLines_.find(h->key);
+            if (first != handlerLines_.end())
+                throw SyntaxError{"a second handler '" + h->name + "' (the first is on line " +
+                                  std::to_string(first->second) + ")"};
         } catch (const SyntaxError& e) {
             error(line.number, e.message);
             good = false;
@@ -189,7 +190,10 @@ private:
                 strayEnd(end);
             }
         }
-        if (good) handlers_.push_back(std::move(h));
+        if (good) {
+            handlerLines_.emplace(h->key, h->line);
+            handlers_.push_back(std::move(h));
+        }
     }
 
     void statementLine(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
@@ -598,6 +602,7 @@ private:
     Program& program_;
     std::vector<Line> lines_;
     std::vector<std::shared_ptr<Handler>> handlers_;
+    std::unordered_map<std::string, int> handlerLines_;  // each handler's name, with its line
     size_t cursor_ = 0;
     int endLine_ = 0;
 };

@@ -19,6 +19,22 @@ std::string foldCase(const std::string& text) {
     return out;
 }
 
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+size_t findIgnoringCase(std::string_view text, std::string_view part) {
+    const auto same = [](char x, char y) { return lowerAscii(x) == lowerAscii(y); };
+    const auto at = std::search(text.begin(), text.end(), part.begin(), part.end(), same);
+    return at == text.end() && !part.empty() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
+}
+
 bool parseNumber(std::string_view whole, double& number, bool& isFloat) {
     const size_t first = whole.find_first_not_of(" \t");
     if (first == std::string_view::npos) return false;
@@ -139,6 +155,10 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
     size_t bestDistance = std::max<size_t>(2, wanted.size() / 3) + 1;
     std::vector<size_t> row, previous;
     for (const std::string& candidate : candidates) {
+        // The distance is at least the difference in length: most names are
+        // too far off to be measured.
+        const size_t longer = std::max(candidate.size(), wanted.size());
+        if (longer - std::min(candidate.size(), wanted.size()) >= bestDistance) continue;
         const std::string other = foldCase(candidate);
         if (other == wanted) continue;
         // Edit distance, one row at a time.

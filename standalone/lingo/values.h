@@ -24,6 +24,11 @@ struct LimitReached {
 
 // Lower case, byte by byte (ASCII letters): texts compare this way.
 std::string foldCase(const std::string& text);
+// The same comparisons on texts where they lie, without a lower-case copy:
+// the order of the lower-case texts (-1, 0, 1), and where `part` first
+// occurs in `text` ignoring case (npos when nowhere; 0 for an empty part).
+int compareIgnoringCase(std::string_view a, std::string_view b);
+size_t findIgnoringCase(std::string_view text, std::string_view part);
 
 // A text that reads as a number: optional sign, digits, optional fraction,
 // surrounding spaces, nothing else. Integers that fit 32 bits stay integers.

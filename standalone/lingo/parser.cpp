@@ -63,13 +63,15 @@ public:
     Parser(std::string_view source, int firstLine, Program& program) : program_(program) {
         // A UTF-8 byte-order mark is no part of the script.
         if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+        program_.source = source;
+        source = program_.source;
         program_.firstLine = firstLine;
         int number = firstLine;
         size_t i = 0;
         while (i <= source.size()) {
             size_t stop = source.find_first_of("\r\n", i);
             if (stop == std::string_view::npos) stop = source.size();
-            program_.lines.emplace_back(source.substr(i, stop - i));
+            program_.lines.emplace_back(i, stop - i);
             try {
                 Line line{number, tokenize(source.substr(i, stop - i))};
                 if (!line.tokens.empty()) lines_.push_back(std::move(line));
@@ -108,6 +110,12 @@ public:
 private:
     void error(int line, std::string message) { program_.errors.push_back({line, std::move(message)}); }
 
+    // The tokens of the lines before the cursor are read for good (nothing
+    // goes back to a line): they go, so a long script is not held as tokens.
+    void releaseRead() {
+        for (; released_ < cursor_; ++released_) std::vector<Token>().swap(lines_[released_].tokens);
+    }
+
     void strayEnd(BlockEnd end) {
         const char* message = end == BlockEnd::endIf       ? "'end if' without 'if'"
                               : end == BlockEnd::endRepeat ? "'end repeat' without 'repeat'"
@@ -120,6 +128,7 @@ private:
     // line (read) or the end of the text.
     BlockEnd block(const Context& context, std::vector<Stmt>& out) {
         while (cursor_ < lines_.size()) {
+            releaseRead();
             const Line& line = lines_[cursor_];
             Cursor in(line);
             if (in.isWord("else")) return BlockEnd::elseClause;
@@ -529,6 +538,7 @@ private:
                 closeError(line, BlockEnd::endOfText, "'case' without 'end case'");
                 break;
             }
+            releaseRead();
             const Line& current = lines_[cursor_];
             Cursor at(current);
             if (at.isWord("on")) {
@@ -604,6 +614,7 @@ private:
     std::vector<std::shared_ptr<Handler>> handlers_;
     std::unordered_map<std::string, int> handlerLines_;  // each handler's name, with its line
     size_t cursor_ = 0;
+    size_t released_ = 0;
     int endLine_ = 0;
 };
 
@@ -615,7 +626,8 @@ std::string Program::sourceOf(int from, int to) const {
     for (int n = from; n <= to; ++n) {
         const int at = n - firstLine;
         if (at < 0 || at >= static_cast<int>(lines.size())) continue;
-        text += lines[static_cast<size_t>(at)];
+        const auto& line = lines[static_cast<size_t>(at)];
+        text.append(source, line.first, line.second);
         text += '\n';
     }
     return text;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "loader/method_table.h"
@@ -176,8 +177,10 @@ struct Program {
     std::vector<ParseError> errors;
     // The text ended inside a block or a handler: more lines may complete it.
     bool incomplete = false;
-    // The source's lines, from `firstLine`, as written (line ends removed).
-    std::vector<std::string> lines;
+    // The source as written, and where each of its lines lies in it (from
+    // `firstLine`, line ends left out).
+    std::string source;
+    std::vector<std::pair<size_t, size_t>> lines;
     int firstLine = 1;
     // The source text of lines `from` to `to`.
     std::string sourceOf(int from, int to) const;

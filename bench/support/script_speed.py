@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scripts through the tarvex program beside Python 3 and Lua 5.4 on the same work.
 
-    script_speed.py [--quick] TARVEX [RUNNER...]
+    script_speed.py [--once] TARVEX [RUNNER...]
 
 Each workload is one script per language doing the same work on the same
 bytes. The three run in turn, each as a fresh process, several passes, and
@@ -13,8 +13,11 @@ tarvex.exe under wine with native Python and Lua.
 
 The speed rows are sized so that Python's run takes about a second or more;
 the growth rows run each workload at sizes ten times apart and give the time
-of each step over the one before (linear work gives about 10x). --quick runs
-one pass at smaller sizes, to try the script out.
+of each step over the one before (linear work gives about 10x). Every run
+must print the number its script computes, the same in all three languages,
+or the run ends with status 1. --once (or TARVEX_BENCH_ONCE=1) runs each
+workload once at tiny sizes, for those results alone, and judges no goal.
+The last line tells the goals met and missed.
 """
 import os
 import shutil
@@ -27,19 +30,24 @@ LUA = shutil.which("lua5.4")
 
 
 def run(command, cwd):
-    """Seconds and peak resident bytes of one run of `command`."""
+    """Seconds, peak resident bytes and the printed result of one run of
+    `command`: its last line, without put's "-- " and quotes."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, cwd=cwd)
+    child = subprocess.Popen(command, stdout=subprocess.PIPE, cwd=cwd)
+    printed = child.stdout.read()
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
     if status != 0:
         sys.exit(f"script_speed: {' '.join(command)} failed with status {status}")
-    return seconds, usage.ru_maxrss * 1024
+    lines = printed.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+    result = lines[-1].removeprefix("-- ").strip('"').replace("\t", " ")
+    return seconds, usage.ru_maxrss * 1024, result
 
 
 class Bench:
-    def __init__(self, tarvex, folder, passes):
+    def __init__(self, tarvex, folder, passes, once):
         self.tarvex = tarvex
+        self.once = once
         wine = any("wine" in part for part in tarvex)
         # Under wine only tarvex.exe runs under wine: the labels say so.
         self.arms = ["tarvex.exe under wine", "native Python", "native Lua"] if wine else ["tarvex", "Python",
@@ -67,19 +75,28 @@ class Bench:
         return commands
 
     def best(self, commands):
-        """Best time and largest peak of each command, run in turn."""
+        """Best time and largest peak of each command, run in turn; every run
+        must print what the first printed."""
         runs = [[] for _ in commands]
         for _ in range(self.passes):
             for i, command in enumerate(commands):
                 runs[i].append(run(command, self.folder))
+        expected = runs[0][0][2]
+        for command, rs in zip(commands, runs):
+            for r in rs:
+                if r[2] != expected:
+                    sys.exit(f"script_speed: WRONG RESULT: {' '.join(command)} printed {r[2][:80]!r}, "
+                             f"not {expected!r}")
         return [(min(r[0] for r in rs), max(r[1] for r in rs)) for rs in runs]
 
     def goal(self, text, met):
-        self.goals.append(f"{text}: {'met' if met else 'NOT MET'}")
+        if self.once:
+            return
+        self.goals.append((f"{text}: {'met' if met else 'NOT MET'}", met))
 
 
 def speed_rows(b, quick):
-    scale = 10 if quick else 1
+    scale = 1000 if quick else 1
     lines = 3_000_000 // scale
     with open(os.path.join(b.folder, "lines.txt"), "w") as f:
         for i in range(lines):
@@ -226,7 +243,7 @@ print(t)
 def growth_rows(b, quick):
     """Each workload at sizes ten times apart: the time of every step."""
     def steps(sizes):
-        return sizes[:-1] if quick else sizes
+        return [n // 1000 for n in sizes[:2]] if quick else sizes
 
     def row(name, label, sizes, make, wrap=True):
         times = [[] for _ in range(3 if LUA else 2)]
@@ -262,9 +279,8 @@ print(#table.concat(t))
     b.goal("appends: each 10x step at most about 10x (" + ", ".join(
         f"{ours[i] / ours[i - 1]:.1f}x" for i in range(1, len(ours))) + ")",
         all(ours[i] / ours[i - 1] < 15 for i in range(1, len(ours))))
-    if not quick:
-        b.goal(f"appends: 10^6 at least as fast as Python's s += x ({times[1][-1] / ours[-1]:.2f}x)",
-               ours[-1] <= times[1][-1])
+    b.goal(f"appends: 10^6 at least as fast as Python's s += x ({times[1][-1] / ours[-1]:.2f}x)",
+           ours[-1] <= times[1][-1])
 
     times, _ = row("line i of s", "line i of s for every line of a text of n lines (Python: s.split once, "
                    "then [i]; Lua: a table of the lines)", [10_000, 100_000, 1_000_000],
@@ -344,8 +360,8 @@ print(t)
     times, _ = row("handlers", "a script of n handlers, read (Python: def; Lua: function)",
                    [10_000, 100_000], lambda n: (
                        "".join(f"on h{i}\nend\n" for i in range(n)) + "put 1\n",
-                       "".join(f"def h{i}():\n    pass\n" for i in range(n)),
-                       "".join(f"function h{i}() end\n" for i in range(n))), wrap=False)
+                       "".join(f"def h{i}():\n    pass\n" for i in range(n)) + "print(1)\n",
+                       "".join(f"function h{i}() end\n" for i in range(n)) + "print(1)\n"), wrap=False)
     ours = times[0]
     if len(ours) > 1:
         b.goal(f"handlers: a 10x step at most about 10x ({ours[1] / ours[0]:.1f}x)", ours[1] / ours[0] < 15)
@@ -353,23 +369,25 @@ print(t)
 
 def main():
     args = sys.argv[1:]
-    quick = bool(args) and args[0] == "--quick"
+    quick = args[:1] == ["--once"]
     if quick:
         args = args[1:]
+    quick = quick or os.environ.get("TARVEX_BENCH_ONCE", "0") not in ("", "0")
     if not args:
         sys.exit(__doc__)
     folder = tempfile.mkdtemp(prefix="tarvex-script-speed-")
     try:
         # The programs run in the scratch folder: paths given become absolute.
         command = [os.path.abspath(a) if os.path.exists(a) else a for a in args]
-        b = Bench(command, folder, 1 if quick else 3)
+        b = Bench(command, folder, 1 if quick else 3, quick)
         if not LUA:
             print("lua5.4 is not installed: the Lua arm is left out (scripts/setup installs it)")
         speed_rows(b, quick)
         growth_rows(b, quick)
-        print("goals:")
-        for g in b.goals:
-            print("    " + g)
+        for text, _ in b.goals:
+            print("    " + text)
+        met = sum(1 for _, m in b.goals if m)
+        print(f"goals: {met} met, {len(b.goals) - met} missed")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

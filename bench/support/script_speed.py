@@ -314,10 +314,10 @@ print(c)
         all(ours[i] / ours[i - 1] < 15 for i in range(1, len(ours))))
 
     times, _ = row("property list", "n names set with p[#k] = v (made with symbol()) and read back with "
-                   "getaProp (Python: a dict; Lua: a table)", [10_000, 100_000, 1_000_000],
+                   "getaProp, the values summed (Python: a dict; Lua: a table)", [10_000, 100_000, 1_000_000],
                    lambda n: (f'''p = [:]
 repeat with i = 1 to {n}
-  p[symbol("k" & i)] = i
+  p[symbol("k" & i)] = i mod 1000
 end repeat
 t = 0
 repeat with i = 1 to {n}
@@ -326,13 +326,13 @@ end repeat
 put t
 ''', f'''p = {{}}
 for i in range(1, {n} + 1):
-    p["k" + str(i)] = i
+    p["k" + str(i)] = i % 1000
 t = 0
 for i in range(1, {n} + 1):
     t += p["k" + str(i)]
 print(t)
 ''', f'''local p = {{}}
-for i = 1, {n} do p["k" .. i] = i end
+for i = 1, {n} do p["k" .. i] = i % 1000 end
 local t = 0
 for i = 1, {n} do t = t + p["k" .. i] end
 print(t)

@@ -11,20 +11,28 @@
 namespace tarvex::standalone {
 
 int exportListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
-    std::string bytes;
     const std::string shown = path == "-" ? "standard input" : path;
-    if (!readAll(path, std::cin, bytes)) {
+    ExportFailure failure;
+    ExportOutcome outcome = ExportOutcome::unreadable;
+    std::string bytes;
+    if (path != "-")
+        outcome = writeListFileJson(path, key, out, failure);
+    else if (readAll(path, std::cin, bytes))
+        outcome = writeListBytesJson(bytes, key, out, failure);
+    if (outcome == ExportOutcome::unreadable) {
         errors << "tarvex export: cannot open " << shown << " (tvReadList code 2)\n";
         return 1;
     }
-    std::string json;
-    ExportFailure failure;
-    if (!listBytesToJson(bytes, key, json, failure)) {
+    if (outcome == ExportOutcome::notAList) {
         errors << "tarvex export: " << shown << " does not read as a list: " << failure.reason << ", at byte "
                << failure.offset << " (tvReadList code " << failure.code << ")\n";
         return 1;
     }
-    return writeOutput(out, json, "tarvex export", errors) ? 0 : 1;
+    if (outcome == ExportOutcome::unwritable) {
+        errors << "tarvex export: cannot write standard output\n";
+        return 1;
+    }
+    return 0;
 }
 
 int exportCommand(const CommandLine& line, const char*) {

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,33 @@ struct ExportFailure {
 // `failure` filled when the file does not read as a list.
 bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
                      bool oneLine = false);
+
+// What became of a list file's JSON written to a stream.
+enum class ExportOutcome {
+    written,     // all of it is on the stream
+    unreadable,  // the file could not be opened or read
+    notAList,    // the file does not read as a list: the failure says why
+    unwritable,  // the stream refused it
+};
+
+// The most JSON writeListJson holds while it checks a file.
+constexpr size_t heldJsonBytes = 16 * 1024 * 1024;
+
+// Writes the JSON of the list file read from `in`, as listBytesToJson gives
+// it, to `out`, holding no more than the file's largest text and `heldBytes`
+// of its JSON at a time. The whole file is read before anything is written,
+// so a file that does not read as a list leaves nothing on `out`. Longer JSON
+// is written as the file is read a second time; only a file that changes or
+// cannot be read in between can then leave a part of it, which ends before
+// its last bracket, and give notAList or unreadable.
+ExportOutcome writeListJson(std::istream& in, const std::string& key, std::ostream& out, ExportFailure& failure,
+                            size_t heldBytes = heldJsonBytes);
+// The same for the file at `path`.
+ExportOutcome writeListFileJson(const std::string& path, const std::string& key, std::ostream& out,
+                                ExportFailure& failure);
+// The same for the list file in `bytes`.
+ExportOutcome writeListBytesJson(std::string_view bytes, const std::string& key, std::ostream& out,
+                                 ExportFailure& failure, size_t heldBytes = heldJsonBytes);
 
 // Where and why JSON text gave no value; line and column count from 1, the
 // column in bytes.

@@ -26,6 +26,31 @@ double doubleOf(uint64_t bits) {
     return value;
 }
 
+// A byte of a text that is the same byte in a JSON string.
+bool standsForItself(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// The escape of a byte that has one of its own.
+const char* namedEscape(unsigned char c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 std::string specialFloatName(double value) {
@@ -52,19 +77,27 @@ bool specialFloat(const std::string& name, double& value) {
     return true;
 }
 
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
+void appendJsonText(std::string_view bytes, std::string& out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (size_t at = 0; at < bytes.size();) {
+        // A run of bytes that stand for themselves goes on whole.
+        size_t plain = at;
+        while (plain < bytes.size() && standsForItself(static_cast<unsigned char>(bytes[plain]))) ++plain;
+        out.append(bytes.substr(at, plain - at));
+        for (at = plain; at < bytes.size() && !standsForItself(static_cast<unsigned char>(bytes[at])); ++at) {
+            const auto c = static_cast<unsigned char>(bytes[at]);
+            if (const char* named = namedEscape(c)) {
+                out += named;
+            } else if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
         }
     }
-    return out;
 }
 
 bool utf8ToLatin1(const std::string& text, std::string& bytes, uint32_t& refused) {

@@ -1,88 +1,165 @@
-// List files as JSON: a visitor of the library's record walk that builds the
-// JSON of the value, which keeps the kind of every property name.
+// List files as JSON: a visitor of the library's record walk that writes the
+// JSON of each entry as the walk hands it on, keeping the kind of every
+// property name, so that no more of the value is held than its largest text.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
-#include <utility>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "cipher/blowfish.h"
 #include "listfile/list_record.h"
 #include "listfile/list_walk.h"
 #include "listtools/json_mapping.h"
 #include "listtools/json_scalars.h"
+#include "listtools/list_input.h"
 
 namespace tarvex::standalone {
 namespace {
 
-using Json = nlohmann::json;
+// JSON goes on in pieces of about this size.
+constexpr size_t pieceBytes = 64 * 1024;
 
-Json nameJson(const EntryName& name) {
-    const std::string_view text(name.text);
-    if (name.nameType == typeString) return latin1ToUtf8(text);
-    // What the writer stores for a name of another kind: its type code and
-    // no text. The reader gives it the empty symbol.
-    if (text.empty()) {
-        switch (name.nameType) {
-            case typeVoid:
-                return Json{{"unnamed", "void"}};
-            case typeInteger:
-                return Json{{"unnamed", "integer"}};
-            case typeFloat:
-                return Json{{"unnamed", "float"}};
-            case typeList:
-                return Json{{"unnamed", "list"}};
-            case typePropertyList:
-                return Json{{"unnamed", "propList"}};
-            default:
-                break;
+// Where the JSON goes: held in memory, or up to a limit past which it is only
+// checked; or written to a stream a piece at a time.
+class JsonOutput {
+public:
+    explicit JsonOutput(size_t holdLimit) : limit_(holdLimit) {}
+    explicit JsonOutput(std::ostream& out) : out_(&out) {}
+
+    std::string& text() { return text_; }
+    // True once the held JSON passed the limit: what is held is no longer all of it.
+    bool overflowed() const { return overflowed_; }
+    // True once the stream refused a piece.
+    bool failed() const { return failed_; }
+
+    void put(char c) { text_ += c; }
+    void put(std::string_view text) { text_.append(text); }
+    void put(size_t count, char c) { text_.append(count, c); }
+
+    // Hands on what has gathered once it is a piece; false once the stream refused one.
+    bool spill() { return text_.size() < pieceBytes ? !failed_ : flush(); }
+    // Hands on all that has gathered.
+    bool flush() {
+        if (out_) {
+            if (!failed_ && !text_.empty())
+                failed_ = !out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+            text_.clear();
+        } else if (overflowed_ || text_.size() > limit_) {
+            overflowed_ = true;
+            text_.clear();
         }
+        return !failed_;
     }
-    return Json{{"symbol", latin1ToUtf8(text)}};
+
+private:
+    std::ostream* out_ = nullptr;
+    size_t limit_ = 0;
+    bool overflowed_ = false;
+    bool failed_ = false;
+    std::string text_;
+};
+
+// What the writer stores for a property name that is neither a symbol nor a
+// string: its type code and no text. The reader gives it the empty symbol.
+const char* unnamedKind(int32_t nameType) {
+    switch (nameType) {
+        case typeVoid:
+            return "void";
+        case typeInteger:
+            return "integer";
+        case typeFloat:
+            return "float";
+        case typeList:
+            return "list";
+        case typePropertyList:
+            return "propList";
+        default:
+            return nullptr;
+    }
 }
 
-class JsonBuilder final : public ListVisitor {
+// Writes each entry as the walk hands it on: each entry of a list or property
+// list on a line of its own, indented by two spaces a level, a pair [NAME,
+// VALUE], a symbol and every other value on the line where it begins; or all
+// on one line.
+class JsonWriter final : public ListVisitor {
 public:
-    Json& root() { return root_; }
+    JsonWriter(JsonOutput& output, bool oneLine) : output_(&output), oneLine_(oneLine) {}
+
     ExportFailure& failure() { return failure_; }
 
+    // Begins again on `output`, for another walk; the text buffer is kept.
+    void restart(JsonOutput& output) {
+        output_ = &output;
+        open_.clear();
+        failure_ = ExportFailure{};
+    }
+
     bool container(const ListRecord& record, const EntryName* name, uint64_t, int32_t) override {
-        Json value = record.typeCode == typePropertyList ? Json{{"propList", Json::array()}} : Json::array();
-        Json* added = add(std::move(value), name);
-        open_.push_back(added->is_object() ? &(*added)["propList"] : added);
-        openIsProperties_.push_back(record.typeCode == typePropertyList);
-        return true;
+        begin(name);
+        const bool properties = record.typeCode == typePropertyList;
+        if (properties) member("propList");
+        output_->put('[');
+        open_.push_back(Level{properties, 0});
+        return output_->spill();
     }
 
     void endContainer() override {
+        const Level level = open_.back();
         open_.pop_back();
-        openIsProperties_.pop_back();
+        if (level.entries > 0) newLine();
+        output_->put(level.properties ? "]}" : "]");
+        end();
     }
 
     bool element(const ListRecord& record, const EntryName* name, const char* text, uint64_t, int32_t) override {
         switch (record.typeCode) {
             case typeVoid:
-                add(Json(nullptr), name);
+                begin(name);
+                output_->put("null");
                 break;
-            case typeInteger:
-                add(Json(record.intValue), name);
+            case typeInteger: {
+                begin(name);
+                char digits[16];
+                const auto made = std::to_chars(digits, digits + sizeof digits, record.intValue);
+                output_->put(std::string_view(digits, static_cast<size_t>(made.ptr - digits)));
                 break;
+            }
             case typeFloat:
-                if (std::isfinite(record.floatValue))
-                    add(Json(record.floatValue), name);
-                else
-                    add(Json{{"float", specialFloatName(record.floatValue)}}, name);
+                begin(name);
+                if (std::isfinite(record.floatValue)) {
+                    output_->put(nlohmann::json(record.floatValue).dump());
+                } else {
+                    member("float");
+                    string(specialFloatName(record.floatValue));
+                    output_->put('}');
+                }
                 break;
             case typeString:
-                add(Json(latin1ToUtf8(text)), name);
+                begin(name);
+                string(text);
                 break;
             case typeSymbol:
-                add(Json{{"symbol", latin1ToUtf8(text)}}, name);
+                begin(name);
+                member("symbol");
+                string(text);
+                output_->put('}');
                 break;
             default:
                 // The reader adds nothing for a type it does not know.
-                break;
+                return true;
         }
-        return true;
+        end();
+        return output_->spill();
     }
 
     void bad(BadRecord why, const ListRecord*, uint64_t offset, int32_t) override {
@@ -91,93 +168,162 @@ public:
     }
 
     char* textBuffer(uint32_t size) override {
-        if (text_.size() < size) text_.resize(size);
-        return text_.data();
+        if (textBytes_ < size) {
+            text_.reset();
+            textBytes_ = 0;
+            text_.reset(new (std::nothrow) char[size]);
+            if (text_) textBytes_ = size;
+        }
+        return text_.get();
     }
 
 private:
-    // Adds to the innermost open container (the outermost becomes the root);
-    // the place of the value added.
-    Json* add(Json&& value, const EntryName* name) {
-        if (open_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        Json& parent = *open_.back();
-        if (openIsProperties_.back()) {
-            parent.push_back(Json::array({name ? nameJson(*name) : Json{{"symbol", ""}}, std::move(value)}));
-            return &parent.back()[1];
-        }
-        parent.push_back(std::move(value));
-        return &parent.back();
+    // An open list or property list, and how many entries it has shown.
+    struct Level {
+        bool properties;
+        size_t entries;
+    };
+
+    void newLine() {
+        if (oneLine_) return;
+        output_->put('\n');
+        output_->put(2 * open_.size(), ' ');
     }
 
-    Json root_;
-    std::vector<Json*> open_;
-    std::vector<bool> openIsProperties_;
-    std::vector<char> text_;
+    // The start of an object with one member, up to the member's value.
+    void member(std::string_view name) {
+        output_->put("{\"");
+        output_->put(name);
+        output_->put(oneLine_ ? "\":" : "\": ");
+    }
+
+    // A text as a JSON string; a long one goes on a piece at a time.
+    void string(std::string_view bytes) {
+        output_->put('"');
+        for (size_t at = 0; at < bytes.size(); at += pieceBytes) {
+            appendJsonText(bytes.substr(at, pieceBytes), output_->text());
+            output_->spill();
+        }
+        output_->put('"');
+    }
+
+    void propertyName(const EntryName* name) {
+        const std::string_view text = name ? std::string_view(name->text) : std::string_view();
+        if (name && name->nameType == typeString) return string(text);
+        const char* kind = name && text.empty() ? unnamedKind(name->nameType) : nullptr;
+        member(kind ? "unnamed" : "symbol");
+        string(kind ? std::string_view(kind) : text);
+        output_->put('}');
+    }
+
+    // The place of the next entry: after the one before it, on a line of its
+    // own, and in a property list behind its name. The outermost container
+    // has no place.
+    void begin(const EntryName* name) {
+        if (open_.empty()) return;
+        Level& parent = open_.back();
+        if (parent.entries++ > 0) output_->put(',');
+        newLine();
+        if (!parent.properties) return;
+        output_->put('[');
+        propertyName(name);
+        output_->put(oneLine_ ? "," : ", ");
+    }
+
+    void end() {
+        if (!open_.empty() && open_.back().properties) output_->put(']');
+    }
+
+    JsonOutput* output_;
+    const bool oneLine_;
+    std::vector<Level> open_;
+    std::unique_ptr<char[]> text_;
+    uint32_t textBytes_ = 0;
     ExportFailure failure_;
 };
 
-// Lists and property lists with an entry a line; a pair [NAME, VALUE], a
-// symbol and every other value on the line where it begins.
-void printIndented(const Json& value, size_t depth, std::string& out) {
-    const auto newLine = [&out](size_t level) {
-        out += '\n';
-        out.append(2 * level, ' ');
-    };
-    const Json* pairs = value.is_object() && value.contains("propList") ? &value["propList"] : nullptr;
-    if ((value.is_array() || pairs) && !(pairs ? pairs->empty() : value.empty())) {
-        const Json& entries = pairs ? *pairs : value;
-        out += pairs ? "{\"propList\": [" : "[";
-        for (size_t i = 0; i < entries.size(); ++i) {
-            newLine(depth + 1);
-            if (pairs) {
-                out += '[';
-                printIndented(entries[i][0], depth + 1, out);
-                out += ", ";
-                printIndented(entries[i][1], depth + 1, out);
-                out += ']';
-            } else {
-                printIndented(entries[i], depth + 1, out);
-            }
-            if (i + 1 < entries.size()) out += ',';
-        }
-        newLine(depth);
-        out += pairs ? "]}" : "]";
-    } else if (value.is_object() && !value.empty()) {
-        // The one member of a symbol, a float that is no number, an unnamed kind.
-        out += '{' + Json(value.begin().key()).dump() + ": " + value.begin().value().dump() + '}';
-    } else {
-        out += value.dump();
+// Walks the file with `writer` and ends the JSON with a line end; false with
+// `failure` filled when the file does not read as a list.
+bool writeJson(RecordSource& source, JsonWriter& writer, JsonOutput& output, const BlowfishContext* cipher,
+               ExportFailure& failure) {
+    const int32_t code = walkListFile(source, writer, cipher);
+    if (code != 0) {
+        failure = writer.failure();
+        failure.code = code;
+        if (failure.reason.empty()) failure.reason = "out of memory";
+        return false;
     }
+    output.put('\n');
+    output.flush();
+    return true;
+}
+
+// The JSON of the file in `source` written to `out` once the whole file has
+// read well: held while it is shorter than `heldBytes`, else written by a
+// second walk over the source `again` gives (null when there is none).
+// `stream` is the source whose reads may fail, when there is one.
+ExportOutcome checkedJson(RecordSource& source, const StreamSource* stream, const std::function<RecordSource*()>& again,
+                          const std::string& key, std::ostream& out, ExportFailure& failure, size_t heldBytes) {
+    const auto unread = [stream] { return stream && stream->failed(); };
+    const auto cipher = listCipher(key);
+    JsonOutput held(heldBytes);
+    held.text().reserve(std::min(heldBytes, heldJsonBytes) + pieceBytes);
+    JsonWriter writer(held, false);
+    const bool good = writeJson(source, writer, held, cipher.get(), failure);
+    if (unread()) return ExportOutcome::unreadable;
+    if (!good) return ExportOutcome::notAList;
+    if (!held.overflowed()) {
+        JsonOutput whole(out);
+        whole.text().swap(held.text());
+        return whole.flush() && out.flush() ? ExportOutcome::written : ExportOutcome::unwritable;
+    }
+    RecordSource* second = again();
+    if (!second) return ExportOutcome::unreadable;
+    JsonOutput streamed(out);
+    writer.restart(streamed);
+    const bool printed = writeJson(*second, writer, streamed, cipher.get(), failure);
+    if (streamed.failed() || !out.flush()) return ExportOutcome::unwritable;
+    if (unread()) return ExportOutcome::unreadable;
+    return printed ? ExportOutcome::written : ExportOutcome::notAList;
 }
 
 }  // namespace
 
 bool listBytesToJson(std::string_view bytes, const std::string& key, std::string& json, ExportFailure& failure,
                      bool oneLine) {
-    std::unique_ptr<BlowfishContext> cipher;
-    if (!key.empty()) {
-        cipher = std::make_unique<BlowfishContext>();
-        cipher->setTextKey(key);
-    }
+    const auto cipher = listCipher(key);
     MemorySource source(bytes);
-    JsonBuilder builder;
-    const int32_t code = walkListFile(source, builder, cipher.get());
-    if (code != 0) {
-        failure = builder.failure();
-        failure.code = code;
-        if (failure.reason.empty()) failure.reason = "out of memory";
-        return false;
-    }
+    JsonOutput output(SIZE_MAX);
+    JsonWriter writer(output, oneLine);
     json.clear();
-    if (oneLine)
-        json = builder.root().dump();
-    else
-        printIndented(builder.root(), 0, json);
-    json += '\n';
+    if (!writeJson(source, writer, output, cipher.get(), failure)) return false;
+    json = std::move(output.text());
     return true;
+}
+
+ExportOutcome writeListJson(std::istream& in, const std::string& key, std::ostream& out, ExportFailure& failure,
+                            size_t heldBytes) {
+    StreamSource source(in);
+    return checkedJson(
+        source, &source, [&source] { return source.rewind() ? &source : nullptr; }, key, out, failure, heldBytes);
+}
+
+ExportOutcome writeListBytesJson(std::string_view bytes, const std::string& key, std::ostream& out,
+                                 ExportFailure& failure, size_t heldBytes) {
+    MemorySource source(bytes);
+    std::optional<MemorySource> again;
+    return checkedJson(
+        source, nullptr, [&] { return &again.emplace(bytes); }, key, out, failure, heldBytes);
+}
+
+ExportOutcome writeListFileJson(const std::string& path, const std::string& key, std::ostream& out,
+                                ExportFailure& failure) {
+    // Some systems open a folder as a stream that reads nothing.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return ExportOutcome::unreadable;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ExportOutcome::unreadable;
+    return writeListJson(in, key, out, failure);
 }
 
 }  // namespace tarvex::standalone

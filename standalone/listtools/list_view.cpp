@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
-#include <vector>
+#include <new>
+#include <system_error>
 
 #include "cipher/blowfish.h"
 #include "listfile/list_record.h"
 #include "listfile/list_walk.h"
+#include "listtools/list_input.h"
 
 namespace tarvex::standalone {
 namespace {
@@ -79,7 +79,8 @@ std::string entries(int32_t count) { return std::to_string(count) + (count == 1 
 // Prints each record as the walk hands it on.
 class Printer final : public ListVisitor {
 public:
-    explicit Printer(std::ostream& out) : out_(out) {}
+    // `stream`, when given, is the source whose failed reads are no bad record.
+    Printer(std::ostream& out, const StreamSource* stream) : out_(out), stream_(stream) {}
 
     uint32_t records() const { return records_; }
 
@@ -120,6 +121,7 @@ public:
     }
 
     void bad(BadRecord why, const ListRecord* record, uint64_t offset, int32_t depth) override {
+        if (stream_ && stream_->failed()) return;
         std::ostream& out = line(offset, depth, nullptr) << "BAD RECORD: " << badRecordText(why);
         if (record && why == BadRecord::wrongMagic) {
             char magic[16];
@@ -136,8 +138,13 @@ public:
     }
 
     char* textBuffer(uint32_t size) override {
-        if (text_.size() < size) text_.resize(size);
-        return text_.data();
+        if (textBytes_ < size) {
+            text_.reset();
+            textBytes_ = 0;
+            text_.reset(new (std::nothrow) char[size]);
+            if (text_) textBytes_ = size;
+        }
+        return text_.get();
     }
 
 private:
@@ -158,26 +165,41 @@ private:
     }
 
     std::ostream& out_;
+    const StreamSource* stream_;
     uint32_t records_ = 0;
-    std::vector<char> text_;
+    std::unique_ptr<char[]> text_;
+    uint32_t textBytes_ = 0;
 };
+
+// Prints the records of `source`, then what became of them. -1, with nothing
+// more printed, when `stream` failed a read.
+int inspectSource(RecordSource& source, uint64_t size, const std::string& key, std::ostream& out,
+                  const StreamSource* stream) {
+    const auto cipher = listCipher(key);
+    Printer printer(out, stream);
+    const int32_t code = walkListFile(source, printer, cipher.get());
+    if (stream && stream->failed()) return -1;
+    if (code == 0 && source.remaining() > 0)
+        out << source.remaining() << " bytes after the last entry, not part of the list\n";
+    out << printer.records() << (printer.records() == 1 ? " record, " : " records, ") << size
+        << " bytes: " << (code == 0 ? "a good list file" : "will not load") << " (tvReadList code " << code << ")\n";
+    return code == 0 ? 0 : 1;
+}
 
 }  // namespace
 
 int inspectListBytes(std::string_view bytes, const std::string& key, std::ostream& out) {
-    std::unique_ptr<BlowfishContext> cipher;
-    if (!key.empty()) {
-        cipher = std::make_unique<BlowfishContext>();
-        cipher->setTextKey(key);
-    }
     MemorySource source(bytes);
-    Printer printer(out);
-    const int32_t code = walkListFile(source, printer, cipher.get());
-    if (code == 0 && source.remaining() > 0)
-        out << source.remaining() << " bytes after the last entry, not part of the list\n";
-    out << printer.records() << (printer.records() == 1 ? " record, " : " records, ") << bytes.size()
-        << " bytes: " << (code == 0 ? "a good list file" : "will not load") << " (tvReadList code " << code << ")\n";
-    return code == 0 ? 0 : 1;
+    return inspectSource(source, bytes.size(), key, out, nullptr);
+}
+
+int inspectListStream(std::istream& in, const std::string& name, const std::string& key, std::ostream& out,
+                      std::ostream& errors) {
+    StreamSource source(in);
+    const int status = source.failed() ? -1 : inspectSource(source, source.size(), key, out, &source);
+    if (status >= 0) return status;
+    errors << "tarvex inspect: cannot read " << name << '\n';
+    return 1;
 }
 
 int inspectListFile(const std::string& path, const std::string& key, std::ostream& out, std::ostream& errors) {
@@ -190,13 +212,7 @@ int inspectListFile(const std::string& path, const std::string& key, std::ostrea
         errors << "tarvex inspect: cannot open " << path << '\n';
         return 1;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        errors << "tarvex inspect: cannot read " << path << '\n';
-        return 1;
-    }
-    return inspectListBytes(content.str(), key, out);
+    return inspectListStream(in, path, key, out, errors);
 }
 
 }  // namespace tarvex::standalone

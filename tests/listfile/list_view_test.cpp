@@ -4,7 +4,9 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "changing_stream.h"
 #include "list_support.h"
 #include "listtools/list_view.h"
 #include "test_host.h"
@@ -79,6 +81,50 @@ TEST_F(ListInspect, ShowsWhereAndWhyAFileWillNotLoad) {
         if (!c.key.empty()) {
             EXPECT_EQ(shown.find(c.key), std::string::npos);
         }
+    }
+}
+
+TEST_F(ListInspect, ReadsAFileAsItGoesAndShowsWhatTheBytesInMemoryShow) {
+    // Texts on both sides of the window the file is read through, and longer
+    // than it, so that records and texts cross its edge and a long text is
+    // read past it; whole files and files cut inside their last text.
+    const size_t window = 256 * 1024;
+    BlowfishContext cipher;
+    cipher.setTextKey("k");
+    for (const BlowfishContext* key : {static_cast<const BlowfishContext*>(nullptr), &std::as_const(cipher)}) {
+        SCOPED_TRACE(key ? "enciphered" : "plain");
+        const std::string file =
+            written(list({text(std::string(window - 400, 'a')), integer(1), text(std::string(window + 9, 'b')),
+                          list({symbol("x"), text(std::string(3 * window, 'c'))}), number(0.5)}),
+                    typeList, key);
+        for (const size_t cut : {size_t{0}, size_t{1}, window, file.size() - 340, file.size() - 2 * window}) {
+            SCOPED_TRACE("cut " + std::to_string(cut));
+            const std::string bytes = file.substr(0, file.size() - cut);
+            std::ostringstream inMemory;
+            const int status = standalone::inspectListBytes(bytes, key ? "k" : "", inMemory);
+            EXPECT_EQ(status, cut == 0 ? 0 : 1);
+            std::string shown;
+            EXPECT_EQ(inspect(bytes, key ? "k" : "", shown), status);
+            EXPECT_EQ(shown, inMemory.str());
+        }
+    }
+}
+
+TEST_F(ListInspect, AReadThatFailsIsNoBadRecord) {
+    const std::string file = written(list({integer(1), text(std::string(100000, 'a')), integer(2)}), typeList, nullptr);
+    std::ostringstream whole;
+    ASSERT_EQ(standalone::inspectListBytes(file, "", whole), 0);
+    for (const size_t failsAt : {size_t{0}, size_t{400}, file.size() - 1}) {
+        SCOPED_TRACE("fails at " + std::to_string(failsAt));
+        ChangingBytes bytes(file, file, failsAt);
+        std::istream in(&bytes);
+        std::ostringstream out, errors;
+        EXPECT_EQ(standalone::inspectListStream(in, "data.lst", "", out, errors), 1);
+        EXPECT_EQ(errors.str(), "tarvex inspect: cannot read data.lst\n");
+        // The lines of the records read before, and nothing that passes for the end.
+        EXPECT_EQ(whole.str().compare(0, out.str().size(), out.str()), 0) << out.str();
+        EXPECT_EQ(out.str().find("BAD RECORD"), std::string::npos);
+        EXPECT_EQ(out.str().find("records, "), std::string::npos);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "changing_stream.h"
 #include "cipher/blowfish.h"
 #include "commands/commands.h"
 #include "listtools/json_mapping.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using standalone::ExportFailure;
+using standalone::ExportOutcome;
 using standalone::JsonError;
 using standalone::LoadedXtra;
 using standalone::StandaloneHost;
@@ -132,6 +134,9 @@ TEST_F(JsonTest, ExportMapsEveryKind) {
              return listOf(h, {h.makeString("a\"\\\x01\xE9\xFF"), h.makeString("")});
          },
          "[\"a\\\"\\\\\\u0001\xC3\xA9\xC3\xBF\",\"\"]"},
+        {"escapes as the JSON library writes them",
+         [&] { return listOf(h, {h.makeString("\x01\x08\x09\x0A\x0B\x0C\x0D\x1F /\x7F\x80\xC3")}); },
+         "[\"\\u0001\\b\\t\\n\\u000b\\f\\r\\u001f /\x7F\xC2\x80\xC3\x83\"]"},
         {"nested",
          [&] {
              return listOf(h, {listOf(h, {listOf(h, {h.makeVoid()})}), h.makePropertyList()});
@@ -172,6 +177,7 @@ TEST_F(JsonTest, ExportRefusesWhatDoesNotReadAsAList) {
         {"wrong key", plain, "k", 7},
         {"no container", std::string(plain).replace(12, 1, "\x01"), "", 2},
         {"cut short", plain.substr(0, 400), "", 7},
+        {"wrong magic in the last record", std::string(plain).replace(328, 1, "\x01"), "", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,12 +187,90 @@ TEST_F(JsonTest, ExportRefusesWhatDoesNotReadAsAList) {
         EXPECT_EQ(failure.code, c.code);
         EXPECT_FALSE(failure.reason.empty());
         EXPECT_TRUE(json.empty());
+        // Read from a stream or from memory, the JSON held or not: nothing
+        // written, the same failure.
+        for (const size_t held : {standalone::heldJsonBytes, size_t{0}}) {
+            std::istringstream in(c.bytes);
+            std::ostringstream out;
+            ExportFailure streamed;
+            EXPECT_EQ(standalone::writeListJson(in, c.key, out, streamed, held), ExportOutcome::notAList);
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(streamed.reason, failure.reason);
+            EXPECT_EQ(streamed.offset, failure.offset);
+            EXPECT_EQ(streamed.code, failure.code);
+            EXPECT_EQ(standalone::writeListBytesJson(c.bytes, c.key, out, streamed, held), ExportOutcome::notAList);
+            EXPECT_EQ(out.str(), "");
+        }
     }
     std::ostringstream out;
     std::ostringstream errors;
     EXPECT_EQ(standalone::exportListFile(path("missing.lst"), "", out, errors), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(errors.str().find("(tvReadList code 2)"), std::string::npos) << errors.str();
+}
+
+// A list with texts longer than the window a file is read through and than
+// the JSON a test holds.
+ScriptValue largeList(StandaloneHost& h) {
+    return listOf(h, {h.makeString(std::string(300 * 1024, 'a')), h.makeInteger(7),
+                      propsOf(h, {{h.makeSymbol("b"), h.makeString(std::string(700 * 1024, '\xE9'))},
+                                  {h.makeString("c"), listOf(h, {h.makeFloat(0.5), h.makeVoid()})}})});
+}
+
+TEST_F(JsonTest, ExportWritesTheJsonAsItReadsTheFile) {
+    for (const std::string key : {"", "k"}) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        const std::string file = written(largeList(host_), key);
+        const std::string json = exported(file, key, false);
+        // Held whole while the file is checked, or written on a second read.
+        for (const size_t held : {standalone::heldJsonBytes, size_t{1000}, size_t{0}}) {
+            SCOPED_TRACE("held " + std::to_string(held));
+            std::istringstream in(file);
+            std::ostringstream out, fromMemory;
+            ExportFailure failure;
+            EXPECT_EQ(standalone::writeListJson(in, key, out, failure, held), ExportOutcome::written);
+            EXPECT_TRUE(out.str() == json);
+            EXPECT_EQ(standalone::writeListBytesJson(file, key, fromMemory, failure, held), ExportOutcome::written);
+            EXPECT_TRUE(fromMemory.str() == json);
+        }
+    }
+}
+
+TEST_F(JsonTest, ExportOfAFileThatChangesWhileItIsReadNeverLooksWhole) {
+    const std::string file = written(largeList(host_), "");
+    const std::string json = exported(file, "", false);
+    const struct {
+        const char* name;
+        std::string later;
+        size_t firstFailsAt, laterFailsAt;
+        ExportOutcome outcome;
+        bool written;  // part of the JSON is written
+    } cases[] = {
+        {"the first read fails", file, 5000, ChangingBytes::never, ExportOutcome::unreadable, false},
+        {"cut short before the second read", file.substr(0, file.size() - 500), ChangingBytes::never,
+         ChangingBytes::never, ExportOutcome::notAList, true},
+        {"the second read fails", file, ChangingBytes::never, file.size() - 1000, ExportOutcome::unreadable, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangingBytes bytes(file, c.later, c.firstFailsAt, c.laterFailsAt);
+        std::istream in(&bytes);
+        std::ostringstream out;
+        ExportFailure failure;
+        EXPECT_EQ(standalone::writeListJson(in, "", out, failure, 0), c.outcome);
+        const std::string part = out.str();
+        EXPECT_EQ(!part.empty(), c.written);
+        // What is written is the JSON's start, cut short before its last bracket.
+        EXPECT_LT(part.size(), json.size() - 2);
+        EXPECT_EQ(json.compare(0, part.size(), part), 0);
+    }
+    // A stream that refuses what is written, whether the JSON was held or not.
+    for (const size_t held : {standalone::heldJsonBytes, size_t{0}}) {
+        std::istringstream in(file);
+        std::ostream refusing(nullptr);
+        ExportFailure failure;
+        EXPECT_EQ(standalone::writeListJson(in, "", refusing, failure, held), ExportOutcome::unwritable);
+    }
 }
 
 TEST_F(JsonTest, ImportWritesWhatTvWriteListWrites) {

@@ -3,14 +3,17 @@
 // column, and the host values made from what it read.
 #include "listtools/json_mapping.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,7 @@ struct JsonNode {
     enum class Kind { null, boolean, integer, real, text, array, object };
     Kind kind = Kind::null;
     bool fitsInteger = false;  // integers: within 32 bits
+    bool underflows = false;   // numbers: not zero, yet read as zero
     int32_t integer = 0;
     double real = 0;
     std::string text;
@@ -121,6 +125,9 @@ public:
         double value = 0;
         const auto parsed = std::from_chars(raw.data(), raw.data() + raw.size(), value);
         node->real = parsed.ec == std::errc() ? value : parsedByReader;
+        // Digits that are not all zero, before the exponent, for a number read as zero.
+        const std::string_view digits = std::string_view(raw).substr(0, raw.find_first_of("eE"));
+        node->underflows = node->real == 0 && digits.find_first_of("123456789") != std::string_view::npos;
         return done();
     }
     bool string(string_t& value) override {
@@ -210,6 +217,28 @@ private:
 
 // --- The tree as host values.
 
+// What an object may be, where it stands.
+constexpr const char* topLevelForms =
+    "the top level is neither a list (a JSON array) nor a property list ({\"propList\": [[NAME, VALUE], ...]})";
+constexpr const char* valueForms =
+    "an object stands for a symbol {\"symbol\": NAME}, a property list {\"propList\": [...]} or a float "
+    "{\"float\": \"inf\"}, with that one member";
+constexpr const char* nameForms = "a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}";
+
+// The longest piece of a key a message shows.
+constexpr size_t shownKeyBytes = 40;
+
+// A key as JSON writes it, cut short when it is long.
+std::string shownKey(const std::string& key) {
+    if (key.size() <= shownKeyBytes) return Json(key).dump();
+    // Cut where a character begins: the reader has checked the key as UTF-8.
+    size_t cut = shownKeyBytes;
+    while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown = Json(key.substr(0, cut)).dump();
+    shown.insert(shown.size() - 1, "...");
+    return shown;
+}
+
 class ValueMaker {
 public:
     ValueMaker(StandaloneHost& host) : host_(host) {}
@@ -218,12 +247,12 @@ public:
     std::string failReason;
 
     bool topLevel(const JsonNode& node, ScriptValue& out) {
-        const bool propList =
-            node.kind == JsonNode::Kind::object && node.keys.size() == 1 && node.keys[0] == "propList";
-        if (node.kind != JsonNode::Kind::array && !propList)
-            return fail(node.offset,
-                        "the top level is neither a list (a JSON array) nor a property list "
-                        "({\"propList\": [[NAME, VALUE], ...]})");
+        // A symbol or a float is a value, only not one for the top level.
+        const bool object = node.kind == JsonNode::Kind::object && !node.keys.empty() && node.keys[0] != "symbol" &&
+                            node.keys[0] != "float";
+        if (node.kind != JsonNode::Kind::array && !object) return fail(node.offset, topLevelForms);
+        std::string_view key;
+        if (object && !oneMember(node, {"propList"}, topLevelForms, key)) return false;
         return value(node, 0, out);
     }
 
@@ -251,10 +280,26 @@ private:
         return true;
     }
 
-    // The single member of an object, by name; null when it has another shape.
-    static const JsonNode* member(const JsonNode& node, const char* name) {
-        if (node.kind != JsonNode::Kind::object || node.keys.size() != 1 || node.keys[0] != name) return nullptr;
-        return &node.items[0];
+    // The key of an object's one member, which is one of `known`. False with
+    // the failure set at the first key that is unknown, given twice or given
+    // beside another; `forms` says what the object may be.
+    bool oneMember(const JsonNode& node, std::initializer_list<std::string_view> known, const char* forms,
+                   std::string_view& key) {
+        if (node.keys.empty()) return fail(node.offset, forms);
+        const auto isKnown = [&known](const std::string& name) {
+            return std::find(known.begin(), known.end(), name) != known.end();
+        };
+        const std::string& first = node.keys[0];
+        if (!isKnown(first)) return fail(node.keyOffsets[0], "unknown key " + shownKey(first) + ": " + forms);
+        if (node.keys.size() > 1) {
+            const std::string& second = node.keys[1];
+            if (second == first) return fail(node.keyOffsets[1], "the key " + shownKey(second) + " is given twice");
+            if (!isKnown(second)) return fail(node.keyOffsets[1], "unknown key " + shownKey(second) + ": " + forms);
+            return fail(node.keyOffsets[1],
+                        "the key " + shownKey(second) + " beside " + shownKey(first) + ": " + forms);
+        }
+        key = first;
+        return true;
     }
 
     bool value(const JsonNode& node, int32_t level, ScriptValue& out) {
@@ -271,6 +316,8 @@ private:
                 return true;
             case JsonNode::Kind::real:
                 if (!std::isfinite(node.real)) return fail(node.offset, "the number is too large for a float");
+                if (node.underflows)
+                    return fail(node.offset, "the number is too close to zero for a float: it would be stored as 0");
                 out = host_.makeFloat(node.real);
                 return true;
             case JsonNode::Kind::text: {
@@ -284,25 +331,22 @@ private:
             case JsonNode::Kind::object:
                 break;
         }
-        if (const JsonNode* name = member(node, "symbol")) {
+        std::string_view key;
+        if (!oneMember(node, {"symbol", "propList", "float"}, valueForms, key)) return false;
+        const JsonNode& member = node.items[0];
+        if (key == "symbol") {
             std::string text;
-            if (name->kind != JsonNode::Kind::text) return fail(name->offset, "a symbol's name is a JSON string");
-            if (!bytes(*name, symbolNameLimit, "the symbol name", text)) return false;
+            if (member.kind != JsonNode::Kind::text) return fail(member.offset, "a symbol's name is a JSON string");
+            if (!bytes(member, symbolNameLimit, "the symbol name", text)) return false;
             out = host_.makeSymbol(text);
             return true;
         }
-        if (const JsonNode* pairs = member(node, "propList")) return propertyList(node, *pairs, level, out);
-        if (const JsonNode* special = member(node, "float")) {
-            double number = 0;
-            if (special->kind != JsonNode::Kind::text || !specialFloat(special->text, number))
-                return fail(special->offset,
-                            "a float is written \"inf\", \"-inf\", \"nan\" or \"0x\" and 16 hex digits");
-            out = host_.makeFloat(number);
-            return true;
-        }
-        return fail(node.keys.size() == 1 ? node.keyOffsets[0] : node.offset,
-                    "an object stands for a symbol {\"symbol\": NAME}, a property list {\"propList\": [...]} or a "
-                    "float {\"float\": \"inf\"}, with that one member");
+        if (key == "propList") return propertyList(node, member, level, out);
+        double number = 0;
+        if (member.kind != JsonNode::Kind::text || !specialFloat(member.text, number))
+            return fail(member.offset, "a float is written \"inf\", \"-inf\", \"nan\" or \"0x\" and 16 hex digits");
+        out = host_.makeFloat(number);
+        return true;
     }
 
     bool deeper(const JsonNode& node, int32_t level) {
@@ -359,28 +403,28 @@ private:
             out = host_.makeString(text);
             return true;
         }
-        if (const JsonNode* symbol = member(node, "symbol")) {
-            if (symbol->kind != JsonNode::Kind::text) return fail(symbol->offset, "a symbol's name is a JSON string");
-            if (!bytes(*symbol, propertyNameLimit, "the property name", text)) return false;
+        std::string_view key;
+        if (node.kind != JsonNode::Kind::object) return fail(node.offset, nameForms);
+        if (!oneMember(node, {"symbol", "unnamed"}, nameForms, key)) return false;
+        const JsonNode& member = node.items[0];
+        if (key == "symbol") {
+            if (member.kind != JsonNode::Kind::text) return fail(member.offset, "a symbol's name is a JSON string");
+            if (!bytes(member, propertyNameLimit, "the property name", text)) return false;
             out = host_.makeSymbol(text);
             return true;
         }
-        if (const JsonNode* kind = member(node, "unnamed")) {
-            // Any value of the kind: the file keeps only the kind.
-            const std::string& k = kind->text;
-            if (kind->kind == JsonNode::Kind::text) {
-                if (k == "void") out = host_.makeVoid();
-                if (k == "integer") out = host_.makeInteger(0);
-                if (k == "float") out = host_.makeFloat(0);
-                if (k == "list") out = host_.makeList();
-                if (k == "propList") out = host_.makePropertyList();
-                if (k == "void" || k == "integer" || k == "float" || k == "list" || k == "propList") return true;
-            }
-            return fail(kind->offset,
-                        "an unnamed property's kind is \"void\", \"integer\", \"float\", \"list\" or "
-                        "\"propList\"");
+        // Any value of the kind: the file keeps only the kind.
+        const std::string& k = member.text;
+        if (member.kind == JsonNode::Kind::text) {
+            if (k == "void") out = host_.makeVoid();
+            if (k == "integer") out = host_.makeInteger(0);
+            if (k == "float") out = host_.makeFloat(0);
+            if (k == "list") out = host_.makeList();
+            if (k == "propList") out = host_.makePropertyList();
+            if (k == "void" || k == "integer" || k == "float" || k == "list" || k == "propList") return true;
         }
-        return fail(node.offset, "a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}");
+        return fail(member.offset,
+                    "an unnamed property's kind is \"void\", \"integer\", \"float\", \"list\" or \"propList\"");
     }
 
     StandaloneHost& host_;

@@ -313,7 +313,7 @@ TEST_F(JsonTest, ImportRefusesWithLineAndColumnAndLeavesTheFileAlone) {
         {"character above U+00FF", "[\"a\", \"\xC4\x80\"]", "1:7", "U+0100"},
         {"zero character", "[\"a\\u0000b\"]", "1:2", "U+0000"},
         {"unknown object", "[{\"sym\": \"a\"}]", "1:3", "an object stands for"},
-        {"object with two members", "[{\"symbol\": \"a\", \"float\": \"nan\"}]", "1:2", "an object stands for"},
+        {"object with two members", "[{\"symbol\": \"a\", \"float\": \"nan\"}]", "1:18", "an object stands for"},
         {"symbol name not a string", "[{\"symbol\": 1}]", "1:13", "JSON string"},
         {"symbol name too long", "[{\"symbol\": \"" + std::string(200, 'a') + "\"}]", "1:13", "200 bytes"},
         {"property name too long", "{\"propList\": [[\"" + std::string(79, 'n') + "\", 1]]}", "1:16", "79 bytes"},
@@ -332,6 +332,57 @@ TEST_F(JsonTest, ImportRefusesWithLineAndColumnAndLeavesTheFileAlone) {
         EXPECT_NE(message.find(std::string("standard input:") + c.at + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
+}
+
+TEST_F(JsonTest, ImportNamesTheKeyOrNumberItRefusesAndWhere) {
+    const std::string top =
+        ": the top level is neither a list (a JSON array) nor a property list ({\"propList\": [[NAME, VALUE], ...]})";
+    const std::string value =
+        ": an object stands for a symbol {\"symbol\": NAME}, a property list {\"propList\": [...]} or a float "
+        "{\"float\": \"inf\"}, with that one member";
+    const std::string name = ": a property name is a JSON string, {\"symbol\": NAME} or {\"unnamed\": KIND}";
+    const struct {
+        const char* name;
+        std::string json;
+        std::string message;  // after "tarvex import: standard input:"
+    } cases[] = {
+        {"a key twice at the top", "{\"propList\": [], \"propList\": []}", "1:18: the key \"propList\" is given twice"},
+        {"an unknown key at the top", "{\"proplist\": []}", "1:2: unknown key \"proplist\"" + top},
+        {"an unknown key beside the list", "{\"propList\": [],\n \"x\": 1}", "2:2: unknown key \"x\"" + top},
+        {"a key twice in a symbol", "[{\"symbol\": \"a\", \"symbol\": \"b\"}]",
+         "1:18: the key \"symbol\" is given twice"},
+        {"an unknown key in a value", "[1, {\"Symbol\": \"a\"}]", "1:6: unknown key \"Symbol\"" + value},
+        {"a name's key in a value", "[{\"unnamed\": \"void\"}]", "1:3: unknown key \"unnamed\"" + value},
+        {"two keys of a value", "[{\"float\": \"nan\", \"symbol\": \"a\"}]",
+         "1:19: the key \"symbol\" beside \"float\"" + value},
+        {"a key twice in a name", "{\"propList\": [[{\"unnamed\": \"void\", \"unnamed\": \"list\"}, 1]]}",
+         "1:36: the key \"unnamed\" is given twice"},
+        {"an unknown key in a name", "{\"propList\": [[{\"name\": \"a\"}, 1]]}", "1:17: unknown key \"name\"" + name},
+        {"a value's key in a name", "{\"propList\": [[{\"symbol\": \"a\", \"float\": \"nan\"}, 1]]}",
+         "1:32: unknown key \"float\"" + name},
+        {"a long key, cut short", "[{\"" + std::string(50, 'k') + "\": 1}]",
+         "1:3: unknown key \"" + std::string(40, 'k') + "...\"" + value},
+        {"a key with a control character", "[{\"a\\tb\": 1}]", "1:3: unknown key \"a\\tb\"" + value},
+        {"a number that underflows", "[1e-400]",
+         "1:2: the number is too close to zero for a float: it would be stored as 0"},
+        {"a negative one", "[0.5,\n -2.5e-999]",
+         "2:2: the number is too close to zero for a float: it would be stored as 0"},
+        {"a number below the smallest float", "[2.4e-324]",
+         "1:2: the number is too close to zero for a float: it would be stored as 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(path("kept.lst"), "old bytes");
+        std::string bytes, message;
+        EXPECT_EQ(import(c.json, "kept.lst", "", bytes, message), 1);
+        EXPECT_EQ(bytes, "old bytes");
+        EXPECT_EQ(message, "tarvex import: standard input:" + c.message + "\n");
+    }
+    // Zero written any way, and the smallest floats there are, are kept.
+    std::string bytes, message;
+    ASSERT_EQ(import("[0e-400, -0.000e5, 5e-324, 3e-324, 2.2250738585072014e-308]", "kept.lst", "", bytes, message), 0)
+        << message;
+    EXPECT_EQ(exported(bytes, ""), "[0.0,-0.0,5e-324,5e-324,2.2250738585072014e-308]\n");
 }
 
 TEST_F(JsonTest, ImportKeepsTheDeepestListAFileHolds) {

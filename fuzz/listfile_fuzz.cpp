@@ -1,5 +1,6 @@
 // Fuzzes the list file reader and the inspector on arbitrary bytes, with and
-// without a key. The first byte picks the mode; the rest is the file. With a
+// without a key, and the stream the list tools read files from. The first
+// byte picks the mode and the stream's window; the rest is the file. With a
 // key the bytes are enciphered block by block first, so that what the reader
 // deciphers is the fuzzer's own input. A file that reads back is written
 // again, and writing what that gives must reproduce the same bytes.
@@ -15,6 +16,7 @@
 #include "listfile/list_reader.h"
 #include "listfile/list_walk.h"
 #include "listfile/list_writer.h"
+#include "listtools/list_input.h"
 #include "listtools/list_view.h"
 #include "services/host_services.h"
 
@@ -25,11 +27,10 @@ using tarvex::fuzzing::check;
 
 constexpr char fuzzKey[] = "fuzz key";
 
-// Reads `bytes` as a list file; the written form of what was read, or empty
-// when it did not read. `code` is what the reader gave.
-std::string readAndWrite(standalone::StandaloneHost& host, const std::string& bytes, const BlowfishContext* cipher,
+// Reads a list file from `source`; the written form of what was read, or
+// empty when it did not read. `code` is what the reader gave.
+std::string readAndWrite(standalone::StandaloneHost& host, RecordSource& source, const BlowfishContext* cipher,
                          int32_t& code) {
-    MemorySource source(bytes);
     ScriptValue result{};
     code = readListFrom(source, result, cipher);
     check(code == 0 || code == 2 || code == 6 || code == 7, "the reader gives 0, 2, 6 or 7");
@@ -66,11 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         standalone::StandaloneHost host;
         xtraState = XtraState{};
         xtraState.services = host.directServices();
-        const std::string first = readAndWrite(host, bytes, cipher, code);
+        MemorySource memory(bytes);
+        const std::string first = readAndWrite(host, memory, cipher, code);
         int32_t again = 0;
-        if (!first.empty())
-            check(readAndWrite(host, first, cipher, again) == first,
+        if (!first.empty()) {
+            MemorySource written(first);
+            check(readAndWrite(host, written, cipher, again) == first,
                   "a file written from what was read reads back to the same bytes");
+        }
+        // Read from a stream through a window of 1 to 636 bytes, so that
+        // records and texts cross its edge.
+        std::istringstream in(bytes);
+        standalone::StreamSource stream(in, 1u + 5u * (data[0] >> 1));
+        int32_t streamed = 0;
+        check(readAndWrite(host, stream, cipher, streamed) == first && streamed == code,
+              "a file read from a stream a window at a time reads as it does from memory");
         check(host.liveValueCount() == 0, "no host value outlives the read");
         check(host.liveBlockCount() == 0, "no host memory block outlives the read");
         xtraState = XtraState{};

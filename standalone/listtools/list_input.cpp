@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <ios>
+#include <new>
 
 namespace tarvex::standalone {
 namespace {
 
-// The window a stream that can seek is read through.
-constexpr uint32_t windowBytes = 256 * 1024;
 // The most one read asks for: a stream counts bytes in a signed size that is
 // 32 bits wide on the win32 build.
 constexpr uint64_t readPieceBytes = uint64_t{1} << 30;
@@ -23,7 +22,8 @@ std::unique_ptr<BlowfishContext> listCipher(const std::string& key) {
     return cipher;
 }
 
-StreamSource::StreamSource(std::istream& in) : in_(in) {
+StreamSource::StreamSource(std::istream& in, uint32_t windowBytes)
+    : in_(in), capacity_(windowBytes > 0 ? windowBytes : 1) {
     writable_ = true;
     in_.seekg(0, std::ios::end);
     const std::streamoff end = in_ ? std::streamoff(in_.tellg()) : std::streamoff(-1);
@@ -31,15 +31,15 @@ StreamSource::StreamSource(std::istream& in) : in_(in) {
     seekable_ = end >= 0 && in_.seekg(0, std::ios::beg);
     if (seekable_) {
         total_ = static_cast<uint64_t>(end);
-        buffer_.resize(windowBytes + 1);
+        buffer_.resize(capacity_ + size_t{1});
         window_ = next_ = end_ = buffer_.data();
         return;
     }
     in_.clear();
-    for (uint64_t got = windowBytes; got == windowBytes;) {
+    for (size_t got = capacity_; got == capacity_;) {
         const size_t held = buffer_.size();
-        buffer_.resize(held + windowBytes);
-        got = read(buffer_.data() + held, windowBytes);
+        buffer_.resize(held + capacity_);
+        got = static_cast<size_t>(read(buffer_.data() + held, capacity_));
         buffer_.resize(held + got);
     }
     total_ = buffer_.size();
@@ -79,7 +79,7 @@ bool StreamSource::refill() {
     window_ = next_ = end_ = buffer_.data();
     // A stream held whole has given all it had.
     if (!seekable_) return false;
-    end_ += read(buffer_.data(), windowBytes);
+    end_ += read(buffer_.data(), capacity_);
     return end_ > window_;
 }
 
@@ -92,7 +92,7 @@ bool StreamSource::takeBeyond(void* out, uint32_t count) {
         to += now;
         count -= now;
         if (count == 0) return true;
-        if (seekable_ && count >= windowBytes) {
+        if (seekable_ && count >= capacity_) {
             // A long text goes straight to its buffer, past the window.
             windowOffset_ += static_cast<uint64_t>(end_ - window_);
             window_ = next_ = end_ = buffer_.data();
@@ -112,6 +112,17 @@ bool StreamSource::skipBeyond(uint32_t count) {
         if (count == 0) return true;
         if (!refill()) return false;
     }
+}
+
+char* TextRoom::get(uint32_t size) {
+    if (size_ < size) {
+        // The old text is no longer needed: it goes before the new room comes.
+        bytes_.reset();
+        size_ = 0;
+        bytes_.reset(new (std::nothrow) char[size]);
+        if (bytes_) size_ = size;
+    }
+    return bytes_.get();
 }
 
 }  // namespace tarvex::standalone

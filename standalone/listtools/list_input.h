@@ -17,13 +17,16 @@ namespace tarvex::standalone {
 // The cipher a list file is read with: none for the empty key.
 std::unique_ptr<BlowfishContext> listCipher(const std::string& key);
 
+// The window a stream that can seek is read through.
+constexpr uint32_t streamWindowBytes = 256 * 1024;
+
 // The bytes of a stream from its first byte. A stream that can seek (a file)
-// is read a window at a time and can be walked again; one that cannot (a
-// pipe) is read whole when the source is made, since the walk judges each
-// length against the bytes that remain.
+// is read a window of `windowBytes` at a time and can be walked again; one
+// that cannot (a pipe) is read whole when the source is made, since the walk
+// judges each length against the bytes that remain.
 class StreamSource final : public RecordSource {
 public:
-    explicit StreamSource(std::istream& in);
+    explicit StreamSource(std::istream& in, uint32_t windowBytes = streamWindowBytes);
     StreamSource(const StreamSource&) = delete;
     StreamSource& operator=(const StreamSource&) = delete;
 
@@ -45,10 +48,23 @@ private:
     uint64_t read(uint8_t* out, uint64_t count);
 
     std::istream& in_;
+    const uint32_t capacity_;
     bool seekable_ = false;
     bool failed_ = false;
     // The window and the byte after it: a part of the file, or all of it.
     std::vector<uint8_t> buffer_;
+};
+
+// Room for the texts a walk reads, which a visitor hands it: one buffer, given
+// back for a larger one when a longer text comes.
+class TextRoom {
+public:
+    // At least `size` bytes, or null when no memory could be had.
+    char* get(uint32_t size);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    uint32_t size_ = 0;
 };
 
 }  // namespace tarvex::standalone

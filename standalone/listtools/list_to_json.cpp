@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -167,15 +166,7 @@ public:
         failure_.offset = offset;
     }
 
-    char* textBuffer(uint32_t size) override {
-        if (textBytes_ < size) {
-            text_.reset();
-            textBytes_ = 0;
-            text_.reset(new (std::nothrow) char[size]);
-            if (text_) textBytes_ = size;
-        }
-        return text_.get();
-    }
+    char* textBuffer(uint32_t size) override { return texts_.get(size); }
 
 private:
     // An open list or property list, and how many entries it has shown.
@@ -237,8 +228,7 @@ private:
     JsonOutput* output_;
     const bool oneLine_;
     std::vector<Level> open_;
-    std::unique_ptr<char[]> text_;
-    uint32_t textBytes_ = 0;
+    TextRoom texts_;
     ExportFailure failure_;
 };
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <system_error>
 
 #include "cipher/blowfish.h"
@@ -137,15 +136,7 @@ public:
         out << '\n';
     }
 
-    char* textBuffer(uint32_t size) override {
-        if (textBytes_ < size) {
-            text_.reset();
-            textBytes_ = 0;
-            text_.reset(new (std::nothrow) char[size]);
-            if (text_) textBytes_ = size;
-        }
-        return text_.get();
-    }
+    char* textBuffer(uint32_t size) override { return texts_.get(size); }
 
 private:
     std::ostream& line(uint64_t offset, int32_t depth, const EntryName* name) {
@@ -167,8 +158,7 @@ private:
     std::ostream& out_;
     const StreamSource* stream_;
     uint32_t records_ = 0;
-    std::unique_ptr<char[]> text_;
-    uint32_t textBytes_ = 0;
+    TextRoom texts_;
 };
 
 // Prints the records of `source`, then what became of them. -1, with nothing

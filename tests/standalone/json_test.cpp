@@ -71,6 +71,15 @@ protected:
         return status;
     }
 
+    // The message of an import of `json` that is refused, leaving the list file as it was.
+    std::string refusal(const std::string& json) {
+        writeFileBytes(path("kept.lst"), "old bytes");
+        std::string bytes, message;
+        EXPECT_EQ(import(json, "kept.lst", "", bytes, message), 1);
+        EXPECT_EQ(bytes, "old bytes");
+        return message;
+    }
+
     std::string exported(const std::string& bytes, const std::string& key, bool oneLine = true) {
         std::string json;
         ExportFailure failure;
@@ -325,10 +334,7 @@ TEST_F(JsonTest, ImportRefusesWithLineAndColumnAndLeavesTheFileAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFileBytes(path("kept.lst"), "old bytes");
-        std::string bytes, message;
-        EXPECT_EQ(import(c.json, "kept.lst", "", bytes, message), 1);
-        EXPECT_EQ(bytes, "old bytes");
+        const std::string message = refusal(c.json);
         EXPECT_NE(message.find(std::string("standard input:") + c.at + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
@@ -372,11 +378,7 @@ TEST_F(JsonTest, ImportNamesTheKeyOrNumberItRefusesAndWhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFileBytes(path("kept.lst"), "old bytes");
-        std::string bytes, message;
-        EXPECT_EQ(import(c.json, "kept.lst", "", bytes, message), 1);
-        EXPECT_EQ(bytes, "old bytes");
-        EXPECT_EQ(message, "tarvex import: standard input:" + c.message + "\n");
+        EXPECT_EQ(refusal(c.json), "tarvex import: standard input:" + c.message + "\n");
     }
     // Zero written any way, and the smallest floats there are, are kept.
     std::string bytes, message;

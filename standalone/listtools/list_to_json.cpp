@@ -240,7 +240,11 @@ bool writeJson(RecordSource& source, JsonWriter& writer, JsonOutput& output, con
     if (code != 0) {
         failure = writer.failure();
         failure.code = code;
-        if (failure.reason.empty()) failure.reason = "out of memory";
+        if (failure.reason.empty()) {
+            // No room for the text of the record the walk had just read.
+            failure.reason = "out of memory";
+            failure.offset = source.offset() > listRecordBytes ? source.offset() - listRecordBytes : 0;
+        }
         return false;
     }
     output.put('\n');

@@ -32,6 +32,7 @@ struct Interpreter::Binder {
     }
 
     void callee(const std::string& key, Binding& bound) {
+        if (handler && (key == "param" || key == "paramcount")) handler->readsArguments = true;
         bound.handler = in.handlerSlot(key);
         bound.builtin = findBuiltin(key);
         bound.method = in.methods_ ? in.methods_->find(key) : nullptr;
@@ -138,6 +139,7 @@ void Interpreter::bindHandler(const Handler& handler) {
     binder.globals.insert(handler.scriptGlobals.begin(), handler.scriptGlobals.end());
     binder.declaredGlobals(handler.body);
     handler.slotNames.clear();
+    handler.readsArguments = false;
     // The parameters take the first slots, in order; a name given twice
     // names the first.
     for (const std::string& parameter : handler.parameters) {

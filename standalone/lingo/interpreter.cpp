@@ -251,21 +251,30 @@ Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count
         throw ScriptError{"handlers call each other more than " + std::to_string(limits_.maxCallDepth) +
                           " deep (a recursion without an end?)"};
     }
-    // The arguments move past the handler's variables, where param(n) finds
-    // them; the parameters start as copies of them, void when the call left
-    // them out, and every other variable unset.
+    // The parameters are the arguments in their places, void when the call
+    // left them out, and every other variable starts unset. A handler that
+    // reads param(n) or paramCount keeps the arguments as the call gave them,
+    // past its variables.
     const size_t slots = handler.slotNames.size();
     const size_t parameters = handler.parameters.size();
-    stack_.resize(base + slots + count);
-    if (slots > 0)
-        for (size_t i = count; i-- > 0;) stack_[base + slots + i] = std::move(stack_[base + i]);
-    for (size_t i = 0; i < slots; ++i) {
-        if (i < parameters)
-            stack_[base + i] = i < count ? stack_[base + slots + i] : Value();
-        else
-            stack_[base + i] = Value::absent();
+    const size_t kept = handler.readsArguments ? count : 0;
+    if (kept > 0) {
+        stack_.resize(base + slots + count);
+        if (slots > 0)
+            for (size_t i = count; i-- > 0;) stack_[base + slots + i] = std::move(stack_[base + i]);
+        for (size_t i = 0; i < slots; ++i) {
+            if (i < parameters)
+                stack_[base + i] = i < count ? stack_[base + slots + i] : Value();
+            else
+                stack_[base + i] = Value::absent();
+        }
+    } else {
+        stack_.resize(base + std::max(slots, count));
+        for (size_t i = count; i < parameters; ++i) stack_[base + i] = Value();
+        for (size_t i = parameters; i < slots; ++i) stack_[base + i] = Value::absent();
+        stack_.resize(base + slots);
     }
-    frames_.push_back({&handler, base, base + slots, count});
+    frames_.push_back({&handler, base, base + slots, kept});
     struct Pop {
         Interpreter& in;
         size_t base;

@@ -164,6 +164,9 @@ struct Handler {
     // slots (the parameters first) and their names.
     mutable std::vector<std::string> slotNames;
     mutable const void* boundBy = nullptr;
+    // Whether its body names param or paramCount: only then does a call
+    // keep the arguments it gave beside the parameters.
+    mutable bool readsArguments = false;
 };
 
 struct ParseError {

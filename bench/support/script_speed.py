@@ -233,11 +233,11 @@ print(t)
         print(line)
     for name in ("counting loop", "handler calls", "method loop"):
         t = results[name]
-        b.goal(f"{name}: tarvex at least 2x Python ({t[1] / t[0]:.2f}x)", t[1] / t[0] >= 2)
+        b.goal(f"{name}: {arms[0]} at least 2x {arms[1]} ({t[1] / t[0]:.2f}x)", t[1] / t[0] >= 2)
     t = results["line loop"]
-    b.goal(f"line loop: tarvex at least Python's speed ({t[1] / t[0]:.2f}x)", t[1] / t[0] >= 1)
+    b.goal(f"line loop: {arms[0]} at least {arms[1]}'s speed ({t[1] / t[0]:.2f}x)", t[1] / t[0] >= 1)
     if LUA:
-        b.goal(f"line loop: tarvex at least 0.5x Lua's speed ({t[2] / t[0]:.2f}x)", t[2] / t[0] >= 0.5)
+        b.goal(f"line loop: {arms[0]} at least 0.5x {arms[2]}'s speed ({t[2] / t[0]:.2f}x)", t[2] / t[0] >= 0.5)
 
 
 def growth_rows(b, quick):
@@ -279,7 +279,7 @@ print(#table.concat(t))
     b.goal("appends: each 10x step at most about 10x (" + ", ".join(
         f"{ours[i] / ours[i - 1]:.1f}x" for i in range(1, len(ours))) + ")",
         all(ours[i] / ours[i - 1] < 15 for i in range(1, len(ours))))
-    b.goal(f"appends: 10^6 at least as fast as Python's s += x ({times[1][-1] / ours[-1]:.2f}x)",
+    b.goal(f"appends: 10^6 at least as fast as {b.arms[1]}'s s += x ({times[1][-1] / ours[-1]:.2f}x)",
            ours[-1] <= times[1][-1])
 
     times, _ = row("line i of s", "line i of s for every line of a text of n lines (Python: s.split once, "
@@ -349,8 +349,9 @@ print(t)
     _, base = b.best([b.tarvex + ["run", b.write("empty.ls", "put 1\n")]])[0]
     ours = times[0]
     shown = steps(sizes)
-    print("    tarvex's peak above an empty script, per byte of script: " + ", ".join(
-        f"{(p - base) / (6 * n):.1f}" for p, n in zip(peaks[0], shown)))
+    # The peak of a process under wine is wine's, not the program's alone.
+    print(f"    {b.arms[0]}'s peak above an empty script's, per byte of script: " + ", ".join(
+        f"{max(p - base, 0) / (6 * n):.1f}" for p, n in zip(peaks[0], shown)))
     b.goal("reading a script: each 10x step at most about 10x (" + ", ".join(
         f"{ours[i] / ours[i - 1]:.1f}x" for i in range(1, len(ours))) + ")",
         all(ours[i] / ours[i - 1] < 15 for i in range(1, len(ours))))

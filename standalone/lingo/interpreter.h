@@ -200,6 +200,15 @@ private:
             if (e.kind == ExprKind::integer) return Value::integer(e.integer);
             const Value& found = variable(e.bound);
             if (!found.isAbsent()) return found;
+        } else if (e.kind == ExprKind::constant && e.integer <= static_cast<int32_t>(Constant::falseValue)) {
+            // VOID, TRUE, FALSE: no text to make.
+            if (depth_ >= limits_.maxEvaluationDepth) {
+                ++depth_;
+                Deeper::tooDeep(*this);
+            }
+            return e.integer == static_cast<int32_t>(Constant::voidValue)
+                       ? Value()
+                       : Value::boolean(e.integer == static_cast<int32_t>(Constant::trueValue));
         }
         return evaluateNode(e);
     }

@@ -87,7 +87,8 @@ enum class ExprKind {
     theProperty,   // the `key` (itemDelimiter)
 };
 
-// The named constants, as an expression's `integer`.
+// The named constants, as an expression's `integer`; the three that are no
+// text come first.
 enum class Constant : int32_t { voidValue, trueValue, falseValue, empty, returnChar, quote, tab, space };
 
 struct Expr {

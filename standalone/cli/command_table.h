@@ -71,9 +71,10 @@ inline constexpr CommandRow commandRows[] = {
      "run",
      {{"SCRIPT", Operand::inputFile}},
      "run a script",
-     "Runs SCRIPT, a script in the part of Lingo that file-handling scripts use (docs/lingo.md tells it all, "
-     "and where it differs from Director). A script of handlers only is a movie script: its startMovie runs, then "
-     "its stopMovie. Every method of the library's method table is called by its name. put prints a value as "
+     "Runs SCRIPT, a script in the non-graphical part of Director's Lingo, with Director's meaning (docs/lingo.md "
+     "tells it all, and what is left out). A script of handlers only is a movie script: its startMovie runs, then "
+     "its stopMovie. An error ends the whole top-level statement, every handler on the way up. Every method of the "
+     "library's method table is called by its name. put prints a value as "
      "Director's message window does (-- 5, -- 2.5000, -- \"text\", -- [1, #a], -- [#a: 1]); a RETURN in a text "
      "starts a new line, and a byte that would move the terminal's cursor or change its state shows as \\xHH. The "
      "lines of a script that do not parse are reported, a screenful at most, and without --keep-going nothing of "
@@ -86,8 +87,10 @@ inline constexpr CommandRow commandRows[] = {
      {},
      "statements from standard input, one at a time",
      "Reads statements from standard input line by line; a block runs once its end is read, and errors never stop "
-     "the session; quit or the end of the input ends it. On a terminal it shows a banner and a prompt (\"tarvex> \", "
-     "and \"...> \" inside a block), edits lines and keeps a history in tarvex/history of the user's data folder "
+     "the session (an error ends the statement it stands in); quit or the end of the input ends it. Ctrl-C stops "
+     "the statement that runs and returns to the prompt; at the prompt it drops what is being typed, and a second "
+     "Ctrl-C in a row leaves. On a terminal it shows a banner and a prompt (\"tarvex> \", and \"...> \" inside a "
+     "block), edits lines and keeps a history in tarvex/history of the user's data folder, saved after every entry "
      "(the native build, through libedit).",
      "0 unless the last statement failed, then 1, or standard output could not be written; 2 when the command line "
      "or the library is unusable."},
@@ -183,11 +186,25 @@ inline constexpr OptionRow optionRows[] = {
      "tvWriteList; without it a list file is plain. The key is never shown.",
      "a script passes its key to the method it calls"},
     {"--keep-going", "", "", commandBit(Command::run), 0, ValueCheck::none,
-     "Report a script error and go on with the next statement; without it a script with a line that does not parse "
-     "does not run at all, and the first error at run time stops it."},
+     "Report a script error and go on with the next top-level statement; without it a script with a line that "
+     "does not parse does not run at all, and the first error at run time stops it."},
     {"--echo", "", "", scriptCommands, 0, ValueCheck::none,
-     "Print each statement as it stands in the script before its output, so that a run reads like a message-window "
-     "transcript."},
+     "Print each statement as it stands in the script, trimmed at both ends, before its output, so that a run reads "
+     "like a message-window transcript."},
+    {"--charset",
+     "",
+     "NAME",
+     scriptCommands,
+     0,
+     ValueCheck::none,
+     "What a text is: utf-8 (the default), Unicode characters as Director 11 and later hold them, handed to the "
+     "library as UTF-8; windows-1252 or mac-roman, bytes of that set as Director 10 and earlier hold them (a UTF-8 "
+     "script's literals become those bytes). put shows texts as UTF-8 either way.",
+     {},
+     "utf-8"},
+    {"--seed", "", "N", scriptCommands, 0, ValueCheck::none,
+     "random() starts from the whole number N, so that a run can be repeated; without it, from a seed of the "
+     "moment."},
     {"--fail-allocation", "", "N", scriptCommands, 0, ValueCheck::ordinal,
      "From the script's first statement on, the Nth block of memory the library asks for is refused, every other "
      "one given, to try a script under a memory shortage."},

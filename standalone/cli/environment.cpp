@@ -76,6 +76,35 @@ bool setAppDataFolder(const std::string& folder, std::string& message) {
 #endif
 }
 
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+#if defined(_WIN32)
+    // The C runtime resets the handler for each signal it delivers.
+    std::signal(SIGINT, onInterrupt);
+#endif
+}
+
+}  // namespace
+
+void catchInterrupts() {
+#if defined(_WIN32)
+    std::signal(SIGINT, onInterrupt);
+#else
+    // Without SA_RESTART, so that a read waiting for a line returns.
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
+volatile std::sig_atomic_t* interruptFlag() { return &interrupted; }
+
 bool standardInputIsTerminal() {
 #if defined(_WIN32)
     return _isatty(_fileno(stdin)) != 0;

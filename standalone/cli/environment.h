@@ -2,6 +2,7 @@
 // the OS, apart from the files they name.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace tarvex::standalone::environment {
@@ -22,6 +23,11 @@ std::string defaultXtraPath(const char* argv0);
 bool setAppDataFolder(const std::string& folder, std::string& message);
 
 bool standardInputIsTerminal();
+
+// From now on Ctrl-C no longer ends the program: it sets the flag that
+// interruptFlag() points at, and a read of standard input it breaks returns.
+void catchInterrupts();
+volatile std::sig_atomic_t* interruptFlag();
 
 // The per-user data folder on POSIX systems, by the rule the library's OS
 // layer follows; empty when there is none, and on Win32.

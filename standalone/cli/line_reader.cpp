@@ -1,6 +1,7 @@
 // Reading lines, through libedit where the build has it.
 #include "cli/line_reader.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -17,17 +18,6 @@ LineReader::LineReader(bool terminal, std::string historyFile)
     : terminal_(terminal), historyFile_(std::move(historyFile)) {
 #if defined(TARVEX_HAVE_LIBEDIT)
     if (terminal_ && !historyFile_.empty()) read_history(historyFile_.c_str());
-#endif
-}
-
-LineReader::~LineReader() {
-#if defined(TARVEX_HAVE_LIBEDIT)
-    if (terminal_ && !historyFile_.empty() && remembered_) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(historyFile_).parent_path(), error);
-        stifle_history(1000);
-        write_history(historyFile_.c_str());
-    }
 #endif
 }
 
@@ -48,6 +38,11 @@ bool LineReader::read(const char* prompt, std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
 }
 
+void LineReader::recover() {
+    std::cin.clear();
+    std::clearerr(stdin);
+}
+
 void LineReader::remember(const std::string& statement) {
 #if defined(TARVEX_HAVE_LIBEDIT)
     if (!terminal_) return;
@@ -55,7 +50,11 @@ void LineReader::remember(const std::string& statement) {
     while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.pop_back();
     if (entry.empty()) return;
     add_history(entry.c_str());
-    remembered_ = true;
+    if (historyFile_.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(historyFile_).parent_path(), error);
+    stifle_history(1000);
+    write_history(historyFile_.c_str());
 #else
     (void)statement;
 #endif

@@ -10,20 +10,22 @@ class LineReader {
 public:
     // On a terminal, the history is read from `historyFile` (none when empty).
     LineReader(bool terminal, std::string historyFile);
-    // Writes the history back when a statement was remembered.
-    ~LineReader();
+    ~LineReader() = default;
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // The next line, after the prompt on a terminal; false at the end of the input.
+    // The next line, after the prompt on a terminal; false at the end of
+    // the input, or when a signal broke the read.
     bool read(const char* prompt, std::string& line);
-    // A whole statement, once read, goes into the history.
+    // After a signal broke a read, the input can be read on.
+    void recover();
+    // A whole statement, once read, goes into the history, which is saved
+    // at once.
     void remember(const std::string& statement);
 
 private:
     bool terminal_;
     std::string historyFile_;
-    bool remembered_ = false;
 };
 
 }  // namespace tarvex::standalone

@@ -93,6 +93,25 @@ bool armFailureSwitches(const CommandLine& line, Session& session, const lingo::
     return true;
 }
 
+bool applyLanguageOptions(const CommandLine& line, lingo::Interpreter& interpreter, std::string& message) {
+    interpreter.setEcho(line.given("--echo"));
+    lingo::Charset charset = lingo::Charset::utf8;
+    if (!lingo::charsetNamed(line.value("--charset"), charset)) {
+        message = "--charset takes utf-8, windows-1252 or mac-roman, not " + line.value("--charset");
+        return false;
+    }
+    interpreter.setCharset(charset);
+    if (line.given("--seed")) {
+        const std::string seed = line.value("--seed");
+        if (seed.empty() || seed.size() > 19 || seed.find_first_not_of("0123456789") != std::string::npos) {
+            message = "--seed needs a whole number, not " + seed;
+            return false;
+        }
+        interpreter.setSeed(std::stoull(seed));
+    }
+    return true;
+}
+
 std::vector<std::string> XtraMethods::names() const {
     std::vector<std::string> out;
     for (const auto& method : xtra_.methods()) out.push_back(method.name);

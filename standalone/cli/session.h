@@ -34,6 +34,10 @@ bool openSession(const CommandLine& line, const char* argv0, Session& session);
 bool armFailureSwitches(const CommandLine& line, Session& session, const lingo::Interpreter& interpreter,
                         std::string& message);
 
+// Sets what the language options say on the interpreter: --echo, --charset
+// and --seed. False with a message when one of them is unusable.
+bool applyLanguageOptions(const CommandLine& line, lingo::Interpreter& interpreter, std::string& message);
+
 // The loaded library's methods, as the interpreter calls them.
 class XtraMethods : public lingo::ScriptMethods {
 public:

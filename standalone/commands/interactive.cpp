@@ -1,6 +1,7 @@
 // `tarvex` without a command: the interactive mode.
 #include "commands/commands.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -17,18 +18,35 @@ namespace {
 
 // Reads statements line by line; a statement that opens a block runs once
 // its block is complete. Errors never end the session; `quit` or the end of
-// the input does. True unless the last statement failed.
-bool readStatements(lingo::Interpreter& interpreter, LineReader& reader) {
+// the input does, and so does a second Ctrl-C in a row at the prompt (the
+// first drops the line and the block being typed). Ctrl-C while a statement
+// runs stops it. True unless the last statement failed.
+bool readStatements(lingo::Interpreter& interpreter, LineReader& reader, bool terminal) {
+    volatile std::sig_atomic_t* interrupted = environment::interruptFlag();
     std::string pending;
     int pendingFirstLine = 1;
     int lineNumber = 0;
     std::string line;
-    while (reader.read(pending.empty() ? "tarvex> " : "...> ", line)) {
+    bool interruptedBefore = false;
+    for (;;) {
+        *interrupted = 0;
+        if (!reader.read(pending.empty() ? "tarvex> " : "...> ", line)) {
+            if (*interrupted == 0) break;
+            reader.recover();
+            const bool leave = interruptedBefore && pending.empty();
+            if (terminal && !leave) std::cout << (pending.empty() ? "\n(Ctrl-C again or Ctrl-D leaves)\n" : "\n");
+            std::cout.flush();
+            if (leave) return !interpreter.lastFailed();
+            interruptedBefore = pending.empty();
+            pending.clear();
+            continue;
+        }
+        interruptedBefore = false;
         ++lineNumber;
         if (pending.empty()) pendingFirstLine = lineNumber;
         pending += line;
         pending += '\n';
-        const lingo::Program program = lingo::parseScript(pending, pendingFirstLine);
+        const lingo::Program program = lingo::parseScript(pending, pendingFirstLine, interpreter.charset());
         if (program.incomplete) continue;
         reader.remember(pending);
         interpreter.run(program);
@@ -36,7 +54,7 @@ bool readStatements(lingo::Interpreter& interpreter, LineReader& reader) {
         pending.clear();
         if (interpreter.quitRequested()) break;
     }
-    if (!pending.empty()) interpreter.run(lingo::parseScript(pending, pendingFirstLine));
+    if (!pending.empty()) interpreter.run(lingo::parseScript(pending, pendingFirstLine, interpreter.charset()));
     return !interpreter.lastFailed();
 }
 
@@ -52,15 +70,17 @@ int interactiveCommand(const CommandLine& line, const char* argv0) {
     {
         XtraMethods methods(*session.xtra);
         lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, "stdin", true);
-        interpreter.setEcho(line.given("--echo"));
+        environment::catchInterrupts();
+        interpreter.setInterruptFlag(environment::interruptFlag());
         std::string message;
+        if (!applyLanguageOptions(line, interpreter, message)) return fail(message);
         if (!armFailureSwitches(line, session, interpreter, message)) return fail(message);
         const bool terminal = environment::standardInputIsTerminal();
         LineReader reader(terminal, historyFile);
         if (terminal)
             std::cout << "tarvex " << TARVEX_VERSION << ", a Lingo workbench on " << session.xtraPath << "\n"
-                      << "Type Lingo statements; put shows a value. quit or Ctrl-D ends.\n";
-        ok = readStatements(interpreter, reader);
+                      << "Type Lingo statements; put shows a value. Ctrl-C stops a statement; quit or Ctrl-D ends.\n";
+        ok = readStatements(interpreter, reader, terminal);
         if (terminal) std::cout << '\n';
         std::cout.flush();
     }

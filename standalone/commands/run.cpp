@@ -23,10 +23,10 @@ int runCommand(const CommandLine& line, const char* argv0) {
         XtraMethods methods(*session.xtra);
         const std::string name = target != "-" ? target : "stdin";
         lingo::Interpreter interpreter(*session.host, &methods, std::cout, std::cerr, name, line.given("--keep-going"));
-        interpreter.setEcho(line.given("--echo"));
         std::string message;
+        if (!applyLanguageOptions(line, interpreter, message)) return fail(message);
         if (!armFailureSwitches(line, session, interpreter, message)) return fail(message);
-        ok = interpreter.run(lingo::parseScript(script), true);
+        ok = interpreter.run(lingo::parseScript(script, 1, interpreter.charset()), true);
         std::cout.flush();
     }
     session.xtra->close();

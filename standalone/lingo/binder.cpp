@@ -52,6 +52,9 @@ struct Interpreter::Binder {
                 case ExprKind::dotCall:
                     callee(e->key, e->bound);
                     break;
+                case ExprKind::theProperty:
+                    if (handler && e->key == "paramcount") handler->readsArguments = true;
+                    break;
                 case ExprKind::dotName:
                     if (e->key == "count" || e->key == "length" || e->key == "ilk") callee(e->key, e->bound);
                     break;
@@ -153,6 +156,11 @@ void Interpreter::bindHandler(const Handler& handler) {
 void Interpreter::bind(const Program& program) {
     Binder binder{*this, nullptr, {}, {}};
     binder.statements(program.statements);
+}
+
+void Interpreter::bindExpression(const Expr& expression) {
+    Binder binder{*this, nullptr, {}, {}};
+    binder.expression(&expression);
 }
 
 }  // namespace tarvex::lingo

@@ -11,12 +11,16 @@
 
 namespace tarvex::lingo {
 
-std::vector<Span> chunksOf(const std::string& text, const std::string& kind, char delimiter) {
+std::vector<Span> chunksOf(const std::string& text, const std::string& kind, const std::string& delimiter,
+                           Charset charset) {
     std::vector<Span> spans;
     const size_t n = text.size();
     if (kind == "char") {
         spans.reserve(n);
-        for (size_t i = 0; i < n; ++i) spans.push_back({i, i + 1});
+        for (size_t i = 0, length = 0; i < n; i += length) {
+            characterAt(charset, text, i, length);
+            spans.push_back({i, i + length});
+        }
         return spans;
     }
     if (n == 0) return spans;
@@ -33,21 +37,29 @@ std::vector<Span> chunksOf(const std::string& text, const std::string& kind, cha
         return spans;
     }
     size_t start = 0;
+    if (kind == "item") {
+        for (size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, start)) {
+            spans.push_back({start, at});
+            start = at + delimiter.size();
+        }
+        spans.push_back({start, n});
+        return spans;
+    }
     for (size_t i = 0; i < n; ++i) {
-        if (kind == "item" ? text[i] == delimiter : (text[i] == '\r' || text[i] == '\n')) {
+        if (text[i] == '\r' || text[i] == '\n') {
             spans.push_back({start, i});
-            if (kind == "line" && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
-    if (kind == "item" || start < n) spans.push_back({start, n});
+    if (start < n) spans.push_back({start, n});
     return spans;
 }
 
-bool chunkSpan(const std::string& text, Span within, const std::string& kind, char delimiter, int64_t first,
-               int64_t last, Span& out) {
+bool chunkSpan(const std::string& text, Span within, const std::string& kind, const std::string& delimiter,
+               Charset charset, int64_t first, int64_t last, Span& out) {
     const std::string part = text.substr(within.start, within.end - within.start);
-    const std::vector<Span> spans = chunksOf(part, kind, delimiter);
+    const std::vector<Span> spans = chunksOf(part, kind, delimiter, charset);
     if (first < 1 || first > static_cast<int64_t>(spans.size())) return false;
     last = std::clamp<int64_t>(last, first, static_cast<int64_t>(spans.size()));
     out = {within.start + spans[static_cast<size_t>(first - 1)].start,
@@ -64,8 +76,11 @@ bool isWordSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 size_t ChunkWalker::endOf(size_t start) const {
     const size_t n = text_.size();
     switch (kind_) {
-        case 'c':
-            return start + 1;
+        case 'c': {
+            size_t length = 1;
+            characterAt(charset_, text_, start, length);
+            return start + length;
+        }
         case 'w': {
             size_t i = start;
             while (i < n && !isWordSpace(text_[i])) ++i;
@@ -105,7 +120,7 @@ bool ChunkWalker::next(Span& chunk) const {
             // An item ends at a delimiter or at the end; after a last
             // delimiter comes one more, empty, item.
             if (start == n) return false;
-            chunk = {start + 1, endOf(start + 1)};
+            chunk = {start + delimiter_.size(), endOf(start + delimiter_.size())};
             return true;
         default:
             if (start == n) return false;
@@ -119,42 +134,65 @@ bool ChunkWalker::next(Span& chunk) const {
 
 // --- Chunk expressions.
 
+// A chunk's bounds as numbers, the way they select: positions are truncated
+// toward zero; a first position below 1 selects the whole text; a last
+// position of 0 means no range; a last position before the first selects
+// nothing.
+struct Interpreter::ChunkBounds {
+    int64_t first = 1;
+    int64_t last = 1;
+    bool whole() const { return first < 1; }
+    bool reversed() const { return !whole() && last < first; }
+};
+
+Interpreter::ChunkBounds Interpreter::chunkBounds(const Expr& c) {
+    auto position = [&](const Expr& b) {
+        const Value v = evaluate(b);
+        bool isFloat = false;
+        const double n = std::trunc(numberOf(v, isFloat));
+        if (std::isnan(n)) return int64_t{0};
+        return static_cast<int64_t>(std::clamp(n, -1.0, 4294967296.0));
+    };
+    ChunkBounds bounds;
+    bounds.first = position(*c.operands[0]);
+    bounds.last = c.operands[1] ? position(*c.operands[1]) : bounds.first;
+    if (bounds.last == 0) bounds.last = bounds.first;
+    return bounds;
+}
+
 Value Interpreter::chunk(const Expr& e) {
     const Value source = evaluate(*e.operands.back());
     // A text is read where it lies; anything else as its text.
     const std::string copied = source.isText() ? std::string() : textOf(source);
     const std::string_view text = source.isText() ? host_.textView(source.host()) : std::string_view(copied);
-    const char delimiter = itemDelimiter_[0];
+    const std::string& delimiter = itemDelimiter_;
     const char kind = e.key[0];
-    const ChunkWalker walker(text, kind, delimiter);
+    const ChunkWalker walker(text, kind, delimiter, charset_);
+    // In an 8-bit set a char is a byte, found where it lies.
+    const bool bytes = kind == 'c' && charset_ != Charset::utf8;
     Span span;
     if (e.kind == ExprKind::chunkCount) {
         size_t count = 0;
         if (kind == 'c')
-            count = text.size();
+            count = characterCount(charset_, text);
         else
             for (bool more = walker.first(span); more; more = walker.next(span)) ++count;
         return Value::integer(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
     }
     if (e.kind == ExprKind::lastChunk) {
         if (!walker.first(span)) return makeText("");
-        if (kind == 'c')
+        if (bytes)
             span = {text.size() - 1, text.size()};
         else
             for (Span after = span; walker.next(after);) span = after;
         return makeText(text.substr(span.start, span.end - span.start));
     }
-    auto bound = [&](const Expr& b) {
-        const Value v = evaluate(b);
-        bool isFloat = false;
-        const double n = numberOf(v, isFloat);
-        if (std::isnan(n)) return int64_t{0};
-        return static_cast<int64_t>(std::clamp(std::round(n), -1.0, 4294967296.0));
-    };
-    const int64_t first = bound(*e.operands[0]);
-    const int64_t last = std::max(e.operands[1] ? bound(*e.operands[1]) : first, first);
-    if (first < 1) return makeText("");
-    if (kind == 'c') {
+    const ChunkBounds bounds = chunkBounds(e);
+    if (bounds.whole()) return source.isText() ? source : makeText(text);
+    if (bounds.reversed()) return makeText("");
+    const int64_t first = bounds.first;
+    const int64_t last = bounds.last;
+    if (bytes) {
         if (first > static_cast<int64_t>(text.size())) return makeText("");
         const auto end = static_cast<size_t>(std::min<int64_t>(last, static_cast<int64_t>(text.size())));
         return makeText(text.substr(static_cast<size_t>(first - 1), end - static_cast<size_t>(first - 1)));
@@ -181,8 +219,10 @@ Value Interpreter::chunk(const Expr& e) {
 
 // Where a chunk target (char 2 of s, word 1 of line 3 of s, the last item of
 // s) lies in its variable's text. With `create`, a chunk past the end is
-// made: items and lines by adding delimiters, chars and words at the end;
-// without, false when it is not there. `root` is the variable.
+// made: items and lines by adding delimiters, chars by padding with spaces up
+// to its place, words at the very end; a reversed range is the empty place
+// where its first chunk starts. Without `create`, false when the chunk is not
+// there. `root` is the variable.
 bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root) {
     std::vector<const Expr*> chunks;
     root = &target;
@@ -192,39 +232,46 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
     }
     const Value& existing = variable(root->bound);
     text = existing.isAbsent() ? std::string() : textOf(existing);
-    const char delimiter = itemDelimiter_[0];
+    const std::string& delimiter = itemDelimiter_;
     span = {0, text.size()};
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
         const Expr& c = **it;
         const std::string part = text.substr(span.start, span.end - span.start);
-        const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter).size());
-        int64_t first = count, last = count;
+        const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter, charset_).size());
+        ChunkBounds bounds;
         if (c.kind == ExprKind::chunk) {
-            bool isFloat = false;
-            const double firstNumber = numberOf(evaluate(*c.operands[0]), isFloat);
-            const double lastNumber = c.operands[1] ? numberOf(evaluate(*c.operands[1]), isFloat) : firstNumber;
-            if (!(firstNumber >= 1 && firstNumber <= 1e6) || !(lastNumber >= -1e9 && lastNumber <= 1e9))
-                throw ScriptError{c.key + " " + textOf(evaluate(*c.operands[0])) + " is out of range"};
-            first = static_cast<int64_t>(firstNumber);
-            last = static_cast<int64_t>(lastNumber);
+            bounds = chunkBounds(c);
+        } else {
+            // The last of none is the first, still to be made.
+            bounds.first = bounds.last = std::max<int64_t>(count, 1);
+        }
+        if (bounds.whole()) continue;
+        const bool reversed = bounds.reversed();
+        if (reversed) {
+            if (!create) return false;
+            bounds.last = bounds.first;
         }
         Span next;
-        if (chunkSpan(text, span, c.key, delimiter, first, last, next)) {
-            span = next;
+        if (chunkSpan(text, span, c.key, delimiter, charset_, bounds.first, bounds.last, next)) {
+            span = reversed ? Span{next.start, next.start} : next;
             continue;
         }
         if (!create) return false;
-        std::string padding;
+        int64_t marks = 0;
+        std::string mark;
         if (c.key == "item" || c.key == "line") {
-            const char mark = c.key == "item" ? delimiter : '\r';
+            mark = c.key == "item" ? delimiter : "\r";
             const bool endsOpen = c.key == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
-            const int64_t marks = part.empty() ? first - 1 : first - count - (endsOpen ? 1 : 0);
-            padding.assign(static_cast<size_t>(std::max<int64_t>(marks, 0)), mark);
-        } else if (c.key == "word" && !part.empty()) {
-            padding = " ";
+            marks = part.empty() ? bounds.first - 1 : bounds.first - count - (endsOpen ? 1 : 0);
+        } else if (c.key == "char") {
+            mark = " ";
+            marks = bounds.first - 1 - count;
         }
-        if (text.size() + padding.size() > limits_.maxTextBytes)
+        marks = std::max<int64_t>(marks, 0);
+        if (static_cast<uint64_t>(marks) * mark.size() + text.size() > limits_.maxTextBytes)
             throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
+        std::string padding;
+        for (int64_t k = 0; k < marks; ++k) padding += mark;
         text.insert(span.end, padding);
         span = {span.end + padding.size(), span.end + padding.size()};
     }
@@ -268,32 +315,30 @@ void Interpreter::putInto(const Stmt& s) {
     variable(root->bound) = makeText(result);
 }
 
-// delete CHUNK of VARIABLE: the chunk goes, and for an item, a line or a
-// word the delimiter after it (before it, for the last one) goes with it.
+// delete CHUNK of VARIABLE: the chunk goes; an item or a line takes the
+// delimiter after it (before it, for the last one) along, a word the spaces
+// after it.
 void Interpreter::deleteChunk(const Stmt& s) {
     std::string text;
     Span span;
     const Expr* root = nullptr;
     if (!locateChunk(*s.target, text, span, false, root)) return;
     const std::string& kind = s.target->key;
-    if (kind == "item" || kind == "line") {
-        auto isMark = [&](char c) { return kind == "item" ? c == itemDelimiter_[0] : (c == '\r' || c == '\n'); };
-        if (span.end < text.size() && isMark(text[span.end])) {
-            span.end +=
-                (kind == "line" && text[span.end] == '\r' && span.end + 1 < text.size() && text[span.end + 1] == '\n')
-                    ? 2
-                    : 1;
-        } else if (span.start > 0 && isMark(text[span.start - 1])) {
-            --span.start;
-            if (kind == "line" && span.start > 0 && text[span.start] == '\n' && text[span.start - 1] == '\r')
-                --span.start;
+    if (kind == "item") {
+        const std::string& mark = itemDelimiter_;
+        if (text.compare(span.end, mark.size(), mark) == 0)
+            span.end += mark.size();
+        else if (span.start >= mark.size() && text.compare(span.start - mark.size(), mark.size(), mark) == 0)
+            span.start -= mark.size();
+    } else if (kind == "line") {
+        if (span.end < text.size() && (text[span.end] == '\r' || text[span.end] == '\n')) {
+            span.end += text.compare(span.end, 2, "\r\n") == 0 ? 2 : 1;
+        } else if (span.start > 0 && (text[span.start - 1] == '\r' || text[span.start - 1] == '\n')) {
+            span.start -= span.start > 1 && text.compare(span.start - 2, 2, "\r\n") == 0 ? 2 : 1;
         }
     } else if (kind == "word") {
         auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-        const size_t end = span.end;
         while (span.end < text.size() && space(text[span.end])) ++span.end;
-        if (span.end == text.size() || end == span.end)
-            while (span.start > 0 && space(text[span.start - 1])) --span.start;
     }
     variable(root->bound) = makeText(text.substr(0, span.start) + text.substr(span.end));
 }

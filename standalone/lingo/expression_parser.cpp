@@ -39,8 +39,9 @@ std::string chunkKind(const std::string& word) {
     return {};
 }
 
-// Expressions, from the loosest operators to the tightest:
-//   and or  <  & && = <> < > <= >= contains starts  <  + -  <  * / mod
+// Expressions, from the loosest operators to the tightest, as Director
+// ranks them (with and and or loosest, as scripts use them):
+//   and or  <  = <> < > <= >= contains starts  <  & &&  <  + -  <  * / mod
 //   <  unary - not  <  x[i] x.name x.name(...)
 class ExpressionParser {
 public:
@@ -87,12 +88,17 @@ private:
     ExprPtr comparison() {
         return chainOf(
             [&]() -> std::string {
-                static const char* const ops[] = {"&", "&&", "=", "<>", "<", ">", "<=", ">="};
+                static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
                 for (const char* op : ops)
                     if (in_.isOp(op)) return op;
                 if (in_.isWord("contains") || in_.isWord("starts")) return in_.peek().key;
                 return {};
             },
+            &ExpressionParser::concatenation);
+    }
+    ExprPtr concatenation() {
+        return chainOf(
+            [&]() -> std::string { return in_.isOp("&") || in_.isOp("&&") ? in_.peek().text : std::string(); },
             &ExpressionParser::additive);
     }
     ExprPtr additive() {
@@ -137,8 +143,10 @@ private:
     }
     ExprPtr postfixOn(ExprPtr e) {
         int postfixes = 0;
+        // A number takes no index: in 3[4] the number stands alone.
+        const bool number = e->kind == ExprKind::integer || e->kind == ExprKind::number;
         for (;;) {
-            const bool bracket = in_.isOp("[");
+            const bool bracket = in_.isOp("[") && !number;
             const bool dot = in_.isOp(".");
             if (!bracket && !dot) return e;
             if (++postfixes > maxExpressionDepth) throw SyntaxError{"too many [ ] and . in a row"};
@@ -169,9 +177,10 @@ private:
     void arguments(Expr& call) {
         if (in_.takeOp(")")) return;
         Deeper guard(depth_);
+        // A comma may close the arguments, as Director allows.
         do {
             call.operands.push_back(expression());
-        } while (in_.takeOp(","));
+        } while (in_.takeOp(",") && !in_.isOp(")"));
         in_.expectOp(")");
     }
     ExprPtr primary() {
@@ -287,14 +296,32 @@ private:
             e->operands.push_back(unary());
             return e;
         }
-        if (t.kind == TokenKind::word && t.key == "itemdelimiter") {
+        if (t.kind != TokenKind::word || isKeyword(t.key))
+            throw SyntaxError{"expected a property name after 'the', found " + describe(t)};
+        // the long date, the abbr time: a form and its property.
+        static const char* const forms[] = {"long", "short", "abbr", "abbrev", "abbreviated"};
+        for (const char* form : forms) {
+            if (t.key != form || !(in_.isWord("date") || in_.isWord("time"))) continue;
             auto e = makeExpr(ExprKind::theProperty);
-            e->key = t.key;
-            e->text = t.text;
+            const Token& what = in_.take();
+            e->key = (t.key.rfind("abbr", 0) == 0 ? std::string("abbr") : t.key) + " " + what.key;
+            e->text = t.text + " " + what.text;
             return e;
         }
-        throw SyntaxError{"'the " + t.text +
-                          "' is not supported: tarvex knows the number of, the last and the itemDelimiter"};
+        // the sqrt of 9: a function of one argument.
+        if (in_.takeWord("of")) {
+            auto e = makeExpr(ExprKind::call);
+            e->text = t.text;
+            e->key = t.key;
+            e->operands.push_back(unary());
+            return e;
+        }
+        // Any other name is a property; one the workbench lacks is refused
+        // when the script is read, unless a handler of the script stands in.
+        auto e = makeExpr(ExprKind::theProperty);
+        e->key = t.key;
+        e->text = t.text;
+        return e;
     }
     // After "[": [], [1, 2], [:], [#a: 1, "b": 2].
     ExprPtr listLiteral() {
@@ -404,6 +431,23 @@ const char* operatorText(Op op) {
             break;
     }
     return "";
+}
+
+ExprPtr parseLeadingExpression(std::string_view text) {
+    parsing::Line line{1, tokenizeLeading(text)};
+    // The tokens up to where a parse failed, then one fewer each time: the
+    // longest leading part that parses is usually found at once.
+    for (int attempt = 0; attempt < 64 && !line.tokens.empty(); ++attempt) {
+        parsing::Cursor in(line);
+        try {
+            return parsing::readExpression(in);
+        } catch (const SyntaxError&) {
+            const size_t stop = std::min(in.position(), line.tokens.size() - 1);
+            line.tokens.resize(stop == 0 ? 0 : stop);
+            if (stop == 0) break;
+        }
+    }
+    return nullptr;
 }
 
 ExprPtr parseExpression(std::string_view text) {

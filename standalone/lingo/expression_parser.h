@@ -18,6 +18,7 @@ bool isKeyword(const std::string& word);
 struct Line {
     int number = 0;
     std::vector<Token> tokens;
+    int lastNumber = 0;  // the last line a continued line took in
 };
 
 // A position in one line's tokens.
@@ -30,6 +31,7 @@ public:
         return at_ + ahead < tokens_.size() ? tokens_[at_ + ahead] : end;
     }
     bool atEnd() const { return at_ >= tokens_.size(); }
+    size_t position() const { return at_; }
     const Token& take() {
         const Token& t = peek();
         if (!atEnd()) ++at_;

@@ -63,7 +63,7 @@ Value Interpreter::evaluateNode(const Expr& e) {
         case ExprKind::lastChunk:
             return chunk(e);
         case ExprKind::theProperty:
-            return makeText(itemDelimiter_);
+            return theProperty(e);
     }
     return Value();
 }
@@ -105,6 +105,8 @@ Value Interpreter::callSite(const Expr& e) {
 // A name that is no variable set: a handler, built-in or method named
 // without parentheses because it takes nothing.
 Value Interpreter::name(const Expr& e) {
+    // A global declared but never set is void.
+    if (frames_.empty() ? declaredGlobals_.count(e.key) > 0 : e.bound.scope == Scope::global) return Value();
     const Binding& b = e.bound;
     if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, stack_.size(), 0);
     if (b.builtin && b.builtin->least == 0) return callBuiltin(e.text, *b.builtin, stack_.size(), 0);
@@ -112,8 +114,8 @@ Value Interpreter::name(const Expr& e) {
     if (!frames_.empty()) {
         const auto global = globalIndex_.find(e.key);
         if (global != globalIndex_.end() && !globals_[global->second].isAbsent())
-            throw ScriptError{"unknown name '" + e.text + "' in handler " + frames_.back().handler->name +
-                              ": it is a global there only after 'global " + e.text + "'"};
+            throw ScriptError{"unknown name '" + e.text + "': a handler sees a global only after 'global " + e.text +
+                              "'"};
     }
     throw ScriptError{"unknown name '" + e.text + "'" + suggestion(e.key, true)};
 }
@@ -121,6 +123,7 @@ Value Interpreter::name(const Expr& e) {
 Value Interpreter::unary(const Expr& e) {
     const Value operand = evaluate(*e.operands[0]);
     if (e.op == Op::logicalNot) return Value::boolean(!truth(operand));
+    if (operand.isList()) return listArithmetic(Op::multiply, operand, Value::integer(-1));
     if (operand.kind() == Value::Kind::integer)
         return Value::integer(static_cast<int32_t>(-static_cast<int64_t>(operand.asInteger())));
     bool isFloat = false;
@@ -227,6 +230,13 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
             std::string left, right;
             const std::string_view text = viewOf(a, left);
             const std::string_view part = viewOf(b, right);
+            // Letters beyond ASCII fold by the charset; ASCII texts where they lie.
+            if (!isAscii(text) || !isAscii(part)) {
+                const std::string foldedText = foldText(charset_, text);
+                const std::string foldedPart = foldText(charset_, part);
+                return Value::boolean(op == Op::contains ? foldedText.find(foldedPart) != std::string::npos
+                                                         : foldedText.rfind(foldedPart, 0) == 0);
+            }
             if (op == Op::contains) return Value::boolean(findIgnoringCase(text, part) != std::string_view::npos);
             return Value::boolean(part.size() <= text.size() &&
                                   compareIgnoringCase(text.substr(0, part.size()), part) == 0);
@@ -239,6 +249,7 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
         case Op::lessEqual:
         case Op::greaterEqual: {
             const int c = compare(a, b);
+            if (c == unordered) return Value::boolean(false);
             return Value::boolean(op == Op::less        ? c < 0
                                   : op == Op::greater   ? c > 0
                                   : op == Op::lessEqual ? c <= 0
@@ -247,6 +258,7 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
         default:
             break;
     }
+    if (a.isList() || b.isList()) return listArithmetic(op, a, b);
     bool leftFloat = false, rightFloat = false;
     const double x = numberOf(a, leftFloat);
     const double y = numberOf(b, rightFloat);
@@ -289,14 +301,40 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
     return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
 }
 
+// Arithmetic with lists, element by element: [1, 2] + 1 is [2, 3], and two
+// lists give a list as long as the shorter one. A property list keeps its
+// names (the left one's, when both are).
+Value Interpreter::listArithmetic(Op op, const Value& a, const Value& b) {
+    const Deeper deeper(*this);
+    const Value& shape = a.isList() ? a : b;
+    const bool property = shape.type() == typePropertyList;
+    int32_t count = host_.countOf(shape.host());
+    if (a.isList() && b.isList()) count = std::min(count, host_.countOf(b.host()));
+    const Value result = Value::adopt(host_, property ? host_.makePropertyList() : host_.makeList());
+    for (int32_t i = 1; i <= count; ++i) {
+        const Value x = a.isList() ? Value::borrow(host_, host_.itemAt(a.host(), i)) : a;
+        const Value y = b.isList() ? Value::borrow(host_, host_.itemAt(b.host(), i)) : b;
+        const Value r = apply(op, x, y);
+        const Lent lent(host_, r);
+        if (property)
+            host_.addProp(result.host(), host_.nameAt(shape.host(), i), lent.get());
+        else
+            host_.append(result.host(), lent.get());
+    }
+    return result;
+}
+
 Value Interpreter::index(const Expr& e) {
     const Value container = evaluate(*e.operands[0]);
     const Value position = evaluate(*e.operands[1]);
     if (!container.isList()) throw ScriptError{"only a list can be indexed, not " + shortLiteral(container)};
     if (container.type() == typePropertyList && !position.isNumber()) {
-        // p[#name]: the value of that property, void when there is none.
+        // p[#name]: the value of that property; unlike getaProp, an error when there is none.
         const int32_t at = findProperty(container.host(), position);
-        return at > 0 ? Value::borrow(host_, host_.itemAt(container.host(), at)) : Value();
+        if (at == 0)
+            throw ScriptError{"property " + shortLiteral(position) + " not found in " + shortLiteral(container) +
+                              " (getaProp gives VOID instead)"};
+        return Value::borrow(host_, host_.itemAt(container.host(), at));
     }
     return element(container, position);
 }
@@ -364,22 +402,43 @@ void Interpreter::setProperty(ScriptValue propertyList, const Value& name, const
 // Handlers first, then the built-ins, then the library's methods.
 Value Interpreter::call(const Expr& site, size_t base, size_t count) {
     const Binding& b = site.bound;
-    if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, base, count);
+    // A handler of the script goes first, but a list built-in keeps a list.
+    if (b.handler && b.handler->handler && !(b.builtin && count > 0 && stack_[base].isList() && takesList(*b.builtin)))
+        return callHandler(*b.handler->handler, base, count);
     if (b.builtin) return callBuiltin(site.text, *b.builtin, base, count);
     if (b.method) return callMethod(*b.method, base, count);
     stack_.resize(base);
     // Director's own functions beyond files and values are named as such.
-    static const char* const unsupported[] = {"sprite", "member", "field", "castlib", "window", "sound",
-                                              "xtra",   "script", "new",   "alert",   "random", "timeout",
-                                              "point",  "rect",   "rgb",   "image",   "date"};
+    static const char* const unsupported[] = {"sprite", "member", "field",  "castlib", "window",
+                                              "sound",  "xtra",   "script", "new",     "timeout",
+                                              "point",  "rect",   "rgb",    "image",   "date"};
     for (const char* word : unsupported)
         if (site.key == word)
             throw ScriptError{"'" + site.text +
                               "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
+    if (isSetVariable(site.key))
+        throw ScriptError{"'" + site.text + "' is a variable, not a handler: use put to show a value (put " +
+                          site.text + ")"};
     throw ScriptError{"unknown handler or method '" + site.text + "'" + suggestion(site.key, false)};
 }
 
 Value Interpreter::callMethod(const standalone::MethodInfo& method, size_t base, size_t count) {
+    // Director hands a method only the arguments its table declares.
+    const size_t declared = method.argumentTypes.size();
+    if (!method.moreOptional && count > declared) {
+        std::string names;
+        for (size_t i = 0; i < declared; ++i)
+            names += (i > 0 ? ", " : "") + (i < method.argumentNames.size() && !method.argumentNames[i].empty()
+                                                ? method.argumentNames[i]
+                                                : method.argumentTypes[i]);
+        const std::string dropped = count == declared + 1 ? "argument " + std::to_string(declared + 1) + " is"
+                                                          : "arguments " + std::to_string(declared + 1) + " to " +
+                                                                std::to_string(count) + " are";
+        warn(method.name + " takes " + std::to_string(declared) + (declared == 1 ? " argument" : " arguments") +
+             (declared > 0 ? " (" + names + ")" : std::string()) + ": " + dropped + " dropped, as Director does");
+        stack_.resize(base + declared);
+        count = declared;
+    }
     // The arguments as the host takes them, padded once with void to the
     // declared ones (and to one, as the host always gives a slot): on the
     // machine's stack for a call of a few.

@@ -8,6 +8,7 @@
 #include "interpreter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,7 +25,10 @@ Interpreter::Interpreter(standalone::StandaloneHost& host, ScriptMethods* method
       errors_(errors),
       scriptName_(scriptName),
       keepGoing_(keepGoing),
-      limits_(limits) {
+      limits_(limits),
+      startedNanoseconds_(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count()) {
     stack_.reserve(256);
 }
 
@@ -39,47 +43,118 @@ void Interpreter::define(const Program& program) {
 
 bool Interpreter::run(const Program& program, bool asMovie) {
     if (stopped_) return false;
-    const size_t shown = std::min(program.errors.size(), limits_.maxParseErrors);
-    for (size_t i = 0; i < shown; ++i) report(program.errors[i].line, program.errors[i].message);
-    if (shown < program.errors.size())
-        report(program.errors[shown].line,
-               "and " + std::to_string(program.errors.size() - shown) + " more lines that do not parse, not shown");
-    lastFailed_ = !program.errors.empty();
-    if (!program.errors.empty() && !keepGoing_) {
+    // A handler defined before may stand in for a name the workbench refuses.
+    std::vector<const ParseError*> errors;
+    for (const ParseError& e : program.errors)
+        if (e.standIn.empty() || !hasHandler(e.standIn)) errors.push_back(&e);
+    const size_t shown = std::min(errors.size(), limits_.maxParseErrors);
+    for (size_t i = 0; i < shown; ++i) report(errors[i]->line, errors[i]->message);
+    if (shown < errors.size())
+        report(errors[shown]->line,
+               "and " + std::to_string(errors.size() - shown) + " more lines that do not parse, not shown");
+    const size_t errorCount = errors.size();
+    lastFailed_ = errorCount > 0;
+    if (errorCount > 0 && !keepGoing_) {
         stopped_ = true;
         return false;
     }
     define(program);
     bind(program);
+    // Global declarations may stand outside the handlers of a movie script.
+    const auto outside = std::find_if(program.statements.begin(), program.statements.end(),
+                                      [](const Stmt& s) { return s.kind != StmtKind::global; });
+    const bool onlyHandlers = outside == program.statements.end();
+    if (asMovie && !onlyHandlers) {
+        // A script that is no movie script runs its statements, not its startMovie.
+        const auto start = std::find_if(program.handlers.begin(), program.handlers.end(),
+                                        [](const auto& h) { return h->key == "startmovie"; });
+        if (start != program.handlers.end()) {
+            topLine_ = (*start)->line;
+            warn("startMovie does not run: the script has statements outside its handlers (line " +
+                 std::to_string(outside->line) + "); a movie script holds handlers and global lines only");
+        }
+    }
     try {
+        bool halted = false;
         for (const Stmt& s : program.statements) {
             echo(program, s);
-            if (execute(s) == Flow::returned) break;
+            const TopLevel outcome = topLevel([&] { return execute(s); });
+            if (outcome == TopLevel::returned || outcome == TopLevel::halted) {
+                halted = outcome == TopLevel::halted;
+                break;
+            }
         }
-        // Global declarations may stand outside the handlers of a movie script.
-        const bool onlyHandlers = std::all_of(program.statements.begin(), program.statements.end(),
-                                              [](const Stmt& s) { return s.kind == StmtKind::global; });
-        if (asMovie && onlyHandlers && !program.handlers.empty()) {
-            // A movie script: startMovie runs as the movie starts, stopMovie as it stops.
+        if (asMovie && onlyHandlers && !program.handlers.empty() && !halted) {
+            // A movie script: startMovie runs as the movie starts, stopMovie
+            // as it stops, also when startMovie halts it.
             for (const char* key : {"startmovie", "stopmovie"}) {
-                const auto found = handlers_.find(key);
-                if (found == handlers_.end() || !found->second->handler) continue;
-                callHandler(*found->second->handler, stack_.size(), 0, &program);
+                if (!hasHandler(key)) continue;
+                const Handler& handler = *handlers_.find(key)->second->handler;
+                topLine_ = 0;
+                topLevel([&] {
+                    callHandler(handler, stack_.size(), 0, &program);
+                    return Flow::normal;
+                });
             }
         }
     } catch (const Stop&) {
         stopped_ = true;
     }
     // A piece of script with a line that did not parse failed, whatever ran after it.
-    if (!program.errors.empty()) lastFailed_ = true;
+    if (errorCount > 0) lastFailed_ = true;
     return !failed_;
+}
+
+// A top-level statement, or a movie's event: an error anywhere inside ends
+// all of it, and without keepGoing the run; abort ends it quietly.
+template <typename Run>
+Interpreter::TopLevel Interpreter::topLevel(Run run) {
+    try {
+        return run() == Flow::returned ? TopLevel::returned : TopLevel::done;
+    } catch (const StatementFailed&) {
+        if (!keepGoing_) throw Stop{};
+    } catch (const Aborted&) {
+    } catch (const Halted&) {
+        return TopLevel::halted;
+    }
+    return TopLevel::done;
+}
+
+// "(in save, called from startMovie at line 7)": the handlers on the way up
+// from the one running, each with the line of its call. A recursion's calls
+// from one line show once, with their number; past ten links the rest is
+// left out.
+std::string Interpreter::handlerChain() const {
+    if (frames_.empty()) return {};
+    std::string chain = " (in " + frames_.back().handler->name;
+    int links = 0;
+    for (size_t i = frames_.size(); i-- > 0;) {
+        const int line = frames_[i].callerLine;
+        if (i == 0) {
+            if (line > 0) chain += ", called at line " + std::to_string(line);
+            break;
+        }
+        size_t times = 1;
+        while (i > 1 && frames_[i - 1].callerLine == line && frames_[i - 2].handler == frames_[i - 1].handler) {
+            --i;
+            ++times;
+        }
+        if (++links > 10) {
+            chain += ", ...";
+            break;
+        }
+        chain += ", called from " + frames_[i - 1].handler->name + " at line " + std::to_string(line);
+        if (times > 1) chain += " (" + std::to_string(times) + " times)";
+    }
+    return chain + ")";
 }
 
 void Interpreter::echo(const Program& program, const Stmt& s) {
     if (!echo_) return;
     std::string text = program.sourceOf(s.line, s.lastLine);
-    // The statement's own indentation goes; the lines inside a block keep
-    // theirs relative to it.
+    // The statement as written, trimmed at both ends: its own indentation
+    // goes (the lines inside a block keep theirs relative to it), and so do
+    // the spaces at the end of each line.
     const size_t indent = text.find_first_not_of(" \t");
     std::string out;
     size_t at = 0;
@@ -88,18 +163,28 @@ void Interpreter::echo(const Program& program, const Stmt& s) {
         std::string line = text.substr(at, stop - at);
         size_t cut = 0;
         while (cut < indent && cut < line.size() && (line[cut] == ' ' || line[cut] == '\t')) ++cut;
-        out += line.substr(cut);
+        const size_t end = line.find_last_not_of(" \t\f\v");
+        out += end == std::string::npos || end < cut ? std::string() : line.substr(cut, end + 1 - cut);
         out += '\n';
         at = stop + 1;
     }
     out_ << visibleText(out, true);
 }
 
+void Interpreter::warn(const std::string& message) {
+    const int line = frames_.empty() ? topLine_ : frames_.back().line;
+    if (!warned_.emplace(line, message).second) return;
+    out_.flush();
+    errors_ << visibleText(scriptName_, false) << ':' << line << ": warning: " << visibleText(charset_, message, false)
+            << '\n';
+    errors_.flush();
+}
+
 void Interpreter::report(int line, const std::string& message) {
     failed_ = true;
     lastFailed_ = true;
     out_.flush();
-    errors_ << visibleText(scriptName_, false) << ':' << line << ": " << visibleText(message, false) << '\n';
+    errors_ << visibleText(scriptName_, false) << ':' << line << ": " << visibleText(charset_, message, false) << '\n';
     errors_.flush();
 }
 
@@ -109,6 +194,23 @@ void Interpreter::Deeper::tooDeep(Interpreter& in) {
                       std::to_string(in.limits_.maxEvaluationDepth) + " deep"};
 }
 
+void Interpreter::interrupted() {
+    *interrupt_ = 0;
+    throw ScriptError{"interrupted (Ctrl-C)"};
+}
+
+bool Interpreter::isSetVariable(const std::string& key) const {
+    if (!frames_.empty()) {
+        const Frame& frame = frames_.back();
+        const auto& names = frame.handler->slotNames;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == key && !stack_[frame.base + i].isAbsent()) return true;
+        return false;
+    }
+    const auto global = globalIndex_.find(key);
+    return global != globalIndex_.end() && !globals_[global->second].isAbsent();
+}
+
 void Interpreter::stepLimit() {
     throw LimitReached{"the script ran for more than " + std::to_string(limits_.maxSteps) + " steps"};
 }
@@ -116,12 +218,17 @@ void Interpreter::stepLimit() {
 Interpreter::Flow Interpreter::execute(const Stmt& s) {
     lastFailed_ = false;
     line_ = s.line;
+    (frames_.empty() ? topLine_ : frames_.back().line) = s.line;
+    // A statement that uses a refused name runs only where handlers stand in;
+    // otherwise it was reported when the script was read.
+    for (const std::string& name : s.standIns)
+        if (!hasHandler(name)) return Flow::normal;
     try {
         step();
         switch (s.kind) {
             case StmtKind::put: {
                 const Value v = evaluate(*s.value);
-                out_ << "-- " << visibleText(literal(v), true) << '\n';
+                out_ << "-- " << visibleText(charset_, literal(v), true) << '\n';
                 break;
             }
             case StmtKind::putInto:
@@ -152,19 +259,22 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 quit_ = true;
                 throw Stop{};
             case StmtKind::global:
-                // Bound when the script was read: the names are globals throughout the handler.
+                // Bound when the script was read: the names are globals
+                // throughout the handler. At the top level every name is a
+                // global; a declared one is void until it is set.
+                if (frames_.empty()) declaredGlobals_.insert(s.names.begin(), s.names.end());
                 break;
             default:
                 return executeControl(s);
         }
     } catch (const ScriptError& e) {
-        report(s.line, e.message);
-        if (!keepGoing_) throw Stop{};
+        report(s.line, e.message + handlerChain());
+        throw StatementFailed{};
     } catch (const LimitReached& e) {
-        report(s.line, e.message);
+        report(s.line, e.message + handlerChain());
         throw Stop{};
     } catch (const std::bad_alloc&) {
-        report(s.line, "out of memory");
+        report(s.line, "out of memory" + handlerChain());
         throw Stop{};
     }
     return Flow::normal;
@@ -274,7 +384,7 @@ Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count
         for (size_t i = parameters; i < slots; ++i) stack_[base + i] = Value::absent();
         stack_.resize(base + slots);
     }
-    frames_.push_back({&handler, base, base + slots, kept});
+    frames_.push_back({&handler, base, base + slots, kept, frames_.empty() ? topLine_ : frames_.back().line, 0});
     struct Pop {
         Interpreter& in;
         size_t base;
@@ -298,19 +408,20 @@ void Interpreter::assign(const Expr& target, Value value) {
         case ExprKind::name:
             variable(target.bound) = std::move(value);
             return;
-        case ExprKind::theProperty: {
-            const std::string text = textOf(value);
-            if (text.size() != 1)
-                throw ScriptError{"the itemDelimiter must be one character, got " + shortLiteral(value)};
-            itemDelimiter_ = text;
+        case ExprKind::theProperty:
+            setTheProperty(target, std::move(value));
             return;
-        }
         case ExprKind::dotName: {
             const Value container = evaluate(*target.operands[0]);
             if (container.type() != typePropertyList)
                 throw ScriptError{"." + target.text + " can be set only on a property list, not " +
                                   shortLiteral(container)};
-            setProperty(container.host(), Value::symbol(host_.intern(target.text)), value);
+            // p.name = v sets a property there is; p[#name] = v and setaProp add one.
+            const Value name = Value::symbol(host_.intern(target.text));
+            if (findProperty(container.host(), name) == 0)
+                throw ScriptError{"property #" + target.text + " not found in " + shortLiteral(container) + " (p[#" +
+                                  target.text + "] = v or setaProp adds it)"};
+            setProperty(container.host(), name, value);
             return;
         }
         default: {  // index
@@ -330,6 +441,8 @@ void Interpreter::assign(const Expr& target, Value value) {
             if (!(n >= 1 && n <= most) || n != std::floor(n))
                 throw ScriptError{"index " + textOf(position) + " is out of range: the list has " +
                                   std::to_string(count) + (count == 1 ? " item" : " items")};
+            // A linear list past its end grows, padded with zeros.
+            for (int32_t next = count + 1; next < n; ++next) host_.append(container.host(), host_.makeInteger(0));
             const Lent lent(host_, value);
             host_.setAt(container.host(), static_cast<int32_t>(n), lent.get());
         }

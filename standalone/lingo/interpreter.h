@@ -7,15 +7,20 @@
 // their handler slot, built-in and method.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "charset.h"
 #include "chunks.h"
 #include "host/host_api.h"
 #include "loader/method_table.h"
@@ -78,6 +83,13 @@ struct HandlerSlot {
     std::shared_ptr<const Handler> handler;
 };
 
+// What the time properties read: the milliseconds since the run started,
+// and the local date and time.
+struct ClockReading {
+    uint64_t milliseconds = 0;
+    std::tm local{};
+};
+
 class Interpreter;
 
 // The arguments of a built-in, where the call evaluated them.
@@ -92,6 +104,11 @@ private:
     size_t base_;
     size_t count_;
 };
+
+struct BuiltinRow;
+// Whether a built-in is one of the list functions, which a handler of the
+// same name does not replace for a list.
+bool takesList(const BuiltinRow& row);
 
 // One row of the built-ins' table: the name in lower case, the usage as a
 // script writes it, how many arguments it takes, and its body.
@@ -117,6 +134,20 @@ public:
 
     // Prints each statement as it stands in the script before it runs.
     void setEcho(bool echo) { echo_ = echo; }
+    // What a text's characters are; UTF-8 unless set.
+    void setCharset(Charset charset) { charset_ = charset; }
+    Charset charset() const { return charset_; }
+    // Where random() starts: the same seed gives the same numbers. Without
+    // it, a seed of the moment.
+    void setSeed(uint64_t seed);
+    // When `*flag` is set (by a signal), the running statement stops with an
+    // error at its next step; the flag is cleared.
+    void setInterruptFlag(volatile std::sig_atomic_t* flag) { interrupt_ = flag; }
+    // A clock that stands still at `reading`, for tests.
+    void setFixedClock(const ClockReading& reading) {
+        fixedClock_ = reading;
+        clockFixed_ = true;
+    }
 
     // Reports the program's parse errors, binds and defines its handlers,
     // then runs its statements: all of them when there were no errors or
@@ -140,6 +171,10 @@ public:
     std::string literal(const Value& value);
 
     struct Stop {};
+    // halt: every handler on the way up ends, and the movie stops.
+    struct Halted {};
+    // abort: every handler on the way up ends; the movie goes on.
+    struct Aborted {};
 
     // Every built-in, a row each.
     static const std::vector<BuiltinRow>& builtinTable();
@@ -154,8 +189,21 @@ private:
         size_t base;
         size_t arguments;
         size_t argumentCount;
+        int callerLine;  // the line of the call; 0 for a movie's event
+        int line;        // the statement running
     };
     enum class Flow { normal, exitLoop, nextTurn, returned };
+    enum class TopLevel { done, returned, halted };
+    // A statement failed and was reported: the whole top-level statement ends.
+    struct StatementFailed {};
+    template <typename Run>
+    TopLevel topLevel(Run run);
+    std::string handlerChain() const;
+    // Whether a handler of that name (in lower case) is defined.
+    bool hasHandler(const std::string& key) const {
+        const auto found = handlers_.find(key);
+        return found != handlers_.end() && found->second->handler;
+    }
     // One level of nesting while it lasts; past the limit, an error.
     struct Deeper {
         explicit Deeper(Interpreter& in) : depth(in.depth_) {
@@ -169,6 +217,8 @@ private:
     };
 
     void bind(const Program& program);
+    // An expression read at run time (value's), its names as at the top level.
+    void bindExpression(const Expr& expression);
     void bindHandler(const Handler& handler);
     HandlerSlot* handlerSlot(const std::string& key);
     uint32_t globalSlot(const std::string& key);
@@ -181,12 +231,28 @@ private:
     bool appendInPlace(const Expr& target, const Stmt& statement);
     void putInto(const Stmt& statement);
     void deleteChunk(const Stmt& statement);
+    struct ChunkBounds;
+    ChunkBounds chunkBounds(const Expr& chunk);
     bool locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root);
     void step() {
+        if (interrupt_ && *interrupt_) interrupted();
         if (limits_.maxSteps != 0 && ++steps_ > limits_.maxSteps) stepLimit();
     }
     [[noreturn]] void stepLimit();
+    [[noreturn]] void interrupted();
+    // Whether a variable of that name is set where the running statement is.
+    bool isSetVariable(const std::string& key) const;
     void report(int line, const std::string& message);
+    // "SCRIPT:LINE: warning: message" for the statement running, once for
+    // each line; the run goes on as it would.
+    void warn(const std::string& message);
+    ClockReading clock() const;
+    // A whole number from 0 to `bound` - 1, evenly.
+    uint64_t randomBelow(uint64_t bound);
+    // The `the` properties: reading one, and setting the few that may be set.
+    Value theProperty(const Expr& expression);
+    void setTheProperty(const Expr& target, Value value);
+    std::string floatText(double number) const;
 
     // A number or a variable counts as a level of nesting like any other
     // expression, but calls nothing: it needs only the check, and is taken
@@ -218,6 +284,7 @@ private:
     Value name(const Expr& expression);
     Value chain(const Expr& expression);
     Value apply(Op op, const Value& a, const Value& b);
+    Value listArithmetic(Op op, const Value& a, const Value& b);
     Value unary(const Expr& expression);
     Value index(const Expr& expression);
     Value dotName(const Expr& expression);
@@ -245,8 +312,11 @@ private:
     }
     double numberOf(const Value& value, bool& isFloat);
     bool truth(const Value& value);
-    bool equal(const Value& a, const Value& b);
+    // `=`; with `exactCase`, texts match only with their case (getPos).
+    bool equal(const Value& a, const Value& b, bool exactCase = false);
+    // Negative, 0 or positive, or `unordered`; an error for lists.
     int compare(const Value& a, const Value& b);
+    static constexpr int unordered = 2;
     std::string shortLiteral(const Value& value);
     int32_t findProperty(ScriptValue propertyList, const Value& name);
     // Gives the first property of that name `value`, or adds the property at
@@ -266,6 +336,7 @@ private:
     bool keepGoing_;
     RunLimits limits_;
     bool echo_ = false;
+    Charset charset_ = Charset::utf8;
     uint64_t steps_ = 0;
     int depth_ = 0;
     bool failed_ = false;
@@ -274,13 +345,23 @@ private:
     bool stopped_ = false;
     bool quit_ = false;
     std::string itemDelimiter_ = ",";
+    int floatPrecision_ = 4;
+    uint64_t randomState_ = 0;
+    uint64_t timerStart_ = 0;
+    ClockReading fixedClock_;
+    bool clockFixed_ = false;
+    volatile std::sig_atomic_t* interrupt_ = nullptr;
+    int64_t startedNanoseconds_ = 0;
     // The globals, by slot, with their names.
     std::vector<Value> globals_;
     std::vector<std::string> globalNames_;
     std::unordered_map<std::string, uint32_t> globalIndex_;
+    std::unordered_set<std::string> declaredGlobals_;  // by global lines outside the handlers
+    std::set<std::pair<int, std::string>> warned_;
     // Every name a call site may call as a handler, by its lower-case key.
     std::unordered_map<std::string, std::unique_ptr<HandlerSlot>> handlers_;
     std::vector<Frame> frames_;
+    int topLine_ = 0;  // the top-level statement running
     // The running handlers' variables and arguments, and a call's arguments
     // while they are evaluated.
     std::vector<Value> stack_;
@@ -291,7 +372,7 @@ private:
     struct ChunkPlace {
         Value text;
         char kind = 0;
-        char delimiter = 0;
+        std::string delimiter;
         int64_t index = 0;
         Span span;
     };

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset.h"
+
 namespace tarvex::lingo {
 
 enum class TokenKind { word, integer, number, text, symbol, op, end };
@@ -19,13 +21,20 @@ struct Token {
     double number = 0.0;
 };
 
+// The last token of a line that goes on on the next: an op token of this text.
+constexpr const char* continuation = "\\";
+
 // A line that cannot be cut into tokens, or a statement that does not parse.
 struct SyntaxError {
     std::string message;
 };
 
-// Cuts one line into tokens; throws SyntaxError.
-std::vector<Token> tokenize(std::string_view line);
+// Cuts one line into tokens; throws SyntaxError. The line is UTF-8 (or
+// already in `literals`); its string literals become texts of `literals`.
+std::vector<Token> tokenize(std::string_view line, Charset literals = Charset::utf8);
+// The tokens of a text up to the first that cannot be cut (its literals as
+// they are).
+std::vector<Token> tokenizeLeading(std::string_view text);
 
 // How a token is named in a message: 'word', "text", #symbol, the end of the line.
 std::string describe(const Token& token);

@@ -9,6 +9,7 @@
 
 #include "expression_parser.h"
 #include "lexer.h"
+#include "properties.h"
 #include "syntax.h"
 
 namespace tarvex::lingo {
@@ -16,11 +17,13 @@ namespace tarvex::lingo {
 namespace parsing {
 namespace {
 
+constexpr const char* notSupported = "tarvex runs the file-handling part of Lingo (see docs/lingo.md)";
+
 // Statements of the host's language that this workbench does not run.
 bool isUnsupportedStatement(const std::string& word) {
-    static const char* const words[] = {"tell",   "property", "go",      "play", "sprite",     "member", "field",
-                                        "window", "menu",     "castlib", "pass", "halt",       "open",   "close",
-                                        "do",     "hilite",   "alert",   "new",  "updatestage"};
+    static const char* const words[] = {"tell",  "property", "go",     "play",    "sprite",     "member",
+                                        "field", "window",   "menu",   "castlib", "pass",       "open",
+                                        "close", "do",       "hilite", "new",     "updatestage"};
     return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return word == k; });
 }
 
@@ -30,7 +33,10 @@ struct Context {
     int depth = 0;
     int loops = 0;
     bool inHandler = false;
-    Context deeper(bool loop = false) const { return {depth + 1, loops + (loop ? 1 : 0), inHandler}; }
+    int ifBlocks = 0;  // the ifs open around, which an `end if` line may close
+    Context deeper(bool loop = false, bool ifBlock = false) const {
+        return {depth + 1, loops + (loop ? 1 : 0), inHandler, ifBlocks + (ifBlock ? 1 : 0)};
+    }
 };
 
 bool opensBlock(const Line& line) {
@@ -60,7 +66,7 @@ bool isCaseLabel(const Line& line) {
 
 class Parser {
 public:
-    Parser(std::string_view source, int firstLine, Program& program) : program_(program) {
+    Parser(std::string_view source, int firstLine, Charset literals, Program& program) : program_(program) {
         // A UTF-8 byte-order mark is no part of the script.
         if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
         program_.source = source;
@@ -68,15 +74,27 @@ public:
         program_.firstLine = firstLine;
         int number = firstLine;
         size_t i = 0;
+        bool continued = false;  // the last line read goes on on this one
         while (i <= source.size()) {
             size_t stop = source.find_first_of("\r\n", i);
             if (stop == std::string_view::npos) stop = source.size();
             program_.lines.emplace_back(i, stop - i);
             try {
-                Line line{number, tokenize(source.substr(i, stop - i))};
-                if (!line.tokens.empty()) lines_.push_back(std::move(line));
+                Line line{number, tokenize(source.substr(i, stop - i), literals), number};
+                const bool goesOn = !line.tokens.empty() && line.tokens.back().kind == TokenKind::op &&
+                                    line.tokens.back().text == continuation;
+                if (goesOn) line.tokens.pop_back();
+                if (continued) {
+                    Line& joined = lines_.back();
+                    joined.tokens.insert(joined.tokens.end(), line.tokens.begin(), line.tokens.end());
+                    joined.lastNumber = number;
+                } else if (!line.tokens.empty() || goesOn) {
+                    lines_.push_back(std::move(line));
+                }
+                continued = goesOn;
             } catch (const SyntaxError& e) {
                 error(number, e.message);
+                continued = false;
             }
             if (stop == source.size()) break;
             // One line end: CR LF, CR or LF.
@@ -105,10 +123,42 @@ public:
             h->scriptGlobals = scriptGlobals;
             program_.handlers.push_back(std::move(h));
         }
+        // A handler of the script stands in for a name the workbench refuses.
+        auto standsIn = [&](const ParseError& e) {
+            return !e.standIn.empty() && std::any_of(program_.handlers.begin(), program_.handlers.end(),
+                                                     [&](const auto& h) { return h->key == e.standIn; });
+        };
+        program_.errors.erase(std::remove_if(program_.errors.begin(), program_.errors.end(), standsIn),
+                              program_.errors.end());
     }
 
 private:
-    void error(int line, std::string message) { program_.errors.push_back({line, std::move(message)}); }
+    void error(int line, std::string message, std::string standIn = {}) {
+        program_.errors.push_back({line, std::move(message), std::move(standIn)});
+    }
+
+    // The properties a statement reads that the workbench lacks (in its
+    // own expressions, not in the statements it holds): each is refused,
+    // unless a handler stands in.
+    void refuseProperties(Stmt& s) {
+        std::vector<std::pair<const Expr*, int>> pending;
+        for (const Expr* e : {s.value.get(), s.limit.get(), s.target.get()})
+            if (e) pending.emplace_back(e, s.line);
+        for (const Clause& c : s.clauses) {
+            if (c.condition) pending.emplace_back(c.condition.get(), c.line);
+            for (const ExprPtr& v : c.values) pending.emplace_back(v.get(), c.line);
+        }
+        while (!pending.empty()) {
+            const auto [e, line] = pending.back();
+            pending.pop_back();
+            if (e->kind == ExprKind::theProperty && !isProperty(e->key)) {
+                error(line, "'the " + e->text + "' is not supported: " + notSupported, e->key);
+                s.standIns.push_back(e->key);
+            }
+            for (const ExprPtr& operand : e->operands)
+                if (operand) pending.emplace_back(operand.get(), line);
+        }
+    }
 
     // The tokens of the lines before the cursor are read for good (nothing
     // goes back to a line): they go, so a long script is not held as tokens.
@@ -170,9 +220,10 @@ private:
             h->key = name.key;
             const bool parenthesised = in.takeOp("(");
             if (!in.atEnd() && !in.isOp(")")) {
+                // A comma may close the list, as Director allows.
                 do {
                     h->parameters.push_back(variableName(in));
-                } while (in.takeOp(","));
+                } while (in.takeOp(",") && !in.atEnd() && !in.isOp(")"));
             }
             if (parenthesised) in.expectOp(")");
             in.expectEnd();
@@ -184,7 +235,7 @@ private:
             error(line.number, e.message);
             good = false;
         }
-        const Context context{0, 0, true};
+        const Context context{0, 0, true, 0};
         for (;;) {
             const BlockEnd end = block(context, h->body);
             if (end == BlockEnd::endHandler) break;
@@ -211,10 +262,29 @@ private:
             if (context.depth >= maxBlockDepth && block) throw SyntaxError{"blocks are nested too deeply"};
             statement(line, in, context, out, false);
         } catch (const SyntaxError& e) {
-            error(line.number, e.message);
+            error(line.number, valueAlone(line) ? hint(line) : e.message);
             // A bad header still owns its block: skip to its end.
             if (block) skipBlock();
         }
+    }
+
+    // A line that is one expression and nothing else, as one typed to see a value.
+    static bool valueAlone(const Line& line) {
+        try {
+            Cursor whole(line);
+            readExpression(whole);
+            return whole.atEnd();
+        } catch (const SyntaxError&) {
+            return false;
+        }
+    }
+    std::string hint(const Line& line) const {
+        std::string text = program_.sourceOf(line.number, line.lastNumber);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        const size_t first = text.find_first_not_of(" \t");
+        text =
+            first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+        return "a value alone is not a statement: use put to show a value (put " + text + ")";
     }
 
     void skipBlock() {
@@ -239,7 +309,8 @@ private:
     // open a block.
     void statement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
         Stmt s;
-        s.line = s.lastLine = line.number;
+        s.line = line.number;
+        s.lastLine = line.lastNumber;
         const Token& first = in.peek();
         if (in.takeWord("put")) {
             s.kind = StmtKind::put;
@@ -294,26 +365,28 @@ private:
             s.kind = StmtKind::global;
             do {
                 s.names.push_back(variableName(in));
-            } while (in.takeOp(","));
+            } while (in.takeOp(",") && !in.atEnd());
         } else if (first.kind == TokenKind::word && (first.key == "on" || first.key == "end")) {
             throw SyntaxError{"'" + first.text + "' must start its own line"};
         } else if (first.kind == TokenKind::word && isUnsupportedStatement(first.key) && !in.isOp("=", 1) &&
                    !in.isOp("(", 1)) {
-            throw SyntaxError{"'" + first.text +
-                              "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
+            // Refused unless a handler of that name stands in: then it is
+            // the command form of a call, where it reads as one.
+            const std::string refusal = "'" + first.text + "' is not supported: " + notSupported;
+            try {
+                commandCall(in, s, inlineOnly);
+                if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+            } catch (const SyntaxError&) {
+                throw SyntaxError{refusal};
+            }
+            error(line.number, refusal, s.value->key);
+            s.standIns.push_back(s.value->key);
+            refuseProperties(s);
+            out.push_back(std::move(s));
+            return;
         } else if (first.kind == TokenKind::word && !isKeyword(first.key) && !in.isOp("=", 1) && !in.isOp("(", 1) &&
                    !in.isOp("[", 1) && !in.isOp(".", 1)) {
-            // The command form: NAME [ARG, ARG...].
-            s.kind = StmtKind::call;
-            s.value = makeExpr(ExprKind::call);
-            const Token& name = in.take();
-            s.value->text = name.text;
-            s.value->key = name.key;
-            if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) {
-                do {
-                    s.value->operands.push_back(expression(in));
-                } while (in.takeOp(","));
-            }
+            commandCall(in, s, inlineOnly);
         } else if (first.kind == TokenKind::word && (!isKeyword(first.key) || first.key == "the")) {
             ExprPtr head = postfix(in);
             if (in.takeOp("=")) {
@@ -325,14 +398,29 @@ private:
                 s.kind = StmtKind::call;
                 s.value = std::move(head);
             } else {
-                throw SyntaxError{"expected a statement; a value alone does nothing (put it, or assign it with =)"};
+                throw SyntaxError{"a value alone is not a statement: use put to show a value, or = to set it"};
             }
         } else {
             throw SyntaxError{"expected a statement, found " + describe(first)};
         }
         // After "then", an "else" on the same line ends the statement.
         if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+        refuseProperties(s);
         out.push_back(std::move(s));
+    }
+
+    // The command form of a call: NAME [ARG, ARG...].
+    void commandCall(Cursor& in, Stmt& s, bool inlineOnly) {
+        s.kind = StmtKind::call;
+        s.value = makeExpr(ExprKind::call);
+        const Token& name = in.take();
+        s.value->text = name.text;
+        s.value->key = name.key;
+        if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) {
+            do {
+                s.value->operands.push_back(expression(in));
+            } while (in.takeOp(",") && !in.atEnd() && !(inlineOnly && in.isWord("else")));
+        }
     }
 
     // A variable, or a chunk of a variable, or a chunk of such a chunk.
@@ -368,7 +456,8 @@ private:
     void ifStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
         Stmt s;
         s.kind = StmtKind::ifThen;
-        s.line = s.lastLine = line.number;
+        s.line = line.number;
+        s.lastLine = line.lastNumber;
         s.clauses.emplace_back();
         s.clauses.back().line = line.number;
         s.clauses.back().condition = expression(in);
@@ -376,7 +465,7 @@ private:
         if (!in.atEnd()) {
             // if EXPR then STATEMENT [else if EXPR then STATEMENT]... [else STATEMENT], on one line.
             if (context.depth >= maxBlockDepth) throw SyntaxError{"blocks are nested too deeply"};
-            const Context inner = context.deeper();
+            const Context inner = context.deeper(false, true);
             statement(line, in, inner, s.clauses.back().body, true);
             while (in.takeWord("else")) {
                 if (in.atEnd()) throw SyntaxError{"expected a statement after 'else'"};
@@ -393,27 +482,38 @@ private:
                 s.clauses.push_back(std::move(clause));
             }
             if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
+            // An `end if` line may close the one-line form, where no if
+            // around is open for it to close.
             if (!inlineOnly) {
                 in.expectEnd();
-                elseLines(s, inner);
+                if (!elseLines(s, inner) && context.ifBlocks == 0 && cursor_ < lines_.size()) {
+                    const Line& next = lines_[cursor_];
+                    if (next.tokens.size() == 2 && Cursor(next).isWord("end") && Cursor(next).isWord("if", 1)) {
+                        s.lastLine = next.lastNumber;
+                        ++cursor_;
+                    }
+                }
             }
+            refuseProperties(s);
             out.push_back(std::move(s));
             return;
         }
         if (inlineOnly) throw SyntaxError{"a block 'if' must start its own line"};
-        const Context inner = context.deeper();
+        const Context inner = context.deeper(false, true);
         finishBlockIf(s, line, inner, block(inner, s.clauses.back().body), false);
+        refuseProperties(s);
         out.push_back(std::move(s));
     }
 
     // Lines starting with else go on with a one-line if above them; an else
     // with nothing after it (or an else if ending in then) opens a block
     // that runs to end if.
-    void elseLines(Stmt& s, const Context& inner) {
+    // True when an else opened a block (which its end if closed).
+    bool elseLines(Stmt& s, const Context& inner) {
         bool finalElse = !s.orElse.empty();
         while (cursor_ < lines_.size() && Cursor(lines_[cursor_]).isWord("else")) {
             const Line& elseLine = lines_[cursor_++];
-            s.lastLine = elseLine.number;
+            s.lastLine = elseLine.lastNumber;
             Cursor rest(elseLine, 1);
             std::vector<Stmt> discarded;
             std::vector<Stmt>* target = &discarded;
@@ -442,9 +542,10 @@ private:
             }
             if (opensBlock) {
                 finishBlockIf(s, elseLine, inner, block(inner, *target), finalElse);
-                return;
+                return true;
             }
         }
+        return false;
     }
 
     // The rest of a block if after one of its parts: else and else if lines
@@ -486,7 +587,8 @@ private:
     // After "repeat".
     void repeatStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
         Stmt s;
-        s.line = s.lastLine = line.number;
+        s.line = line.number;
+        s.lastLine = line.lastNumber;
         if (in.takeWord("with")) {
             s.name = variableName(in);
             if (in.takeWord("in")) {
@@ -518,6 +620,7 @@ private:
             s.lastLine = endLine_;
         else
             closeError(line, end, "'repeat' without 'end repeat'");
+        refuseProperties(s);
         out.push_back(std::move(s));
     }
 
@@ -525,7 +628,8 @@ private:
     void caseStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
         Stmt s;
         s.kind = StmtKind::caseOf;
-        s.line = s.lastLine = line.number;
+        s.line = line.number;
+        s.lastLine = line.lastNumber;
         s.value = expression(in);
         in.expectWord("of");
         in.expectEnd();
@@ -549,7 +653,7 @@ private:
             if (at.takeWord("end")) {
                 endLine_ = current.number;
                 if (at.takeWord("case") && at.atEnd()) {
-                    s.lastLine = current.number;
+                    s.lastLine = current.lastNumber;
                 } else {
                     error(current.number, "expected 'end case'");
                 }
@@ -592,6 +696,7 @@ private:
                 error(current.number, e.message);
             }
         }
+        refuseProperties(s);
         out.push_back(std::move(s));
     }
 
@@ -633,9 +738,9 @@ std::string Program::sourceOf(int from, int to) const {
     return text;
 }
 
-Program parseScript(std::string_view source, int firstLine) {
+Program parseScript(std::string_view source, int firstLine, Charset literals) {
     Program program;
-    parsing::Parser parser(source, firstLine, program);
+    parsing::Parser parser(source, firstLine, literals, program);
     parser.parse();
     std::stable_sort(program.errors.begin(), program.errors.end(),
                      [](const ParseError& a, const ParseError& b) { return a.line < b.line; });

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset.h"
 #include "loader/method_table.h"
 
 namespace tarvex::lingo {
@@ -150,6 +151,9 @@ struct Stmt {
     mutable Binding bound;  // the variable of a repeat with
     // An assignment of the form s = s & x (&, && only): it may append in place.
     mutable bool appends = false;
+    // Names the workbench refuses, used here: the statement runs only when
+    // handlers of the script stand in for all of them.
+    std::vector<std::string> standIns;
 };
 
 struct Handler {
@@ -173,6 +177,9 @@ struct Handler {
 struct ParseError {
     int line = 0;
     std::string message;
+    // A name the workbench refuses: no error when a handler of that name
+    // (in lower case) stands in for it.
+    std::string standIn;
 };
 
 struct Program {
@@ -199,10 +206,18 @@ constexpr int maxBlockDepth = 100;
 
 // Parses a whole script. Lines count from `firstLine`. A line that does not
 // parse is reported in `errors` and left out; parsing goes on at the next line.
-// A UTF-8 byte-order mark at the start is skipped.
-Program parseScript(std::string_view source, int firstLine = 1);
+// A name the workbench refuses is an error unless a handler of the script
+// stands in for it.
+// A UTF-8 byte-order mark at the start is skipped. String literals become
+// texts of `literals`.
+Program parseScript(std::string_view source, int firstLine = 1, Charset literals = Charset::utf8);
 
 // Parses a text as one expression; null when it is not exactly one.
 ExprPtr parseExpression(std::string_view text);
+
+// The longest leading part of a text that parses as an expression, as
+// value() reads it ("3 5" is 3, "[1, 2],4]" is [1, 2]); null when none does.
+// Its literals stay as they are.
+ExprPtr parseLeadingExpression(std::string_view text);
 
 }  // namespace tarvex::lingo

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 
+#include "charset.h"
 #include "interpreter.h"
 #include "services/host_services.h"
 
@@ -35,27 +37,63 @@ size_t findIgnoringCase(std::string_view text, std::string_view part) {
     return at == text.end() && !part.empty() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
 }
 
+bool readFloat(std::string_view text, double& number) {
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (read.ec != std::errc::result_out_of_range) return read.ec == std::errc{};
+    // Out of range: too large when the first digit that is not 0 stands at
+    // or left of the point, once the exponent has moved it.
+    const size_t e = text.find_first_of("eE");
+    const std::string_view digits = text.substr(0, e);
+    const size_t point = std::min(digits.find('.'), digits.size());
+    const size_t first = digits.find_first_not_of("0.");
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        const std::string_view tail = text.substr(e + 1);
+        const bool negative = !tail.empty() && tail[0] == '-';
+        const std::string_view magnitude = tail.substr(!tail.empty() && (tail[0] == '-' || tail[0] == '+') ? 1 : 0);
+        long m = 0;
+        std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), m);
+        exponent = negative ? -m : m;
+    }
+    const long place = first == std::string_view::npos ? LONG_MIN / 2
+                       : first < point                 ? static_cast<long>(point - first)
+                                                       : -static_cast<long>(first - point) + 1;
+    if (place + exponent > 0) return false;
+    number = 0.0;
+    return true;
+}
+
 bool parseNumber(std::string_view whole, double& number, bool& isFloat) {
+    // Spaces may lead; anything after the number makes the text no number.
     const size_t first = whole.find_first_not_of(" \t");
     if (first == std::string_view::npos) return false;
-    const std::string_view text = whole.substr(first, whole.find_last_not_of(" \t") - first + 1);
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const char* digits = (*begin == '-' || *begin == '+') ? begin + 1 : begin;
-    if (digits == end) return false;
-    bool sawDigit = false, sawPoint = false;
-    for (const char* p = digits; p != end; ++p) {
-        if (*p >= '0' && *p <= '9')
-            sawDigit = true;
-        else if (*p == '.' && !sawPoint)
-            sawPoint = true;
-        else
-            return false;
+    std::string_view text = whole.substr(first);
+    if (text[0] == '+') text.remove_prefix(1);
+    size_t at = text.empty() || text[0] != '-' ? 0 : 1;
+    auto digitsFrom = [&](size_t from) {
+        size_t to = from;
+        while (to < text.size() && text[to] >= '0' && text[to] <= '9') ++to;
+        return to - from;
+    };
+    size_t digits = digitsFrom(at);
+    at += digits;
+    bool fraction = false;
+    if (at < text.size() && text[at] == '.') {
+        fraction = true;
+        const size_t more = digitsFrom(at + 1);
+        digits += more;
+        at += 1 + more;
     }
-    if (!sawDigit) return false;
-    if (*begin == '+') ++begin;
-    if (std::from_chars(begin, end, number).ec != std::errc{}) return false;
-    isFloat = sawPoint || number < -2147483648.0 || number > 2147483647.0;
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        const size_t sign = at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '-') ? 1 : 0;
+        const size_t exponent = digitsFrom(at + 1 + sign);
+        if (exponent == 0) return false;
+        fraction = true;
+        at += 1 + sign + exponent;
+    }
+    if (at != text.size() || !readFloat(text, number)) return false;
+    isFloat = fraction || number < -2147483648.0 || number > 2147483647.0;
     return true;
 }
 
@@ -93,59 +131,8 @@ const char* ilkName(int32_t type) {
     }
 }
 
-namespace {
-
-// The length of a well-formed UTF-8 sequence starting at `at`, 0 when there is none.
-size_t utf8Length(const std::string& text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(at);
-    size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-void appendHex(std::string& out, unsigned char byte) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-    out += buffer;
-}
-
-}  // namespace
-
 std::string visibleText(const std::string& text, bool lineBreaks) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (lineBreaks && (c == '\r' || c == '\n')) {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += '\n';
-        } else if (lineBreaks && c == '\t') {
-            out += '\t';
-        } else if (c < 0x20 || c == 0x7F) {
-            appendHex(out, c);
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (const size_t length = utf8Length(text, i)) {
-            // U+0080 to U+009F are the C1 controls, which terminals obey too.
-            const bool control = c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-            for (size_t k = 0; k < length; ++k) {
-                if (control)
-                    appendHex(out, static_cast<unsigned char>(text[i + k]));
-                else
-                    out += text[i + k];
-            }
-            i += length - 1;
-        } else if (c < 0xA0) {
-            // A lone byte that a terminal reading Latin-1 takes for a C1 control.
-            appendHex(out, c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return visibleText(Charset::utf8, text, lineBreaks);
 }
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {

@@ -30,9 +30,14 @@ std::string foldCase(const std::string& text);
 int compareIgnoringCase(std::string_view a, std::string_view b);
 size_t findIgnoringCase(std::string_view text, std::string_view part);
 
-// A text that reads as a number: optional sign, digits, optional fraction,
-// surrounding spaces, nothing else. Integers that fit 32 bits stay integers.
+// A text that reads as a number: spaces, an optional sign, digits with an
+// optional fraction and exponent (2.5e3), nothing after it. Integers that fit
+// 32 bits stay integers; a fraction or an exponent makes a float.
 bool parseNumber(std::string_view text, double& number, bool& isFloat);
+
+// A float's digits (as from_chars takes them) as a number: false when it is
+// beyond the largest float; too small for one, it is 0.
+bool readFloat(std::string_view text, double& number);
 
 // "status 0x80041001 (an argument of the wrong kind)".
 std::string describeStatus(HostStatus status);

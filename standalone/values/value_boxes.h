@@ -44,6 +44,7 @@ struct ListBox : Box {
     uint32_t capacity;     // slots
     ListBox* copy;         // while duplicating: this list's copy
     bool holdsBoxes;       // a boxed value was ever put in: dropping it must look at every slot
+    bool sorted;           // sorted by the script: additions go in order
     PropertyIndex* names;  // a large property list's names, once looked up by name
     size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
 };

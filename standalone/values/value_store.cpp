@@ -115,6 +115,16 @@ TextBox* ValueStore::newTextWithin(const char* text, size_t bound) {
     return exact;
 }
 
+bool ValueStore::isSorted(ScriptValue list) const {
+    const Box* b = box(list);
+    return isList(b) && static_cast<const ListBox*>(b)->sorted;
+}
+
+void ValueStore::setSorted(ScriptValue list, bool sorted) {
+    Box* b = box(list);
+    if (isList(b)) static_cast<ListBox*>(b)->sorted = sorted;
+}
+
 ListBox* ValueStore::newList(int32_t type, uint32_t slots) {
     auto* l = static_cast<ListBox*>(newBox(sizeof(ListBox), type));
     if (!l) return nullptr;
@@ -124,6 +134,7 @@ ListBox* ValueStore::newList(int32_t type, uint32_t slots) {
     l->copy = nullptr;
     l->holdsBoxes = false;
     l->names = nullptr;
+    l->sorted = false;
     if (slots > 0 && !reserve(l, slots)) {
         unlist(l);
         freeBox(l);

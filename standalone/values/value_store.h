@@ -21,6 +21,10 @@ struct TextBox;
 struct ListBox;
 struct PropertyIndex;
 
+// A float as the host prints it: to 15 significant digits, with `decimals`
+// decimals (0 to 15).
+void appendFloat(std::string& out, double number, int decimals);
+
 class ValueStore {
 public:
     ValueStore() = default;
@@ -91,6 +95,10 @@ public:
     // names drops it.
     int32_t findSymbolName(ScriptValue propertyList, Symbol symbol);
     int32_t findTextName(ScriptValue propertyList, std::string_view text);
+    // Whether a list was sorted by a script, which keeps it sorted; a copy
+    // keeps the mark. Marking any other value does nothing.
+    bool isSorted(ScriptValue list) const;
+    void setSorted(ScriptValue list, bool sorted);
     // Element (or value) at a position from 1; a borrowed reference, void when out of range.
     ScriptValue itemAt(ScriptValue container, int32_t position) const;
     ScriptValue nameAt(ScriptValue propertyList, int32_t position) const;
@@ -99,11 +107,13 @@ public:
     Symbol intern(const std::string& name);
     // How far a walk over a whole value may go: how deeply lists may nest,
     // how many pairs of values a comparison may visit, how long a printed
-    // form may grow (it may end one value past it).
+    // form may grow (it may end one value past it); and how many decimals a
+    // printed float shows.
     struct WalkLimits {
         size_t maxDepth = SIZE_MAX;
         uint64_t maxItems = UINT64_MAX;
         size_t maxBytes = SIZE_MAX;
+        int floatDecimals = 4;
     };
     enum class WalkFault { none, tooDeep, tooLarge };
     // Whether two values compare equal, for a comparison's own rules; called
@@ -111,7 +121,8 @@ public:
     using LeafEqual = bool (*)(const void* context, const ValueStore& store, ScriptValue a, ScriptValue b);
 
     // The host's literal form: 5, 2.5000, "text", #name, <Void>, [1, "a"],
-    // [#a: 1], [:]. A list met again inside itself prints as [...].
+    // [#a: 1], [:]; a float beyond any number INF, -INF or NAN. A list met
+    // again inside itself prints as [...].
     std::string literal(ScriptValue value) const;
     // The same, appended to `out`; false with `fault` set when a limit is
     // reached (what was printed so far stays in `out`).

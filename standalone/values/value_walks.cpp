@@ -1,6 +1,9 @@
 // The walks over whole values: copying, printing and comparing lists nested
 // however deep, each with a stack of its own rather than recursion, and safe
 // on lists that hold themselves.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -29,6 +32,7 @@ ScriptValue ValueStore::duplicate(ScriptValue value) {
         if (!to) throw std::bad_alloc();
         std::fill(to->slots, to->slots + from->used(), ScriptValue{});
         to->count = from->count;
+        to->sorted = from->sorted;
         copied.push_back(from);
         from->copy = to;
         try {
@@ -70,6 +74,24 @@ ScriptValue ValueStore::duplicate(ScriptValue value) {
     return wrap(top);
 }
 
+void appendFloat(std::string& out, double number, int decimals) {
+    if (std::isnan(number)) {
+        out += "NAN";
+    } else if (std::isinf(number)) {
+        out += number > 0 ? "INF" : "-INF";
+    } else {
+        // As Director shows a float: to 15 significant digits, then with
+        // that many decimals (pi to 15 is 3.141592653589790).
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.15g", number);
+        double shown = number;
+        if (length > 0 && static_cast<size_t>(length) < sizeof digits) std::from_chars(digits, digits + length, shown);
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 15), shown);
+        out += buffer;
+    }
+}
+
 std::string ValueStore::literal(ScriptValue value) const {
     std::string out;
     WalkFault fault = WalkFault::none;
@@ -97,12 +119,9 @@ bool ValueStore::literal(ScriptValue value, std::string& out, const WalkLimits& 
                 out += '#';
                 out += symbolName(static_cast<Symbol>(v.opaque[1]));
                 return true;
-            case typeFloat: {
-                char buffer[400];
-                std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<const FloatBox*>(box(v))->number);
-                out += buffer;
+            case typeFloat:
+                appendFloat(out, static_cast<const FloatBox*>(box(v))->number, limits.floatDecimals);
                 return true;
-            }
             case typeString: {
                 const auto* t = static_cast<const TextBox*>(box(v));
                 out += '"';

@@ -5,8 +5,9 @@
 # (NAME.ls) is one example as a whole. It must stand alone: it
 # runs in a fresh empty folder, which is the current folder and the script's
 # own folder (so "@/NAME" lands there); on the native build bare names land
-# in its appdata/ subfolder. Every line that starts with `put` carries the
-# value it prints as its comment:
+# in its appdata/ subfolder. Every line that starts with `put` (but for a
+# `put ... into`, `after` or `before`) carries the value it prints as its
+# comment:
 #     put tvReadFile("notes.txt")          -- "Hello"
 # The comment is the printed value exactly, whole, optionally followed by
 # ": words" or " (words)"; a put of a plain text, a heading, needs none. The script
@@ -30,10 +31,11 @@ endforeach()
 get_filename_component(doc_name "${DOC}" NAME)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
-# The document as a CMake list of lines. Semicolons and square brackets mean
-# something to CMake lists, so they travel as placeholders.
+# The document as a CMake list of lines. Semicolons, square brackets and
+# backslashes mean something to CMake lists, so they travel as placeholders.
 file(READ "${DOC}" text)
 string(REPLACE "\r" "" text "${text}")
+string(REPLACE "\\" "<tv:backslash>" text "${text}")
 string(REPLACE ";" "<tv:semi>" text "${text}")
 string(REPLACE "[" "<tv:open>" text "${text}")
 string(REPLACE "]" "<tv:close>" text "${text}")
@@ -189,7 +191,11 @@ foreach(raw IN LISTS lines)
   endif()
   if(NOT line MATCHES "^```[ \t]*$")
     string(APPEND source "${line}\n")
-    if(line MATCHES "^[ \t]*[pP][uU][tT][ \t]")
+    # put ... into, after or before a variable prints nothing.
+    without_texts(outside "${line}")
+    string(REGEX REPLACE "--.*" "" outside "${outside}")
+    string(TOLOWER "${outside}" outside)
+    if(line MATCHES "^[ \t]*[pP][uU][tT][ \t]" AND NOT outside MATCHES "[ \t](into|after|before)[ \t]")
       comment_of(value "${raw}")
       if(NOT value_present AND line MATCHES "^[ \t]*[pP][uU][tT][ \t]+(\"[^\"]*\")[ \t]*$")
         # A heading: a plain text prints itself.
@@ -242,6 +248,7 @@ foreach(raw IN LISTS lines)
     set(problem "exit status ${status}: ${errors}")
   endif()
   string(REPLACE "\r" "" output "${output}")
+  string(REPLACE "\\" "<tv:backslash>" output "${output}")
   string(REPLACE ";" "<tv:semi>" output "${output}")
   string(REPLACE "[" "<tv:open>" output "${output}")
   string(REPLACE "]" "<tv:close>" output "${output}")

@@ -119,7 +119,7 @@ TEST_F(ScriptTest, PrintsEveryKindInTheHostsLiteralForm) {
         {"float rounds to four decimals", "1.0 / 3", "0.3333"},
         {"too large for an integer", "3000000000", "3000000000.0000"},
         {"string", "\"a text\"", "\"a text\""},
-        {"string keeps its bytes", "\"caf\xE9\"", "\"caf\xE9\""},
+        {"a byte that is no UTF-8 stays, shown as \\xHH", "\"caf\xE9\"", "\"caf\\xE9\""},
         {"symbol", "#abc", "#abc"},
         {"void", "VOID", "<Void>"},
         {"empty list", "[]", "[]"},
@@ -172,7 +172,7 @@ TEST_F(ScriptTest, BuiltIns) {
         const char* expression;
         const char* printed;
     } cases[] = {
-        {"numToChar", "numToChar(65) & numToChar(321)", "\"AA\""},
+        {"numToChar", "numToChar(65) & numToChar(321)", "\"A\xC5\x81\""},
         {"numToChar of zero", "numToChar(0)", "\"\""},
         {"charToNum", "[charToNum(\"A\"), charToNum(\"\xFF\"), charToNum(EMPTY)]", "[65, 255, 0]"},
         {"length", "[length(\"abc\"), length(EMPTY), length(123), length(#ab)]", "[3, 0, 3, 2]"},
@@ -183,7 +183,7 @@ TEST_F(ScriptTest, BuiltIns) {
          "[\"5\", \"2.5000\", \"s\", \"\", \"[1]\"]"},
         {"integer", "[integer(2.5), integer(-2.5), integer(\"42\"), integer(\"x\"), integer(3000000000.0)]",
          "[3, -3, 42, <Void>, <Void>]"},
-        {"float", "[float(2), float(\"0.5\"), float([])]", "[2.0000, 0.5000, <Void>]"},
+        {"float", "[float(2), float(\"0.5\"), float([])]", "[2.0000, 0.5000, []]"},
         {"ilk", "[ilk(1), ilk(1.5), ilk(\"\"), ilk(#a), ilk([]), ilk([:]), ilk(VOID)]",
          "[#integer, #float, #string, #symbol, #list, #propList, #void]"},
         {"voidP", "[voidP(VOID), voidP(0), voidP(EMPTY)]", "[1, 0, 0]"},
@@ -408,12 +408,14 @@ TEST_F(ScriptTest, LineEndsAndComments) {
 }
 
 TEST_F(ScriptTest, RuntimeErrorStopsWithItsLine) {
-    const Outcome o = run("put 1\nput nothing\nput 3\n");
+    const Outcome o = run("put 1\nput nowhere\nput 3\n");
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.out, "-- 1\n");
-    EXPECT_EQ(o.errors, "t.ls:2: unknown name 'nothing'\n");
+    EXPECT_EQ(o.errors, "t.ls:2: unknown name 'nowhere'\n");
 }
 
+// An error ends the whole top-level statement: the rest of a loop, and of
+// every handler on the way up, does not run.
 TEST_F(ScriptTest, KeepGoingReportsAndRunsTheNextStatement) {
     const Outcome o =
         run("put 1 / 0\n"
@@ -425,11 +427,10 @@ TEST_F(ScriptTest, KeepGoingReportsAndRunsTheNextStatement) {
             "put \"done\"\n",
             true);
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.out, "-- 1\n-- 2\n-- \"done\"\n");
+    EXPECT_EQ(o.out, "-- \"done\"\n");
     EXPECT_EQ(o.errors,
               "t.ls:1: division by zero\n"
               "t.ls:3: index 1 is out of range: the list has 0 items\n"
-              "t.ls:3: index 2 is out of range: the list has 0 items\n"
               "t.ls:6: expected TRUE or FALSE, found \"yes\"\n");
 }
 
@@ -446,7 +447,7 @@ TEST_F(ScriptTest, ParseErrorsAreReportedBeforeAnythingRuns) {
         {"trailing tokens", "put 1 2\n", "t.ls:1: unexpected '2' after the statement\n"},
         {"bad character", "put 1 ? 2\n", "t.ls:1: unexpected character '?'\n"},
         {"lone symbol mark", "put #\n", "t.ls:1: '#' must be followed by a name\n"},
-        {"value alone", "x\n(1)\n", "t.ls:2: expected a statement, found '('\n"},
+        {"value alone", "x\n(1)\n", "t.ls:2: a value alone is not a statement: use put to show a value (put (1))\n"},
         {"keyword as a name", "set then = 1\n", "t.ls:1: 'then' cannot be a variable name\n"},
         {"unclosed repeat", "\nrepeat while 1\nput 1\n", "t.ls:2: 'repeat' without 'end repeat'\n"},
         {"stray end if", "put 1\nend if\n", "t.ls:2: 'end if' without 'if'\n"},
@@ -479,7 +480,7 @@ TEST_F(ScriptTest, RuntimeErrorMessages) {
     } cases[] = {
         {"unknown method", "frobnicate(1)", "t.ls:1: unknown handler or method 'frobnicate'"},
         {"wrong argument count", "put count()", "t.ls:1: count takes 1 argument, not 0; usage: count(list)"},
-        {"arithmetic on a list", "put [1] + 1", "t.ls:1: expected a number, found [1]"},
+        {"arithmetic on a symbol", "put #a + 1", "t.ls:1: expected a number, found #a"},
         {"index of a text", "put \"abc\"[1]", "t.ls:1: only a list can be indexed, not \"abc\""},
         {"missing property", "put getProp([#a: 1], #b)",
          "t.ls:1: getProp: property #b not found (getaProp gives VOID instead)"},
@@ -558,9 +559,11 @@ TEST_F(ScriptTest, CallsMethodsAndPrintsTheirResults) {
     fake.add("tvNothing", {}, [](std::vector<ScriptValue>&, ScriptValue&) { return statusOk; });
     methods = &fake;
 
+    // An argument past those the table declares is dropped, with a warning.
     Outcome o = run("put TVANSWER()\nput tvAnswer\nput tvTwo(\"a\", 1, 2)\ntvNothing()\nput tvNothing()\n");
-    EXPECT_EQ(o.errors, "");
-    EXPECT_EQ(o.out, "-- \"forty-two\"\n-- \"forty-two\"\n-- 3\n-- <Void>\n");
+    EXPECT_EQ(o.errors,
+              "t.ls:3: warning: tvTwo takes 2 arguments (string, integer): argument 3 is dropped, as Director does\n");
+    EXPECT_EQ(o.out, "-- \"forty-two\"\n-- \"forty-two\"\n-- 2\n-- <Void>\n");
 
     // A missing declared argument arrives as void; the failing status is an error.
     o = run("put tvTwo(\"a\")\nput 1\n");
@@ -631,10 +634,15 @@ TEST_F(ScriptTest, DeepRecursionIsRefused) {
     blocks += "return f(n - 1)\n";
     for (int i = 0; i < 99; ++i) blocks += "end if\n";
     blocks += "end\nput f(99)\n";
-    EXPECT_EQ(run(lists).errors, "t.ls:3: blocks, expressions and handler calls nest more than 2000 deep\n");
-    EXPECT_EQ(run(blocks).errors, "t.ls:101: blocks, expressions and handler calls nest more than 2000 deep\n");
+    EXPECT_EQ(run(lists).errors,
+              "t.ls:3: blocks, expressions and handler calls nest more than 2000 deep (in f, called from f at line 3 "
+              "(16 times), called at line 5)\n");
+    EXPECT_EQ(run(blocks).errors,
+              "t.ls:101: blocks, expressions and handler calls nest more than 2000 deep (in f, called from f at line "
+              "102 (19 times), called at line 203)\n");
     EXPECT_EQ(run("on f\n  return f()\nend\nput f()\n").errors,
-              "t.ls:2: handlers call each other more than 100 deep (a recursion without an end?)\n");
+              "t.ls:2: handlers call each other more than 100 deep (a recursion without an end?) (in f, called from f "
+              "at line 2 (99 times), called at line 4)\n");
 }
 
 TEST_F(ScriptTest, HandlerAndBlockErrors) {
@@ -658,8 +666,7 @@ TEST_F(ScriptTest, HandlerAndBlockErrors) {
         {"put into a value", "put 1 into 2\n",
          "t.ls:1: put ... into needs a variable, or a chunk of one (char 2 of s)\n"},
         {"chunk without of", "put char 1 s\n", "t.ls:1: expected 'of' in 'char ... of', found 's'\n"},
-        {"continuation", "put 1 + \\\n",
-         "t.ls:1: a line continuation is not supported: write the statement on one line\n"},
+        {"continuation inside a line", "put 1 + \\ 2\n", "t.ls:1: a line continuation (\\) must end its line\n"},
         {"escape byte", "put 1\x1b[A\n",
          "t.ls:1: unexpected byte 27 (ESC); a terminal's arrow or function key sends it\n"},
         {"curly quotes", "put \xE2\x80\x9Chi\xE2\x80\x9D\n",

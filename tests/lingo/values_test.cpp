@@ -19,6 +19,11 @@ TEST(LingoChunks, CountsAndSpans) {
         const char* chunk;  // null: not there
     } cases[] = {
         {"chars", "abc", "char", 3, 2, 3, "bc"},
+        {"chars are characters", "\xC3\xA9t\xC3\xA9", "char", 3, 3, 3, "\xC3\xA9"},
+        {"a stray byte is a char",
+         "a\xE9"
+         "b",
+         "char", 3, 2, 2, "\xE9"},
         {"char past the end", "abc", "char", 3, 4, 4, nullptr},
         {"char 0", "abc", "char", 3, 0, 0, nullptr},
         {"last before first gives the first", "abc", "char", 3, 2, 1, "b"},
@@ -36,9 +41,9 @@ TEST(LingoChunks, CountsAndSpans) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = c.text;
-        EXPECT_EQ(chunksOf(text, c.kind, ',').size(), c.count);
+        EXPECT_EQ(chunksOf(text, c.kind, ",", Charset::utf8).size(), c.count);
         Span span;
-        const bool found = chunkSpan(text, {0, text.size()}, c.kind, ',', c.first, c.last, span);
+        const bool found = chunkSpan(text, {0, text.size()}, c.kind, ",", Charset::utf8, c.first, c.last, span);
         EXPECT_EQ(found, c.chunk != nullptr);
         if (found && c.chunk) {
             EXPECT_EQ(text.substr(span.start, span.end - span.start), c.chunk);
@@ -64,7 +69,7 @@ TEST(LingoVisibleText, NoByteMovesTheCursor) {
          "1m",
          "\\x9B1m", "\\x9B1m"},
         {"a C1 control in UTF-8", "\xC2\x9B", "\\xC2\\x9B", "\\xC2\\x9B"},
-        {"Latin-1 letters stay", "caf\xE9", "caf\xE9", "caf\xE9"},
+        {"a byte that is no UTF-8", "caf\xE9", "caf\\xE9", "caf\\xE9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

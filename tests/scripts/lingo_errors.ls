@@ -8,6 +8,8 @@ put lenght("abc")
 put cuont([1])
 tell the stage to go
 put the mouseH
-put getProp([1], 1, 2)
+put length("a", "b")
 put tvReadFile("@/no-such-file.txt") && tvFileResult()
 sprite(1).locH = 5
+f = tvGetFile("@/numbers.bin", "w")
+put tvWriteLong(f, 3000000000)

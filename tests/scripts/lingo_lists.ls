@@ -14,9 +14,9 @@ put [getPos(l, 30), getPos(l, 99), getOne(l, 50)]
 deleteOne(l, 30)
 put l
 p = [#name: "ann", #age: 30]
-put [p[#name], p.age, p["missing"], getaProp(p, #zip), getProp(p, #age)]
+put [p[#name], p.age, p[2], getaProp(p, #zip), getProp(p, #age)]
 p[#age] = 31
-p.city = "Oslo"
+p[#city] = "Oslo"
 setaProp(p, #zip, 1234)
 addProp(p, #tag, "x")
 put p

@@ -7,7 +7,8 @@
 #    standard error merged in the order printed. An error line reads
 #    "NAME.ls:LINE: message", whatever path the script was run from.
 #  - The exit status expected follows from it: 1 when NAME.out holds an error
-#    line of the script, 2 when it holds a "tarvex: " line, 0 otherwise.
+#    line of the script (a "NAME.ls:LINE: warning: " line is none), 2 when it
+#    holds a "tarvex: " line, 0 otherwise.
 #  - Each run gets a fresh empty folder, WORK, which is also the current folder:
 #    names "@/NAME" resolve to WORK/movie/NAME (--movie-path). On the native
 #    build bare names resolve to WORK/appdata/NAME (--appdata). The win32
@@ -147,9 +148,10 @@ endif()
 
 file(READ "${expected_file}" expected)
 set(expected_status 0)
+string(REGEX REPLACE "(^|\n)${name}\\.ls:[0-9]+: warning: " "\\1" without_warnings "${expected}")
 if(expected MATCHES "(^|\n)tarvex: ")
   set(expected_status 2)
-elseif(expected MATCHES "(^|\n)${name}\\.ls:[0-9]+: ")
+elseif(without_warnings MATCHES "(^|\n)${name}\\.ls:[0-9]+: ")
   set(expected_status 1)
 endif()
 

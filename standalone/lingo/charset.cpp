@@ -4,6 +4,7 @@
 #include "charset.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/ascii_case.h"
 
@@ -166,17 +167,28 @@ bool appendCharacter(Charset charset, uint32_t c, std::string& out) {
     return true;
 }
 
-bool isAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+namespace {
+
+// How many bytes from the start are ASCII, eight at a time.
+size_t asciiPrefix(std::string_view text) {
+    size_t at = 0;
+    for (uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+        std::memcpy(&word, text.data() + at, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
 }
+
+}  // namespace
+
+bool isAscii(std::string_view text) { return asciiPrefix(text) == text.size(); }
 
 size_t characterCount(Charset charset, std::string_view text) {
     if (charset != Charset::utf8) return text.size();
-    size_t count = 0;
-    // Every byte but a continuation byte of a well-formed character counts.
-    for (size_t at = 0, length = 0; at < text.size(); at += length, ++count) characterAt(charset, text, at, length);
+    size_t at = asciiPrefix(text);
+    size_t count = at;
+    for (size_t length = 0; at < text.size(); at += length, ++count) characterAt(charset, text, at, length);
     return count;
 }
 

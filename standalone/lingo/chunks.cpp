@@ -77,6 +77,7 @@ size_t ChunkWalker::endOf(size_t start) const {
     const size_t n = text_.size();
     switch (kind_) {
         case 'c': {
+            if (static_cast<unsigned char>(text_[start]) < 0x80) return start + 1;
             size_t length = 1;
             characterAt(charset_, text_, start, length);
             return start + length;
@@ -148,6 +149,7 @@ struct Interpreter::ChunkBounds {
 Interpreter::ChunkBounds Interpreter::chunkBounds(const Expr& c) {
     auto position = [&](const Expr& b) {
         const Value v = evaluate(b);
+        if (v.kind() == Value::Kind::integer) return std::max<int64_t>(v.asInteger(), -1);
         bool isFloat = false;
         const double n = std::trunc(numberOf(v, isFloat));
         if (std::isnan(n)) return int64_t{0};
@@ -210,7 +212,13 @@ Value Interpreter::chunk(const Expr& e) {
     }
     for (; at < first; ++at)
         if (!walker.next(span)) return makeText("");
-    if (source.isText()) place = {source, kind, delimiter, first, span};
+    if (source.isText()) {
+        place.text = source;
+        place.kind = kind;
+        if (place.delimiter != delimiter) place.delimiter = delimiter;
+        place.index = first;
+        place.span = span;
+    }
     const size_t start = span.start;
     for (int64_t more = first; more < last && walker.next(span); ++more) {
     }

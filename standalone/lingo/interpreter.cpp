@@ -69,7 +69,7 @@ bool Interpreter::run(const Program& program, bool asMovie) {
         const auto start = std::find_if(program.handlers.begin(), program.handlers.end(),
                                         [](const auto& h) { return h->key == "startmovie"; });
         if (start != program.handlers.end()) {
-            topLine_ = (*start)->line;
+            line_ = (*start)->line;
             warn("startMovie does not run: the script has statements outside its handlers (line " +
                  std::to_string(outside->line) + "); a movie script holds handlers and global lines only");
         }
@@ -90,7 +90,7 @@ bool Interpreter::run(const Program& program, bool asMovie) {
             for (const char* key : {"startmovie", "stopmovie"}) {
                 if (!hasHandler(key)) continue;
                 const Handler& handler = *handlers_.find(key)->second->handler;
-                topLine_ = 0;
+                line_ = 0;
                 topLevel([&] {
                     callHandler(handler, stack_.size(), 0, &program);
                     return Flow::normal;
@@ -172,7 +172,7 @@ void Interpreter::echo(const Program& program, const Stmt& s) {
 }
 
 void Interpreter::warn(const std::string& message) {
-    const int line = frames_.empty() ? topLine_ : frames_.back().line;
+    const int line = line_;
     if (!warned_.emplace(line, message).second) return;
     out_.flush();
     errors_ << visibleText(scriptName_, false) << ':' << line << ": warning: " << visibleText(charset_, message, false)
@@ -192,6 +192,18 @@ void Interpreter::Deeper::tooDeep(Interpreter& in) {
     --in.depth_;
     throw ScriptError{"blocks, expressions and handler calls nest more than " +
                       std::to_string(in.limits_.maxEvaluationDepth) + " deep"};
+}
+
+void Interpreter::failed(int line, const std::string& message, bool stopsTheRun) {
+    report(line, message + handlerChain());
+    if (stopsTheRun) throw Stop{};
+    throw StatementFailed{};
+}
+
+bool Interpreter::standInsDefined(const Stmt& s) const {
+    for (const std::string& name : s.standIns)
+        if (!hasHandler(name)) return false;
+    return true;
 }
 
 void Interpreter::interrupted() {
@@ -218,11 +230,9 @@ void Interpreter::stepLimit() {
 Interpreter::Flow Interpreter::execute(const Stmt& s) {
     lastFailed_ = false;
     line_ = s.line;
-    (frames_.empty() ? topLine_ : frames_.back().line) = s.line;
     // A statement that uses a refused name runs only where handlers stand in;
     // otherwise it was reported when the script was read.
-    for (const std::string& name : s.standIns)
-        if (!hasHandler(name)) return Flow::normal;
+    if (!s.standIns.empty() && !standInsDefined(s)) return Flow::normal;
     try {
         step();
         switch (s.kind) {
@@ -268,14 +278,11 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 return executeControl(s);
         }
     } catch (const ScriptError& e) {
-        report(s.line, e.message + handlerChain());
-        throw StatementFailed{};
+        failed(s.line, e.message, false);
     } catch (const LimitReached& e) {
-        report(s.line, e.message + handlerChain());
-        throw Stop{};
+        failed(s.line, e.message, true);
     } catch (const std::bad_alloc&) {
-        report(s.line, "out of memory" + handlerChain());
-        throw Stop{};
+        failed(s.line, "out of memory", true);
     }
     return Flow::normal;
 }
@@ -384,11 +391,13 @@ Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count
         for (size_t i = parameters; i < slots; ++i) stack_[base + i] = Value::absent();
         stack_.resize(base + slots);
     }
-    frames_.push_back({&handler, base, base + slots, kept, frames_.empty() ? topLine_ : frames_.back().line, 0});
+    frames_.push_back({&handler, base, base + slots, kept, line_});
+    // Back in the caller, its statement is the one running again.
     struct Pop {
         Interpreter& in;
         size_t base;
         ~Pop() {
+            in.line_ = in.frames_.back().callerLine;
             in.frames_.pop_back();
             in.stack_.resize(base);
         }

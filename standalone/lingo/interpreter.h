@@ -190,7 +190,6 @@ private:
         size_t arguments;
         size_t argumentCount;
         int callerLine;  // the line of the call; 0 for a movie's event
-        int line;        // the statement running
     };
     enum class Flow { normal, exitLoop, nextTurn, returned };
     enum class TopLevel { done, returned, halted };
@@ -240,6 +239,12 @@ private:
     }
     [[noreturn]] void stepLimit();
     [[noreturn]] void interrupted();
+    // Reports a statement's error with the handler chain, then ends the
+    // top-level statement, or with `stopsTheRun` the run (a limit reached,
+    // memory out).
+    [[noreturn, gnu::cold]] void failed(int line, const std::string& message, bool stopsTheRun);
+    // Whether handlers stand in for every refused name a statement uses.
+    bool standInsDefined(const Stmt& statement) const;
     // Whether a variable of that name is set where the running statement is.
     bool isSetVariable(const std::string& key) const;
     void report(int line, const std::string& message);
@@ -361,7 +366,6 @@ private:
     // Every name a call site may call as a handler, by its lower-case key.
     std::unordered_map<std::string, std::unique_ptr<HandlerSlot>> handlers_;
     std::vector<Frame> frames_;
-    int topLine_ = 0;  // the top-level statement running
     // The running handlers' variables and arguments, and a call's arguments
     // while they are evaluated.
     std::vector<Value> stack_;

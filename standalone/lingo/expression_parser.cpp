@@ -15,9 +15,10 @@ namespace {
 const struct {
     const char* key;
     Constant constant;
-} constants[] = {{"void", Constant::voidValue}, {"empty", Constant::empty},     {"return", Constant::returnChar},
-                 {"quote", Constant::quote},    {"tab", Constant::tab},         {"space", Constant::space},
-                 {"true", Constant::trueValue}, {"false", Constant::falseValue}};
+} constants[] = {{"void", Constant::voidValue}, {"empty", Constant::empty},      {"return", Constant::returnChar},
+                 {"quote", Constant::quote},    {"tab", Constant::tab},          {"space", Constant::space},
+                 {"true", Constant::trueValue}, {"false", Constant::falseValue}, {"backspace", Constant::backspace},
+                 {"enter", Constant::enter}};
 
 bool isConstant(const std::string& word) {
     return std::any_of(std::begin(constants), std::end(constants), [&](const auto& c) { return word == c.key; });
@@ -354,10 +355,10 @@ private:
 
 bool isKeyword(const std::string& word) {
     static const char* const keywords[] = {
-        "put",   "set",  "to",    "if",     "then",     "else",   "end",    "repeat", "with",  "while",
-        "exit",  "next", "down",  "and",    "or",       "not",    "mod",    "void",   "empty", "return",
-        "quote", "tab",  "space", "true",   "false",    "on",     "global", "case",   "of",    "otherwise",
-        "in",    "into", "after", "before", "contains", "starts", "the",    "delete", "quit"};
+        "put",    "set",      "to",     "if",  "then",   "else", "end",       "repeat",    "with",   "while", "exit",
+        "next",   "down",     "and",    "or",  "not",    "mod",  "void",      "empty",     "return", "quote", "tab",
+        "space",  "true",     "false",  "on",  "global", "case", "of",        "otherwise", "in",     "into",  "after",
+        "before", "contains", "starts", "the", "delete", "quit", "backspace", "enter"};
     return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
 }
 

@@ -39,6 +39,10 @@ Value Interpreter::evaluateNode(const Expr& e) {
                     return constantText(3, "\t");
                 case Constant::space:
                     return constantText(4, " ");
+                case Constant::backspace:
+                    return constantText(5, "\b");
+                case Constant::enter:
+                    return constantText(6, "\x03");
                 default:
                     return Value();
             }

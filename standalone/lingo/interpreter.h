@@ -382,9 +382,10 @@ private:
     };
     ChunkPlace chunkPlace_;
     // Texts made once: the script's text literals, by slot, and the
-    // constants' texts (EMPTY, RETURN, QUOTE, TAB, SPACE).
+    // constants' texts (EMPTY, RETURN, QUOTE, TAB, SPACE, BACKSPACE, ENTER).
     std::deque<Value> literals_;
-    Value constants_[5] = {Value::absent(), Value::absent(), Value::absent(), Value::absent(), Value::absent()};
+    Value constants_[7] = {Value::absent(), Value::absent(), Value::absent(), Value::absent(),
+                           Value::absent(), Value::absent(), Value::absent()};
     const Value& madeOnce(Value& slot, std::string_view text) {
         if (slot.isAbsent()) slot = makeText(text);
         return slot;

@@ -90,7 +90,18 @@ enum class ExprKind {
 
 // The named constants, as an expression's `integer`; the three that are no
 // text come first.
-enum class Constant : int32_t { voidValue, trueValue, falseValue, empty, returnChar, quote, tab, space };
+enum class Constant : int32_t {
+    voidValue,
+    trueValue,
+    falseValue,
+    empty,
+    returnChar,
+    quote,
+    tab,
+    space,
+    backspace,
+    enter
+};
 
 struct Expr {
     ExprKind kind = ExprKind::constant;

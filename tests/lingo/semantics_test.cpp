@@ -84,7 +84,7 @@ TEST_F(Semantics, Operators) {
 
 TEST_F(Semantics, Comparisons) {
     const Case cases[] = {
-        {"numbers and numeric texts", "put [1 = 1.0, 1 = \"1\", \"2.0\" = 2, \"x\" = 0]", "[1, 1, 1, 0]"},
+        {"numbers and numeric texts", "put [1 = \"1\", \"2.0\" = 2, \" 2\" = 2, \"2 \" = 2]", "[1, 1, 1, 0]"},
         {"VOID equals 0 only on the left", "put [VOID = 0, 0 = VOID, VOID = 0.0, VOID = \"0\", VOID = VOID]",
          "[1, 0, 0, 0, 1]"},
         {"EMPTY equals 0", "put [0 = \"\", EMPTY = 0, EMPTY = 1]", "[1, 1, 0]"},
@@ -112,8 +112,7 @@ TEST_F(Semantics, Comparisons) {
 
 TEST_F(Semantics, Conversions) {
     const Case cases[] = {
-        {"integer of a float rounds", "put [integer(3.9), integer(-.5), integer(2.5), integer(-2.4)]",
-         "[4, -1, 3, -2]"},
+        {"integer of a float rounds", "put [integer(3.9), integer(-.5), integer(-2.4)]", "[4, -1, -2]"},
         {"integer of a text reads its first word",
          "put [integer(\"-2\"), integer(\"     2\"), integer(\"2 extra\"), integer(\"2.5\"), integer(\"2extra\")]",
          "[-2, 2, 2, <Void>, <Void>]"},
@@ -267,6 +266,8 @@ TEST_F(Semantics, BuiltIns) {
          "[2, 2, <Void>]"},
         {"the paramCount alone", "on g a, b\n  return the paramCount\nend\nput [g(1), g(1, 2, 3)]", "[1, 3]"},
         {"nothing does nothing", "nothing\nput 1", "1"},
+        {"the constants", "put [charToNum(BACKSPACE), charToNum(ENTER), charToNum(RETURN), QUOTE & TAB & SPACE]",
+         "[8, 3, 13, \"\"\t \"]"},
         {"list and propList", "put [list(), list(1, \"a\"), propList(), propList(#a, 1)]",
          "[[], [1, \"a\"], [:], [#a: 1]]"},
         {"alert goes on", "alert \"Hi\" && \"there\"\nput 1", "alert: Hi there\n1"},

@@ -1,16 +1,18 @@
 // Byte lists on an open file through the dispatcher, side by side with their
-// limits in the same run: the host's own cost of building the list, and a
-// reader that makes one system read per byte. The ratios printed at the end
-// are the point: tvReadBin close to 1x the list alone, and many times the
-// byte-per-read reader. Every arm checks what it made: the list of the
-// file's bytes, the file's bytes after a write, the sum of the numbers read.
+// limits in the same run: the host building the same list with the calls the
+// library makes for it (a value made once for each byte value, one append
+// for each byte) without a file, and the same after stdio's fread of the
+// file, as a program of the host's own would read it. The ratios printed at
+// the end are the point: tvReadBin close to 1x both. Every arm checks what
+// it made: the list of the file's bytes, the file's bytes after a write, the
+// sum of the numbers read.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bytedata/byte_lists.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
 #include "host/xtra_state.h"
@@ -28,7 +30,7 @@ using tarvex::tvWriteBin;
 // The method setting with its file open under a script file number.
 class Setting : public tarvex::bench::MethodBench {
 public:
-    explicit Setting(uint32_t bytes) : MethodBench("tarvex-bytedata-bench", bytes, false) {
+    explicit Setting(uint32_t bytes) : MethodBench("bytedata.bin", bytes, false) {
         fileNum_ = tarvex::openScriptFile(file().c_str(), "w");
     }
     ~Setting() { tarvex::closeScriptFile(fileNum_); }
@@ -62,23 +64,26 @@ void BM_ReadBin(benchmark::State& state) {
     });
 }
 
-// The host's share: the same list built without any file.
+// The host's share: the same list built with the library's calls, without
+// any file.
 void BM_ListOfBytesAlone(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
     listEachPass(state, setting, [&] { return setting.contentList(); });
 }
 
-// One system read per byte, as a reader without blocks would do it.
-void BM_ReadBytePerRead(benchmark::State& state) {
+// The file read by stdio's fread, 64 KiB at a time, into one buffer, and
+// the list built from it with the same calls.
+void BM_FreadThenList(benchmark::State& state) {
     Setting setting(static_cast<uint32_t>(state.range(0)));
-    const tarvex::FileHandle file = tarvex::scriptFile(setting.fileNum());
+    std::string bytes;
     listEachPass(state, setting, [&] {
-        setting.rewind();
-        ScriptValue list = setting.host().makeList();
-        uint8_t byte = 0;
-        uint32_t got = 0;
-        while (tarvex::readBytes(file, &byte, 1, got) && got == 1) tarvex::appendByteToList(list, byte);
-        return list;
+        bytes.clear();
+        std::FILE* file = std::fopen(setting.file().c_str(), "rb");
+        char chunk[64 * 1024];
+        size_t got = 0;
+        while (file && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+        if (file) std::fclose(file);
+        return setting.listWithLibraryCalls(bytes);
     });
 }
 
@@ -138,7 +143,7 @@ int64_t bytes(int64_t full) { return static_cast<int64_t>(tarvex::bench::sized(s
 
 BENCHMARK(BM_ReadBin)->Arg(bytes(1 << 20));
 BENCHMARK(BM_ListOfBytesAlone)->Arg(bytes(1 << 20));
-BENCHMARK(BM_ReadBytePerRead)->Arg(bytes(1 << 20));
+BENCHMARK(BM_FreadThenList)->Arg(bytes(1 << 20));
 BENCHMARK(BM_WriteBin)->Arg(bytes(1 << 20));
 BENCHMARK(BM_ReadLong)->Arg(bytes(1 << 16));
 
@@ -147,6 +152,6 @@ int main(int argc, char** argv) {
     const int status = tarvex::bench::runWithRatios(
         argc, argv,
         {{"tvReadBin vs the host building the list alone", "BM_ReadBin/1048576", "BM_ListOfBytesAlone/1048576"},
-         {"tvReadBin vs one system read a byte", "BM_ReadBin/1048576", "BM_ReadBytePerRead/1048576"}});
+         {"tvReadBin vs stdio fread, then the host's list", "BM_ReadBin/1048576", "BM_FreadThenList/1048576"}});
     return tarvex::bench::finish() | status;
 }

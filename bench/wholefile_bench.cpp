@@ -1,12 +1,15 @@
 // Whole files through the dispatcher, side by side in one run with their
 // limits: the same bytes read with one open and one read into a fresh block
 // of the file's size from the host's memory service (the memory the library's
-// own reads go to), and, for the binary reader, the host making and appending
-// as many integers in a plain loop through the same services. The ratios printed at the end are the
-// point: tvReadFile at least 0.7x the raw read, tvReadBinFile at least half
-// the host's own loop, in at most 16 bytes of memory per byte of the file;
-// and what the flushes cost a small tvWriteFile (no goal: they are the price
-// of a write that survives a power loss).
+// own reads go to), and, for the binary reader, the host building the same
+// list with the calls the library makes for it (a value made once for each
+// byte value, one append for each byte), without a file. The ratios printed
+// at the end are the point: tvReadFile at least 0.7x the raw read,
+// tvReadBinFile at least half the host's building of the list, in at most 16
+// bytes of memory per byte of the file; and what the flushes cost a small
+// tvWriteFile (no goal: they are the price of a write that survives a power
+// loss). Then every workload's first call, each in a fresh process, and the
+// same ratios between first calls.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "first_call.h"
 #include "host/xtra_state.h"
 #include "method_bench.h"
 #include "methods/method_list.h"
@@ -43,13 +47,14 @@ const uint32_t binaryBytes = sized(uint32_t{8} << 20, uint32_t{8} << 10);
 const uint32_t smallBytes = sized(uint32_t{1} << 20, uint32_t{4} << 10);
 constexpr const char* benchKey = "bench key";
 
-// The files, made once for the whole run: random bytes without a zero byte,
-// so that each reads back whole as a text, and an enciphered copy of the
-// small one.
+// The files, made once for the whole run (a first-call child finds them
+// made): random bytes without a zero byte, so that each reads back whole as
+// a text, and an enciphered copy of the small one. The small file's list is
+// the one a script would hold before it writes it.
 struct Setting {
-    tarvex::bench::MethodBench text{"tarvex-wholefile-bench-text", textBytes, true};
-    tarvex::bench::MethodBench binary{"tarvex-wholefile-bench-binary", binaryBytes, true};
-    tarvex::bench::MethodBench small{"tarvex-wholefile-bench-small", smallBytes, true};
+    tarvex::bench::MethodBench text{"text.bin", textBytes, true};
+    tarvex::bench::MethodBench binary{"binary.bin", binaryBytes, true};
+    tarvex::bench::MethodBench small{"small.bin", smallBytes, true};
     std::string enciphered;
     ScriptValue smallList{};
 
@@ -57,8 +62,9 @@ struct Setting {
         // The three share the host services of the newest, `small`.
         auto& host = small.host();
         enciphered = small.file() + ".key";
-        small.call(tvWriteFile,
-                   {host.makeString(enciphered), host.makeString(small.content()), host.makeString(benchKey)});
+        if (!tarvex::bench::firstCallChild())
+            small.call(tvWriteFile,
+                       {host.makeString(enciphered), host.makeString(small.content()), host.makeString(benchKey)});
         smallList = small.contentList();
     }
     ~Setting() { small.host().release(smallList); }
@@ -116,19 +122,10 @@ bool readBinFile() {
     return whole;
 }
 
-// The host's own loop: as many integers made and appended to a list through
-// the same services the library calls, without a file.
-bool hostAppendsIntegers() {
-    tarvex::ValueService* values = host().secondValue();
-    tarvex::ListService* lists = host().lists();
-    ScriptValue list{};
-    lists->ops->newList(lists, &list);
-    for (const char c : setting().binary.content()) {
-        ScriptValue value{};
-        values->ops->integerToValue(values, static_cast<uint8_t>(c), &value);
-        lists->ops->listAppend(lists, &list, &value);
-        values->ops->releaseValue(values, &value);
-    }
+// The host's share: the list of the binary file's bytes built with the
+// calls the library makes for it, without a file.
+bool hostBuildsList() {
+    const ScriptValue list = setting().small.listWithLibraryCalls(setting().binary.content());
     const bool whole = host().countOf(list) == static_cast<int32_t>(binaryBytes);
     host().release(list);
     return whole;
@@ -188,7 +185,7 @@ const tarvex::bench::Workload workloads[] = {
     {"ReadFile", readFile, textBytes},
     {"ReadFileWithKey", readFileWithKey, smallBytes},
     {"ReadBinFile", readBinFile, binaryBytes},
-    {"HostAppendsIntegers", hostAppendsIntegers, binaryBytes},
+    {"HostBuildsList", hostBuildsList, binaryBytes},
     {"WriteFile", writeFile, smallBytes, writtenWhole},
     {"WriteBinFile", writeBinFile, smallBytes, writtenWhole},
     {"WriteSmallFile", writeSmallFile, savedBytes, savedWhole},
@@ -197,9 +194,24 @@ const tarvex::bench::Workload workloads[] = {
 
 const tarvex::bench::Ratio ratios[] = {
     {"tvReadFile 64 MiB vs one read into a fresh host block", "ReadFile", "RawRead", 0.7},
-    {"tvReadBinFile 8 MiB vs the host appending integers", "ReadBinFile", "HostAppendsIntegers", 0.5},
+    {"tvReadBinFile 8 MiB vs the host building the list alone", "ReadBinFile", "HostBuildsList", 0.5},
     {"tvWriteFile 4 KiB with its flushes vs without them", "WriteSmallFile", "WriteSmallFileUnflushed"},
 };
+
+// Every workload's first call, and the same ratios between first calls.
+const char* const firstCallNames[] = {"RawRead",      "ReadFile",       "ReadFileWithKey",
+                                      "ReadBinFile",  "HostBuildsList", "WriteFile",
+                                      "WriteBinFile", "WriteSmallFile", "WriteSmallFileUnflushed"};
+const tarvex::bench::Ratio firstCallRatios[] = {
+    {"first call: tvReadFile vs one read into a fresh host block", "ReadFile first call", "RawRead first call", 0.7},
+    {"first call: tvReadBinFile vs the host building the list alone", "ReadBinFile first call",
+     "HostBuildsList first call", 0.5},
+};
+
+void printFirstCalls() {
+    tarvex::bench::printRatios(firstCallRatios,
+                               tarvex::bench::timeFirstCalls(firstCallNames, tarvex::bench::firstCallPasses()));
+}
 
 // The checks that the texts read are the files' content, and the memory a
 // binary file's list holds per byte, outside any timing.
@@ -214,6 +226,12 @@ bool checkResults() {
     ok = host().textOf(deciphered) == s.small.content() && ok;
     host().release(deciphered);
     if (!ok) tarvex::bench::noteWrong("the texts read back");
+    const ScriptValue bytes = s.small.callForResult(tvReadBinFile, {host().makeString(s.binary.file())});
+    if (!s.small.holds(bytes, s.binary.content())) {
+        tarvex::bench::noteWrong("the binary file's list");
+        ok = false;
+    }
+    host().release(bytes);
     if (tarvex::bench::runOnce()) return ok;
 #if defined(__linux__)
     auto resident = [] {
@@ -238,9 +256,12 @@ bool checkResults() {
 #if defined(TARVEX_GOOGLE_BENCHMARK)
 
 int main(int argc, char** argv) {
+    if (const char* name = tarvex::bench::firstCallOf(argc, argv))
+        return tarvex::bench::runFirstCall(name, workloads, [] { setting(); });
     tarvex::bench::registerWorkloads(workloads, [] { setting(); });
     const int status = tarvex::bench::runWithRatios(argc, argv, ratios);
     checkResults();
+    printFirstCalls();
     return tarvex::bench::finish() | status;
 }
 
@@ -248,9 +269,12 @@ int main(int argc, char** argv) {
 
 // The small loop; a first argument times only the workloads whose names hold it.
 int main(int argc, char** argv) {
+    if (const char* name = tarvex::bench::firstCallOf(argc, argv))
+        return tarvex::bench::runFirstCall(name, workloads, [] { setting(); });
     setting();
     tarvex::bench::printRatios(ratios, tarvex::bench::timeEachForASecond(workloads, argc > 1 ? argv[1] : nullptr));
     checkResults();
+    printFirstCalls();
     return tarvex::bench::finish();
 }
 

@@ -1,30 +1,50 @@
 #include "method_bench.h"
 
-#include <fstream>
+#include <filesystem>
 #include <random>
 #include <utility>
 
-#include "bytedata/byte_lists.h"
+#include "first_call.h"
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
+#include "test_files.h"
 
 namespace tarvex::bench {
 
-MethodBench::MethodBench(const char* folderName, uint32_t bytes, bool noZeroBytes)
-    : folder_(std::string(folderName) + "-") {
+MethodBench::MethodBench(const char* fileName, uint32_t bytes, bool noZeroBytes)
+    : file_((std::filesystem::path(runFolder()) / fileName).string()) {
     xtraState.services = host_.directServices();
-    file_ = folder_.file("data.bin");
+    if (firstCallChild()) {
+        content_ = testing::readFileBytes(file_);
+        return;
+    }
     std::mt19937 random(bytes);
     content_.resize(bytes);
     for (char& c : content_) c = static_cast<char>(noZeroBytes ? 1 + random() % 255 : random() & 0xFF);
-    std::ofstream(file_, std::ios::binary).write(content_.data(), static_cast<std::streamsize>(content_.size()));
+    testing::writeFileBytes(file_, content_);
 }
 
 MethodBench::~MethodBench() { xtraState = XtraState{}; }
 
-ScriptValue MethodBench::contentList() {
-    ScriptValue list = host_.makeList();
-    for (const char c : content_) appendByteToList(list, static_cast<uint8_t>(c));
+ScriptValue MethodBench::contentList() { return listWithLibraryCalls(content_); }
+
+ScriptValue MethodBench::listWithLibraryCalls(const std::string& bytes) {
+    ValueService* values = host_.secondValue();
+    ListService* lists = host_.lists();
+    ScriptValue made[256];
+    bool have[256] = {};
+    ScriptValue list{};
+    lists->ops->newList(lists, &list);
+    for (const char c : bytes) {
+        const uint8_t byte = static_cast<uint8_t>(c);
+        if (!have[byte]) {
+            values->ops->integerToValue(values, byte, &made[byte]);
+            have[byte] = true;
+        }
+        lists->ops->listAppend(lists, &list, &made[byte]);
+    }
+    for (int b = 0; b < 256; ++b)
+        if (have[b]) values->ops->releaseValue(values, &made[b]);
     return list;
 }
 

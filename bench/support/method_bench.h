@@ -1,6 +1,6 @@
 // The setting of the benchmarks that call methods through the dispatcher: a
-// stand-alone host in xtraState and a file of random bytes in a new folder of
-// its own, removed again afterwards.
+// stand-alone host in xtraState and a file of random bytes in the run's
+// folder (in a first-call child, the file the parent made there).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 #include "host/host_api.h"
 #include "services/host_services.h"
-#include "test_files.h"
 
 namespace tarvex::bench {
 
@@ -18,7 +17,7 @@ class MethodBench {
 public:
     // `noZeroBytes`: every byte 1 to 255, so that the file reads back whole
     // as a text.
-    MethodBench(const char* folderName, uint32_t bytes, bool noZeroBytes);
+    MethodBench(const char* fileName, uint32_t bytes, bool noZeroBytes);
     ~MethodBench();
     MethodBench(const MethodBench&) = delete;
     MethodBench& operator=(const MethodBench&) = delete;
@@ -26,8 +25,13 @@ public:
     standalone::StandaloneHost& host() { return host_; }
     const std::string& file() const { return file_; }
     const std::string& content() const { return content_; }
-    // A byte list of the file's content, owned by the caller.
+    // A byte list of the file's content, made by the host alone (as
+    // listWithLibraryCalls), owned by the caller.
     ScriptValue contentList();
+    // A byte list of `bytes` built by the host with the calls the library
+    // makes for one: a value made once for each byte value, then one append
+    // for each byte. Owned by the caller.
+    ScriptValue listWithLibraryCalls(const std::string& bytes);
     // Whether the list holds the bytes, one integer 0 to 255 each.
     bool holds(ScriptValue list, const std::string& bytes);
 
@@ -39,7 +43,6 @@ public:
 
 private:
     standalone::StandaloneHost host_;
-    testing::ScratchFolder folder_;
     std::string file_;
     std::string content_;
 };

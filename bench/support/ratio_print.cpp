@@ -68,7 +68,7 @@ void printRatios(std::span<const Ratio> ratios, const std::function<bool(const c
         const double bottom = bytes ? baseline.bytesPerSecond : baseline.passesPerSecond;
         if (bottom <= 0) continue;
         const double value = top / bottom;
-        std::printf("%-52s %8.2fx", ratio.what, value);
+        std::printf("%-64s %8.2fx", ratio.what, value);
         if (ratio.goal > 0) {
             std::printf("  (goal at least %.1fx: %s)", ratio.goal, value >= ratio.goal ? "met" : "NOT MET");
             noteGoal(value >= ratio.goal);

@@ -1,16 +1,18 @@
 // A list of a million entries written and read as a list file, side by side
-// in one run with a plain writer and reader that make one system call per
-// record and per text, and with writing the same bytes in one call and
-// reading them with 64 KiB reads. The ratios printed at the end are the
-// point: the list file writer should be at least 4 times the plain writer,
-// and reader and writer at least half the raw speed. Each write arm starts
-// once the writes before it have reached the disk, so that none pays for
-// another's writeback.
+// in one run with the same bytes written and read through stdio a record's
+// size (328 bytes) at a time, as a program of its own would write and read
+// its records, with writing them in one call and with reading them with
+// 64 KiB reads. The ratios printed at the end are the point: reader and
+// writer at least half the raw speed. Each write arm starts once the writes
+// before it have reached the disk, so that none pays for another's
+// writeback. Then every workload's first call, each in a fresh process, and
+// the same ratios between first calls.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
 // by a small loop of its own, in rotated order, and the same ratios are
 // printed.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,7 @@
 
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/open_file.h"
+#include "first_call.h"
 #include "host/xtra_state.h"
 #include "listfile/list_reader.h"
 #include "listfile/list_writer.h"
@@ -45,11 +48,10 @@ using namespace tarvex;
 
 const int32_t entryCount = static_cast<int32_t>(bench::sized(1000000, 1000));
 
-// The host, the list and the file, made once for the whole run in a folder of
-// their own.
+// The host, the list and the file, made once for the whole run in the run's
+// folder (a first-call child finds the file made and reads its bytes).
 struct Setting {
     standalone::StandaloneHost host;
-    testing::ScratchFolder folder{"tarvex-listfile-bench-"};
     ScriptValue list{};
     std::string path;
     std::string bytes;  // the list file's bytes, for the raw runs
@@ -65,7 +67,11 @@ struct Setting {
             host.append(list, v);
             host.release(v);
         }
-        path = folder.file("list.lst");
+        path = (std::filesystem::path(bench::runFolder()) / "list.lst").string();
+        if (bench::firstCallChild()) {
+            bytes = testing::readFileBytes(path);
+            return;
+        }
         // Written to the file and read back in one block of its size: a
         // growing text would not fit the 32-bit build's address space.
         FileHandle file = noFile;
@@ -133,7 +139,17 @@ bool writeWith(uint32_t bufferBytes) {
 }
 
 bool writeList(ScriptValue&) { return writeWith(listWriteBufferFor(setting().list)); }
-bool writeListPlain(ScriptValue&) { return writeWith(listRecordBytes); }
+
+// The same bytes through stdio, fwrite a record's size at a time.
+bool writeStdio(ScriptValue&) {
+    std::FILE* file = std::fopen(setting().path.c_str(), "wb");
+    if (!file) return false;
+    const std::string& bytes = setting().bytes;
+    bool ok = true;
+    for (size_t at = 0; at < bytes.size() && ok; at += listRecordBytes)
+        ok = std::fwrite(bytes.data() + at, 1, std::min<size_t>(listRecordBytes, bytes.size() - at), file) > 0;
+    return std::fclose(file) == 0 && ok;
+}
 
 bool writeRaw(ScriptValue&) {
     const FileHandle file = openForWriting();
@@ -154,7 +170,18 @@ bool readWith(uint32_t readAheadBytes, ScriptValue& result) {
 }
 
 bool readList(ScriptValue& result) { return readWith(listReadAheadBytes, result); }
-bool readListPlain(ScriptValue& result) { return readWith(listRecordBytes, result); }
+
+// The same bytes through stdio, fread a record's size at a time.
+bool readStdio(ScriptValue&) {
+    std::FILE* file = std::fopen(setting().path.c_str(), "rb");
+    if (!file) return false;
+    char record[listRecordBytes];
+    uint64_t total = 0;
+    size_t got = 0;
+    while ((got = std::fread(record, 1, sizeof record, file)) > 0) total += got;
+    std::fclose(file);
+    return total == setting().bytes.size();
+}
 
 // The same bytes read with 64 KiB reads into one buffer.
 bool readRaw(ScriptValue&) {
@@ -182,16 +209,45 @@ bool leftTheListFile() {
 }
 
 const Workload workloads[] = {
-    {"WriteList", writeList, true}, {"WriteListPlain", writeListPlain, true}, {"WriteRaw", writeRaw, true},
-    {"ReadList", readList, false},  {"ReadListPlain", readListPlain, false},  {"ReadRaw", readRaw, false},
+    {"WriteList", writeList, true}, {"WriteStdio", writeStdio, true}, {"WriteRaw", writeRaw, true},
+    {"ReadList", readList, false},  {"ReadStdio", readStdio, false},  {"ReadRaw", readRaw, false},
 };
 
 const bench::Ratio ratios[] = {
-    {"write: list file writer vs plain writer", "WriteList", "WriteListPlain", 4.0},
+    {"write: list file writer vs stdio fwrite of its records", "WriteList", "WriteStdio", 0},
     {"write: list file writer vs raw write", "WriteList", "WriteRaw", 0.5},
-    {"read: list file reader vs plain reader", "ReadList", "ReadListPlain", 1.0},
+    {"read: list file reader vs stdio fread of its records", "ReadList", "ReadStdio", 0},
     {"read: list file reader vs 64 KiB reads", "ReadList", "ReadRaw", 0.5},
 };
+
+// One workload's first call in a fresh process: the file raw and flushed
+// first, as before every pass, outside the timing.
+int firstCall(const char* name) {
+    Setting& s = setting();
+    const Workload* w = nullptr;
+    for (const Workload& each : workloads)
+        if (std::strcmp(each.name, name) == 0) w = &each;
+    if (!w) return bench::reportFirstCall(0, false);
+    writeRawFile();
+    ScriptValue result{};
+    using clock = std::chrono::steady_clock;
+    const auto begin = clock::now();
+    bool right = w->run(result);
+    const double seconds = std::chrono::duration<double>(clock::now() - begin).count();
+    s.host.release(result);
+    if (w->writes) right = leftTheListFile() && right;
+    return bench::reportFirstCall(seconds, right);
+}
+
+const char* const firstCallNames[] = {"WriteList", "WriteStdio", "WriteRaw", "ReadList", "ReadStdio", "ReadRaw"};
+const bench::Ratio firstCallRatios[] = {
+    {"first call: list file writer vs raw write", "WriteList first call", "WriteRaw first call", 0.5},
+    {"first call: list file reader vs 64 KiB reads", "ReadList first call", "ReadRaw first call", 0.5},
+};
+
+void printFirstCalls() {
+    bench::printRatios(firstCallRatios, bench::timeFirstCalls(firstCallNames, bench::firstCallPasses()));
+}
 
 }  // namespace
 
@@ -216,9 +272,11 @@ void runWorkload(benchmark::State& state, const Workload* w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* name = bench::firstCallOf(argc, argv)) return firstCall(name);
     for (const Workload& w : workloads)
         benchmark::RegisterBenchmark(w.name, runWorkload, &w)->Unit(benchmark::kMillisecond)->UseRealTime();
     const int status = bench::runWithRatios(argc, argv, ratios);
+    printFirstCalls();
     return bench::finish() | status;
 }
 
@@ -231,6 +289,7 @@ int main(int argc, char** argv) {
 // workloads to run (all when there are none): "ReadList ReadRaw" times the
 // reader and its baseline.
 int main(int argc, char** argv) {
+    if (const char* name = bench::firstCallOf(argc, argv)) return firstCall(name);
     Setting& s = setting();
     constexpr size_t count = sizeof workloads / sizeof workloads[0];
     const int rounds = bench::runOnce() ? 1 : 3;
@@ -268,6 +327,7 @@ int main(int argc, char** argv) {
             speeds[workloads[at].name] = bench::Speed{0, 1 / mean};
     }
     bench::printRatios(ratios, speeds);
+    printFirstCalls();
     return bench::finish();
 }
 

@@ -1,17 +1,22 @@
-// Reading and searching open files, side by side in one run with their
-// baselines over the same bytes: lines of a 16 MiB file against std::getline
-// on a std::ifstream, a loop of one-byte number reads over 1 MiB against the
-// same loop on a handle without a read-ahead buffer (one system read a call),
-// and a search to the end of 16 MiB against memmem over the same bytes in
-// memory (std::string_view::find where the C library has no memmem), on
+// Reading, searching and writing open files, side by side in one run with
+// the baselines a program of its own would pick, over the same bytes: lines
+// of a 16 MiB file against std::getline on a std::ifstream; a loop of
+// one-byte number reads (tvReadByte) over 1 MiB against stdio's getc over the
+// same file; a search to the end of 16 MiB against memmem over the same bytes
+// in memory (std::string_view::find where the C library has no memmem), on
 // ordinary text and on a run of one letter that a 256-byte text nearly
-// matches everywhere. The ratios printed at the end are the point:
-// lines at least half as fast as std::getline, the byte loop at least 20
-// times the unbuffered one, searches at least 0.5x (ordinary) and 0.3x (the
-// run of one letter) memmem; and below 0.05 system calls a line. Then the
-// writes: the system calls of each appended tvWriteLine, tvWriteText,
-// tvWriteByte, tvWriteShort and tvWriteLong on a file a script holds (at most
-// 1.05 for tvWriteLine), and of a write over the middle and an insert.
+// matches everywhere; and appended tvWriteLine, tvWriteText and tvWriteLong
+// calls against stdio's fwrite of the same bytes, call by call. The library
+// writes through: each write reaches the system before its call answers,
+// where stdio keeps the bytes in its buffer, so those ratios show what a
+// system call a write costs; the lines are also written with one system write
+// each and nothing else, the limit of writing through. The ratios printed at the end are the point:
+// lines at least half as fast as std::getline, searches at least 0.5x
+// (ordinary) and 0.3x (the run of one letter) memmem; and below 0.05 system
+// calls a line. Then the writes' system calls: those of each appended
+// tvWriteLine, tvWriteText, tvWriteByte, tvWriteShort and tvWriteLong on a
+// file a script holds (at most 1.05 for tvWriteLine), and of a write over the
+// middle and an insert.
 //
 // Built with Google Benchmark natively. Where that library is missing (the
 // win32 build, run under wine by scripts/bench) the same workloads are timed
@@ -36,6 +41,7 @@
 #include "host/xtra_state.h"
 #include "methods/dispatch.h"
 #include "methods/method_list.h"
+#include "platform/platform.h"
 #include "ratio_report.h"
 #include "services/host_services.h"
 #include "test_files.h"
@@ -54,6 +60,8 @@ using namespace tarvex;
 
 const size_t fileBytes = static_cast<size_t>(bench::sized(size_t{16} << 20, size_t{64} << 10));
 const size_t byteLoopBytes = static_cast<size_t>(bench::sized(size_t{1} << 20, size_t{4} << 10));
+// The calls of a pass of each appending writer.
+const uint32_t writeCalls = static_cast<uint32_t>(bench::sized(20000, 100));
 constexpr const char* marker = "<<End-Of-Data>>";
 
 // The host and the files, made once for the whole run in a folder of their
@@ -175,28 +183,25 @@ bool getlineAllLines() {
     return lines == setting().lfLineCount && bytes >= fileBytes;
 }
 
-// tvReadByte over the whole 1 MiB file; false unless every call read a byte.
-template <Held held>
+// tvReadByte's read over the whole 1 MiB file, called directly; false
+// unless every call read a byte.
 bool readAllBytes() {
-    const FileHandle file = openForReading(setting().bytesPath, held);
+    const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
     uint32_t sum = 0;
     bool ok = true;
     for (size_t i = 0; i < byteLoopBytes; ++i) {
         sum += readNumber(file, 1);
         ok = ok && xtraState.lastResult == resultOk;
     }
-    closeAfterReading(file, held);
+    closeAfterReading(file, Held::byScript);
     return ok && sum == setting().byteSum;
 }
 
 // tvReadByte called through the dispatcher as the host calls it, over the
-// whole 1 MiB file. With `memory` false the host refuses every allocation, so
-// the file gets no buffer and each call reads from the system.
-template <bool memory>
+// whole 1 MiB file.
 bool readAllBytesByMethod() {
     standalone::StandaloneHost& host = setting().host;
     const FileHandle file = openForReading(setting().bytesPath, Held::byScript);
-    if (!memory) host.failAllocation(1, true);
     ScriptValue argument = host.makeInteger(file);
     bool ok = true;
     int64_t sum = 0;
@@ -210,10 +215,20 @@ bool readAllBytesByMethod() {
         sum += host.integerOf(record.result);
         host.release(record.result);
     }
-    host.failAllocation(0);
     host.release(argument);
     closeAfterReading(file, Held::byScript);
     return ok && sum == setting().signedByteSum;
+}
+
+// The same bytes by stdio's getc, one call a byte.
+bool getcAllBytes() {
+    std::FILE* file = std::fopen(setting().bytesPath.c_str(), "rb");
+    if (!file) return false;
+    uint32_t sum = 0;
+    size_t count = 0;
+    for (int c = 0; (c = std::getc(file)) != EOF; ++count) sum += static_cast<uint32_t>(c);
+    std::fclose(file);
+    return count == byteLoopBytes && sum == setting().byteSum;
 }
 
 // One search from the start; false unless the text was found at the end.
@@ -241,29 +256,152 @@ bool memmemToTheEnd(const std::string& bytes, const std::string& text) {
 bool memmemOrdinary() { return memmemToTheEnd(setting().searchBytes, marker); }
 bool memmemRun() { return memmemToTheEnd(setting().runBytes, setting().runText); }
 
+// --- Appending writers: each pass opens an empty file as a script holds it
+// and calls the method `writeCalls` times through the dispatcher, as the
+// host does; the baseline fwrites the same bytes, call by call, to a file
+// opened by stdio. A check after the timing reads the last pass's file.
+std::string writesPath() { return setting().folder.file("appended.bin"); }
+
+std::string lineOf(uint32_t i) { return "line number " + std::to_string(i); }
+const char* const textWritten = "some text";
+// The bytes each writer leaves: lines with the Windows line end (tvWriteLine's
+// first style), the texts, and the longs low byte first (the first byte order).
+std::string appendedLines() {
+    std::string bytes;
+    for (uint32_t i = 0; i < writeCalls; ++i) bytes += lineOf(i) + "\r\n";
+    return bytes;
+}
+std::string appendedTexts() {
+    std::string bytes;
+    for (uint32_t i = 0; i < writeCalls; ++i) bytes += textWritten;
+    return bytes;
+}
+std::string appendedLongs() {
+    std::string bytes;
+    for (uint32_t i = 0; i < writeCalls; ++i)
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((i >> (8 * b)) & 0xFF);
+    return bytes;
+}
+
+// The method called `writeCalls` times on a new file a script holds, with
+// the file's number and the value `argument` makes for call i; true when
+// every call gave `success` (1 for the text writers, the code 0 for the
+// number writers).
+template <typename Argument>
+bool appendByMethod(int32_t method, int32_t success, Argument argument) {
+    standalone::StandaloneHost& host = setting().host;
+    std::filesystem::remove(writesPath());
+    const FileHandle file = openScriptFile(writesPath().c_str(), "w");
+    bool ok = file != noFile;
+    for (uint32_t i = 0; i < writeCalls && ok; ++i) {
+        ScriptValue arguments[2] = {host.makeInteger(file), argument(host, i)};
+        CallRecord record{};
+        record.methodNumber = method;
+        record.result = host.makeVoid();
+        record.argumentCount = 2;
+        record.arguments = arguments;
+        ok = dispatchCall(nullptr, &record) == statusOk && host.integerOf(record.result) == success;
+        host.release(record.result);
+        host.release(arguments[0]);
+        host.release(arguments[1]);
+    }
+    closeScriptFile(file);
+    return ok;
+}
+
+bool appendLines() {
+    return appendByMethod(tvWriteLine, 1,
+                          [](standalone::StandaloneHost& h, uint32_t i) { return h.makeString(lineOf(i)); });
+}
+bool appendTexts() {
+    return appendByMethod(tvWriteText, 1,
+                          [](standalone::StandaloneHost& h, uint32_t) { return h.makeString(textWritten); });
+}
+bool appendLongs() {
+    return appendByMethod(tvWriteLong, 0, [](standalone::StandaloneHost& h, uint32_t i) {
+        return h.makeInteger(static_cast<int32_t>(i));
+    });
+}
+
+// The bytes of call i fwritten in turn to a new file stdio opened.
+template <typename Piece>
+bool fwriteEach(Piece piece) {
+    std::FILE* file = std::fopen(writesPath().c_str(), "wb");
+    if (!file) return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < writeCalls && ok; ++i) {
+        const std::string bytes = piece(i);
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+// The limit of a writer that writes through: the same lines, one system
+// write each, to a file opened for writing alone.
+bool writeEachLine() {
+    platform::FileHandle file = platform::noFile;
+    if (!platform::openHandle(writesPath().c_str(), platform::Access::write, platform::Disposition::createAlways,
+                              platform::Sharing::exclusive, file)
+             .ok)
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < writeCalls && ok; ++i) {
+        const std::string bytes = lineOf(i) + "\r\n";
+        ok = platform::writeHandle(file, bytes.data(), static_cast<uint32_t>(bytes.size())).ok;
+    }
+    platform::closeHandle(file);
+    return ok;
+}
+
+bool fwriteLines() {
+    return fwriteEach([](uint32_t i) { return lineOf(i) + "\r\n"; });
+}
+bool fwriteTexts() {
+    return fwriteEach([](uint32_t) { return std::string(textWritten); });
+}
+bool fwriteLongs() {
+    return fwriteEach([](uint32_t i) {
+        const char bytes[4] = {static_cast<char>(i & 0xFF), static_cast<char>((i >> 8) & 0xFF),
+                               static_cast<char>((i >> 16) & 0xFF), static_cast<char>((i >> 24) & 0xFF)};
+        return std::string(bytes, 4);
+    });
+}
+
+bool leftLines(uint64_t) { return testing::readFileBytes(writesPath()) == appendedLines(); }
+bool leftTexts(uint64_t) { return testing::readFileBytes(writesPath()) == appendedTexts(); }
+bool leftLongs(uint64_t) { return testing::readFileBytes(writesPath()) == appendedLongs(); }
+
 const bench::Workload workloads[] = {
     {"ReadLines", readAllLines<Held::byScript>, fileBytes},
     {"StdGetline", getlineAllLines<false>, fileBytes},
     {"StdGetlineHostBlocks", getlineAllLines<true>, fileBytes},
-    {"ReadLinesUnbuffered", readAllLines<Held::bare>, fileBytes},
-    {"ReadBytes", readAllBytes<Held::byScript>, byteLoopBytes},
-    {"ReadBytesUnbuffered", readAllBytes<Held::bare>, byteLoopBytes},
-    {"ReadBytesByMethod", readAllBytesByMethod<true>, byteLoopBytes},
-    {"ReadBytesByMethodUnbuffered", readAllBytesByMethod<false>, byteLoopBytes},
+    {"ReadBytes", readAllBytes, byteLoopBytes},
+    {"ReadBytesByMethod", readAllBytesByMethod, byteLoopBytes},
+    {"StdioGetc", getcAllBytes, byteLoopBytes},
     {"SearchOrdinary", searchOrdinary, fileBytes},
     {"MemmemOrdinary", memmemOrdinary, fileBytes},
     {"SearchOneLetterRun", searchRun, fileBytes},
     {"MemmemOneLetterRun", memmemRun, fileBytes},
+    {"AppendLines", appendLines, 0, leftLines},
+    {"FwriteLines", fwriteLines, 0, leftLines},
+    {"WriteEachLine", writeEachLine, 0, leftLines},
+    {"AppendTexts", appendTexts, 0, leftTexts},
+    {"FwriteTexts", fwriteTexts, 0, leftTexts},
+    {"AppendLongs", appendLongs, 0, leftLongs},
+    {"FwriteLongs", fwriteLongs, 0, leftLongs},
 };
 
 const bench::Ratio ratios[] = {
     {"lines: read ahead vs std::getline", "ReadLines", "StdGetline", 0.5},
     {"lines: read ahead vs std::getline + a host block each", "ReadLines", "StdGetlineHostBlocks", 0},
-    {"lines: read ahead vs without the buffer", "ReadLines", "ReadLinesUnbuffered", 0},
-    {"tvReadByte loop: read ahead vs one read a call", "ReadBytes", "ReadBytesUnbuffered", 20.0},
-    {"tvReadByte loop, by the dispatcher: the same", "ReadBytesByMethod", "ReadBytesByMethodUnbuffered", 20.0},
+    {"tvReadByte loop vs stdio getc", "ReadBytes", "StdioGetc", 0},
+    {"tvReadByte loop, by the dispatcher, vs stdio getc", "ReadBytesByMethod", "StdioGetc", 0},
     {"search, ordinary text: vs " TARVEX_IN_MEMORY, "SearchOrdinary", "MemmemOrdinary", 0.5},
     {"search, run of one letter: vs " TARVEX_IN_MEMORY, "SearchOneLetterRun", "MemmemOneLetterRun", 0.3},
+    {"tvWriteLine appended vs stdio fwrite of the same lines", "AppendLines", "FwriteLines", 0},
+    {"tvWriteLine appended vs one system write a line alone", "AppendLines", "WriteEachLine", 0},
+    {"tvWriteText appended vs stdio fwrite of the same texts", "AppendTexts", "FwriteTexts", 0},
+    {"tvWriteLong appended vs stdio fwrite of the same bytes", "AppendLongs", "FwriteLongs", 0},
 };
 
 // The read side's system calls per line over one pass of the lines file,
@@ -278,10 +416,10 @@ double systemCallsPerLine() {
 void printSystemCallsPerLine() {
     if (bench::runOnce()) return;
     const double ahead = systemCallsPerLine<Held::byScript>();
-    std::printf("%-52s %8.4f  (goal below 0.05: %s)\n", "system calls per line, read ahead", ahead,
+    std::printf("%-64s %8.4f  (goal below 0.05: %s)\n", "system calls per line, read ahead", ahead,
                 ahead < 0.05 ? "met" : "NOT MET");
     bench::noteGoal(ahead < 0.05);
-    std::printf("%-52s %8.4f\n", "system calls per line, without the buffer", systemCallsPerLine<Held::bare>());
+    std::printf("%-64s %8.4f\n", "system calls per line, without the buffer", systemCallsPerLine<Held::bare>());
 }
 
 // The system calls, both sides, per call of `write` made `calls` times on a
@@ -312,7 +450,7 @@ void printWriteRow(const char* what, double calls, double goal = 0) {
         return;
     }
     if (bench::runOnce()) return;
-    std::printf("%-52s %8.4f", what, calls);
+    std::printf("%-64s %8.4f", what, calls);
     if (goal > 0) {
         std::printf("  (goal at most %.2f: %s)", goal, calls <= goal ? "met" : "NOT MET");
         bench::noteGoal(calls <= goal);

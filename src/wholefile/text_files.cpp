@@ -31,13 +31,13 @@ ResultCode writeTextFile(const char* name, const char* text, uint32_t length, co
         storeResult(resultOutOfMemory);
         return resultOutOfMemory;
     }
-    // The text ends at its first zero byte; the zero-filled block supplies
-    // the fill behind it.
-    if (length > 0) {
-        const void* end = std::memchr(text, 0, length);
-        std::memcpy(block.get(), text, end ? static_cast<size_t>(static_cast<const char*>(end) - text) : length);
-    }
-    context.encryptBuffer(block.get(), block.get(), rounded);
+    // The text ends at its first zero byte; its blocks are enciphered
+    // straight into the zero-filled block, and so are the zero blocks behind
+    // it up to the length given.
+    const void* end = length > 0 ? std::memchr(text, 0, length) : nullptr;
+    const uint32_t textBytes = end ? static_cast<uint32_t>(static_cast<const char*>(end) - text) : length;
+    const uint32_t filled = textBytes > 0 ? context.encryptBuffer(text, block.get(), textBytes) : 0;
+    if (rounded > filled) context.encryptBuffer(block.get() + filled, block.get() + filled, rounded - filled);
     return writeWholeFile(path, block.get(), rounded, wholeWrite);
 }
 
@@ -51,22 +51,16 @@ char* readTextFile(const char* name, const char* key) {
     char path[pathCapacity + 1] = {};
     resolvePath(name, path, pathCapacity);
     uint32_t size = 0;
-    host::HostBlock content(readWholeFile(path, size), true);
-    if (!hasKey(key)) return content.release();
+    if (!hasKey(key)) return readWholeFile(path, size);
 
+    // Read with the room to decipher in place: the content completed with
+    // the block's zero bytes to whole blocks, and a zero byte behind them.
+    host::HostBlock content(readWholeFile(path, size, WholeFileRoom::decipher), true);
+    if (!content) return nullptr;
     BlowfishContext context;
     context.setTextKey(key);
-    const uint32_t room = textRoomBytes(size);
-    host::HostBlock text(room);
-    if (room == 0 || !text) {
-        storeResult(resultOutOfMemory);
-        return nullptr;
-    }
-    // The content completed with zero bytes to whole blocks, deciphered where
-    // it lies in the new block; the block past the content stays zero.
-    if (content) std::memcpy(text.get(), content.get(), size);
-    context.decryptBuffer(text.get(), text.get(), roundUpToBlock(size));
-    return text.release();
+    context.decryptBuffer(content.get(), content.get(), roundUpToBlock(size));
+    return content.release();
 }
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 // The whole-file reader and writer.
 #include "wholefile/whole_file.h"
 
+#include "cipher/blowfish.h"
 #include "fileaccess/file_pointer.h"
 #include "fileaccess/file_replace.h"
 #include "fileaccess/open_file.h"
@@ -80,13 +81,23 @@ ResultCode addInPlace(const char* path, const char* data, uint32_t length, Whole
     return code;
 }
 
+// Writes a zero into every page of the first `bytes` of a zero-filled block,
+// which the read is to fill: a read into pages never touched can cost two
+// faults a page (where the system reads the buffer before it writes it, as
+// wine does, the first fault maps a page of zeros to be copied at the
+// second); touched first, one each.
+void touchPages(char* block, uint32_t bytes) {
+    constexpr uint32_t pageBytes = 4096;
+    for (uint32_t at = 0; at < bytes; at += pageBytes) block[at] = 0;
+}
+
 }  // namespace
 
 bool flushWrittenInPlace(FileHandle file, const char* path, bool made) {
     return platform::flushHandle(file).ok && (!made || platform::flushFolderOf(path).ok);
 }
 
-char* readWholeFile(const char* path, uint32_t& size) {
+char* readWholeFile(const char* path, uint32_t& size, WholeFileRoom room) {
     size = 0;
     // An empty path (a name that gives none) goes on to the open, which refuses it.
     if (path && path[0] && !isFile(path)) {
@@ -104,14 +115,17 @@ char* readWholeFile(const char* path, uint32_t& size) {
     uint64_t fileBytes = 0;
     if (!platform::handleSize(file, fileBytes).ok) {
         code = resultReadFailed;
-    } else if (fileBytes > largestWholeFile) {
+    } else if (fileBytes > largestWholeFile ||
+               (room == WholeFileRoom::decipher && textRoomBytes(static_cast<uint32_t>(fileBytes)) == 0)) {
         code = resultOutOfMemory;
     } else {
         const uint32_t wanted = static_cast<uint32_t>(fileBytes);
-        host::HostBlock block(wanted + 4);
+        const uint32_t deciphered = room == WholeFileRoom::decipher ? textRoomBytes(wanted) : 0;
+        host::HostBlock block(deciphered > wanted + 4 ? deciphered : wanted + 4);
         if (!block) {
             code = resultOutOfMemory;
         } else {
+            touchPages(block.get(), wanted);
             // A short read is the end of the file; keep what arrived.
             uint32_t total = 0;
             bool failed = false;

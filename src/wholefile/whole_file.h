@@ -16,12 +16,19 @@ enum WholeFileMode : uint32_t {
     wholeInsert = 4,  // the data goes before the content
 };
 
+// The room of the block a whole file is read into, behind its bytes.
+enum class WholeFileRoom {
+    plain,     // four zero bytes
+    decipher,  // enough to decipher the bytes in place: textRoomBytes(size)
+};
+
 // Reads the file at a full path into a new block of host memory of size + 4
-// bytes, so that at least four zero bytes follow the content. Gives the block
-// (the caller frees it) and the number of bytes read, or null. Stores 0, or 1
-// when there is no such regular file, 3 when it cannot be opened, 2 when its
-// size cannot be had or reading fails, 6 when it cannot be held in memory.
-char* readWholeFile(const char* path, uint32_t& size);
+// bytes, or more for `room`, so that at least four zero bytes follow the
+// content. Gives the block (the caller frees it) and the number of bytes
+// read, or null. Stores 0, or 1 when there is no such regular file, 3 when
+// it cannot be opened, 2 when its size cannot be had or reading fails, 6
+// when it cannot be held in memory.
+char* readWholeFile(const char* path, uint32_t& size, WholeFileRoom room = WholeFileRoom::plain);
 
 // Writes `length` bytes to the file at a full path by the mode, creating the
 // file and the missing folders on its path. Stores and gives 0, 3 when the

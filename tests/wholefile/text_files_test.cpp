@@ -198,8 +198,7 @@ TEST_F(TextFiles, NoMemoryGivesCodeSixAndTouchesNoFile) {
         bool withKey;
     } kCases[] = {
         {"read: the content", 1, tvReadFile, false},
-        {"read with a key: the content", 1, tvReadFile, true},
-        {"read with a key: the deciphered text", 2, tvReadFile, true},
+        {"read with a key: the content, with room to decipher it in place", 1, tvReadFile, true},
         {"write with a key: the enciphered copy", 1, tvWriteFile, true},
     };
     for (const auto& c : kCases) {

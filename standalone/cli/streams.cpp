@@ -14,7 +14,7 @@ namespace tarvex::standalone {
 
 namespace fs = std::filesystem;
 
-bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors) {
+bool writeOutput(std::ostream& out, std::string_view bytes, const char* command, std::ostream& errors) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (out) return true;

@@ -3,12 +3,13 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace tarvex::standalone {
 
 // Writes `bytes` to `out` and flushes it; false, with "COMMAND: cannot write
 // standard output" on `errors`, when that fails.
-bool writeOutput(std::ostream& out, const std::string& bytes, const char* command, std::ostream& errors);
+bool writeOutput(std::ostream& out, std::string_view bytes, const char* command, std::ostream& errors);
 
 // Flushes standard output; false, with "COMMAND: cannot write standard
 // output" on standard error, when not all that was printed got there.

@@ -25,26 +25,27 @@ int decipherFile(LoadedXtra& xtra, StandaloneHost& host, const std::string& path
     }
     std::vector<ScriptValue> arguments = {host.makeString(name), host.makeString(key)};
     ScriptValue text{};
-    std::string bytes;
     int32_t result = 0;
     bool called = callMethod(xtra, host, "tvReadFile", arguments, text, message);
     for (ScriptValue& argument : arguments) host.release(argument);
     if (called) {
-        bytes = host.textOf(text);
-        host.release(text);
         std::vector<ScriptValue> none;
         called = callForInteger(xtra, host, "tvFileResult", none, result, message);
     }
+    // The text goes out from where it lies, not copied first.
+    int status = 0;
     if (!called) {
         errors << "tarvex decipher: " << message << '\n';
-        return 1;
-    }
-    if (result != 0) {
+        status = 1;
+    } else if (result != 0) {
         errors << "tarvex decipher: cannot read " << (shown.empty() ? path : shown) << ": " << codeText(result)
                << " (tvReadFile code " << result << ")\n";
-        return 1;
+        status = 1;
+    } else if (!writeOutput(out, host.textView(text), "tarvex decipher", errors)) {
+        status = 1;
     }
-    return writeOutput(out, bytes, "tarvex decipher", errors) ? 0 : 1;
+    host.release(text);
+    return status;
 }
 
 // A FILE of "-" is standard input, held in a private file for tvReadFile.

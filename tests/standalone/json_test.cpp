@@ -553,7 +553,10 @@ TEST_F(JsonTest, EncipherAndDecipherAreTvWriteFileAndTvReadFile) {
     const struct {
         const char* name;
         std::string text;
-    } cases[] = {{"empty", ""}, {"a block", "12345678"}, {"Latin-1 and line ends", "a\r\nb\n\xE9\xFF"}};
+    } cases[] = {{"empty", ""},
+                 {"a block", "12345678"},
+                 {"Latin-1 and line ends", "a\r\nb\n\xE9\xFF"},
+                 {"more than one read of standard input", std::string((size_t{9} << 20) + 5, 'x') + "end"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::istringstream in(c.text);
@@ -577,6 +580,12 @@ TEST_F(JsonTest, EncipherAndDecipherAreTvWriteFileAndTvReadFile) {
     EXPECT_EQ(standalone::encipherFile(*xtra_, host_, file, "pw", zero, errors), 1);
     EXPECT_EQ(readFileBytes(file), "old");
     EXPECT_NE(errors.str().find("offset 2"), std::string::npos) << errors.str();
+    // Found in a later read of standard input too, at its offset in the whole.
+    errors.str("");
+    std::istringstream late(std::string(size_t{5} << 20, 'x') + std::string("\0", 1));
+    EXPECT_EQ(standalone::encipherFile(*xtra_, host_, file, "pw", late, errors), 1);
+    EXPECT_EQ(readFileBytes(file), "old");
+    EXPECT_NE(errors.str().find("offset 5242880;"), std::string::npos) << errors.str();
     // A missing file: nothing printed, the code.
     errors.str("");
     EXPECT_EQ(standalone::decipherFile(*xtra_, host_, path("missing.txt"), "pw", out, errors), 1);

@@ -15,9 +15,11 @@ so that a machine whose speed drifts treats them alike. The rows:
 - 200,000 lines written with tvWriteLine, beside Python's f.write loop and
   Lua's f:write; the file each leaves is checked;
 - a 1 GiB text file read whole in a fresh process with tvReadFile, beside
-  Python's open(f).read() (which also makes a second copy, the text);
+  Python's open(f).read() (which also makes a second copy, the text); 256
+  MiB under wine, where the 32-bit program cannot hold the file twice;
 - 10 MB enciphered with tarvex encipher and deciphered with tarvex decipher,
-  beside openssl enc -bf-ecb and enc -d, each round trip checked.
+  beside openssl enc -bf-ecb and enc -d, each round trip checked, each arm
+  writing files that are not there yet.
 
 RUNNER (e.g. the wine runner and its prefix) goes before TARVEX; Python, Lua
 and OpenSSL always run natively. Every run must print what its script
@@ -293,25 +295,29 @@ def cipher_row(tarvex, folder, once, verdicts):
     enciphered, deciphered = os.path.join(folder, "plain.tv"), os.path.join(folder, "plain.out")
     ossl_enc, ossl_dec = os.path.join(folder, "plain.bf"), os.path.join(folder, "plain.bfout")
 
-    def round_trip(encipher, decipher, out):
+    def round_trip(encipher, decipher, written):
         def go():
-            os.path.exists(out) and os.remove(out)
+            # Both arms write new files: an old one's pages would serve one
+            # arm's writes and not the other's.
+            for path in written:
+                if os.path.exists(path):
+                    os.remove(path)
             first = encipher()
             second = decipher()
-            with open(out, "rb") as f:
+            with open(written[-1], "rb") as f:
                 if f.read() != content:
-                    sys.exit(f"end_to_end: WRONG RESULT: the round trip into {out} did not give the text back")
+                    sys.exit(f"end_to_end: WRONG RESULT: the round trip into {written[-1]} did not give the text back")
             return first[0] + second[0], max(first[1], second[1]), ""
         return go
 
     ours = round_trip(lambda: run(tarvex + ["encipher", enciphered, "--key", key], "", stdin=plain),
                       lambda: run(tarvex + ["decipher", enciphered, "--key", key], "", stdout_file=deciphered),
-                      deciphered)
+                      [enciphered, deciphered])
     theirs = round_trip(
         lambda: run([OPENSSL, "enc", "-bf-ecb", "-K", hex_key, "-in", plain, "-out", ossl_enc] + providers, ""),
         lambda: run([OPENSSL, "enc", "-d", "-bf-ecb", "-K", hex_key, "-in", ossl_enc, "-out", ossl_dec] + providers,
                     ""),
-        ossl_dec)
+        [ossl_enc, ossl_dec])
     runs = side_by_side([ours, theirs], passes)
     if once:
         return

@@ -118,6 +118,23 @@ def python_timed(body, result):
             f"print({result})\nprint(seconds)\n")
 
 
+def write_repeated(path, piece, size):
+    """A file of `size` bytes, `piece` over and over, written a piece at a
+    time: a child's peak would count what this process held at its start."""
+    with open(path, "wb") as f:
+        for _ in range(size // len(piece)):
+            f.write(piece)
+        f.write(piece[: size % len(piece)])
+    return path
+
+
+def write_script(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
 def read_binary_row(tarvex, folder, once, verdicts):
     """tvReadBinFile of 8 MiB beside Python's list(bytes)."""
     binary_bytes = (64 << 10) if once else (8 << 20)
@@ -125,12 +142,8 @@ def read_binary_row(tarvex, folder, once, verdicts):
     binary = os.path.join(folder, "data.bin")
     with open(binary, "wb") as f:
         f.write(os.urandom(binary_bytes))
-    script = os.path.join(folder, "readbin.ls")
-    with open(script, "w") as f:
-        f.write('x = tvReadBinFile("@/data.bin")\nput count(x)\n')
-    empty = os.path.join(folder, "empty.ls")
-    with open(empty, "w") as f:
-        f.write('put 1\n')
+    script = write_script(folder, "readbin.ls", 'x = tvReadBinFile("@/data.bin")\nput count(x)\n')
+    empty = write_script(folder, "empty.ls", 'put 1\n')
     python = python_timed(f"x = list(open({binary!r}, 'rb').read())", "len(x)")
     start, ours, theirs = side_by_side([
         (tarvex + ["run", empty, "--movie-path", folder], "-- 1\n"),
@@ -157,15 +170,8 @@ def text_peak_row(tarvex, folder, once, verdicts):
         print("tvReadFile peak: not measured, /usr/bin/time is missing (scripts/setup installs it)")
         return
     text_bytes = (256 << 10) if once else (64 << 20)
-    text = os.path.join(folder, "data.txt")
-    piece = bytes(range(1, 256)) * 4112
-    with open(text, "wb") as f:
-        for _ in range(text_bytes // len(piece)):
-            f.write(piece)
-        f.write(piece[: text_bytes % len(piece)])
-    script = os.path.join(folder, "readtext.ls")
-    with open(script, "w") as f:
-        f.write('x = tvReadFile("@/data.txt")\nput length(x)\n')
+    write_repeated(os.path.join(folder, "data.txt"), bytes(range(1, 256)) * 4112, text_bytes)
+    script = write_script(folder, "readtext.ls", 'x = tvReadFile("@/data.txt")\nput length(x)\n')
     empty = os.path.join(folder, "empty.ls")
     passes = 1 if once else 3
     base = max(peak_alone(tarvex + ["run", empty, "--movie-path", folder], "-- 1\n") for _ in range(passes))
@@ -184,18 +190,15 @@ def write_lines_row(tarvex, folder, once, verdicts, wine):
     lines = 200 if once else 200_000
     passes = 1 if once else 5
     expected = "".join(f"line number {i}\n" for i in range(1, lines + 1)).encode()
-    script = os.path.join(folder, "writelines.ls")
-    with open(script, "w") as f:
-        f.write(f'f = tvGetFile("@/lines-tarvex.txt", "w")\ntvReturnStyle("Unix")\n'
-                f'repeat with i = 1 to {lines}\n  tvWriteLine(f, "line number " & i)\nend repeat\n'
-                f'tvCloseFile(f)\nput tvFileResult()\n')
+    script = write_script(folder, "writelines.ls",
+                          f'f = tvGetFile("@/lines-tarvex.txt", "w")\ntvReturnStyle("Unix")\n'
+                          f'repeat with i = 1 to {lines}\n  tvWriteLine(f, "line number " & i)\nend repeat\n'
+                          f'tvCloseFile(f)\nput tvFileResult()\n')
     python = python_timed(f"f = open({os.path.join(folder, 'lines-python.txt')!r}, 'w')\n"
                           f"for i in range(1, {lines + 1}):\n    f.write('line number %d\\n' % i)\nf.close()", "0")
-    lua = (f'local f = io.open("{os.path.join(folder, "lines-lua.txt")}", "w")\n'
-           f'for i = 1, {lines} do f:write("line number ", i, "\\n") end\nf:close()\nprint(0)\n')
-    lua_script = os.path.join(folder, "writelines.lua")
-    with open(lua_script, "w") as f:
-        f.write(lua)
+    lua_script = write_script(folder, "writelines.lua",
+                              f'local f = io.open("{os.path.join(folder, "lines-lua.txt")}", "w")\n'
+                              f'for i = 1, {lines} do f:write("line number ", i, "\\n") end\nf:close()\nprint(0)\n')
 
     def arm(command, expected_output, written):
         def go():
@@ -244,16 +247,9 @@ def whole_read_row(tarvex, folder, once, verdicts, wine):
     text_bytes = (1 << 20) if once else (256 << 20) if wine else (1 << 30)
     size = f"{text_bytes >> 20} MiB" if text_bytes < (1 << 30) else "1 GiB"
     passes = 1 if once else 5
-    text = os.path.join(folder, "big.txt")
     line = (b"abcdefghij klmnopqrstuvwxyz ABCDEFGHIJ KLMNOPQRSTUVWXYZ 0123456789 " * 2)[:127] + b"\n"
-    block = line * 8192
-    with open(text, "wb") as f:
-        for _ in range(text_bytes // len(block)):
-            f.write(block)
-        f.write(block[: text_bytes % len(block)])
-    script = os.path.join(folder, "readbig.ls")
-    with open(script, "w") as f:
-        f.write('x = tvReadFile("@/big.txt")\nput length(x)\n')
+    text = write_repeated(os.path.join(folder, "big.txt"), line * 8192, text_bytes)
+    script = write_script(folder, "readbig.ls", 'x = tvReadFile("@/big.txt")\nput length(x)\n')
     python = python_timed(f"x = open({text!r}).read()", "len(x)")
     ours, theirs = side_by_side([
         (tarvex + ["run", script, "--movie-path", folder], f"-- {text_bytes}\n"),

@@ -203,7 +203,7 @@ template <int lanes, bool forwards>
 }
 
 // How many blocks travel together through the buffer operations.
-constexpr uint32_t laneCount = 4;
+constexpr uint32_t laneCount = 8;
 
 // Runs every whole block of `blocks` from `source` to `destination`, and a
 // last block of `tailBytes` (1 to 7) completed with zero bytes. Each block is

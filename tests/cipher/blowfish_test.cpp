@@ -249,7 +249,7 @@ TEST(Blowfish, LengthZeroTouchesNothing) {
 TEST(Blowfish, BuffersOfEveryLengthMatchTheBlockFunctionAndRoundTrip) {
     std::mt19937 random(5);
     const auto context = keyed(randomBytes(random, 16));
-    for (uint32_t length = 1; length <= 100; ++length) {
+    for (uint32_t length = 1; length <= 200; ++length) {
         SCOPED_TRACE(length);
         const Bytes plain = randomBytes(random, length);
         const Bytes cipher = encrypted(*context, plain);
@@ -277,7 +277,7 @@ TEST(Blowfish, BuffersOfEveryLengthMatchTheBlockFunctionAndRoundTrip) {
         context->encryptBuffer(inPlace.data(), inPlace.data(), length);
         EXPECT_EQ(inPlace, cipher);
     }
-    const Bytes twice = encrypted(*context, Bytes(48, 0x42));
+    const Bytes twice = encrypted(*context, Bytes(8 * 17, 0x42));
     for (size_t b = 8; b < twice.size(); b += 8) EXPECT_EQ(std::memcmp(twice.data(), twice.data() + b, 8), 0);
 }
 

@@ -78,11 +78,15 @@ Setting& setting() {
 tarvex::standalone::StandaloneHost& host() { return setting().small.host(); }
 
 // The limit: the file read whole with one open and one read into a block of
-// its size, allocated afresh for each pass as the library's block is.
+// its size, allocated afresh for each pass as the library's block is, and
+// with a write into each of its pages first, as the library does (where the
+// system reads a buffer before it writes it, a page never touched costs two
+// faults).
 bool rawRead() {
     const tarvex::bench::MethodBench& file = setting().text;
     tarvex::MemoryService* memory = host().memory();
     char* block = static_cast<char*>(memory->ops->allocateMemory(memory, textBytes));
+    for (uint32_t at = 0; block && at < textBytes; at += 4096) block[at] = 0;
     tarvex::platform::FileHandle handle = tarvex::platform::noFile;
     tarvex::platform::openHandle(file.file().c_str(), tarvex::platform::Access::read,
                                  tarvex::platform::Disposition::openExisting, tarvex::platform::Sharing::shared,

@@ -82,9 +82,19 @@ std::string InputReader::bytes(size_t count) {
     return out;
 }
 
+// The folder lives for the whole process and is removed when it exits
+// normally (libFuzzer ends a timed run with exit); after a crash it stays, with
+// the files the input left.
 const std::string& scratchFolder() {
-    static const std::string folder = makeScratch();
-    return folder;
+    static const std::string* const folder = [] {
+        const auto* made = new std::string(makeScratch());
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(scratchFolder(), error);
+        });
+        return made;
+    }();
+    return *folder;
 }
 
 Session::Session() {

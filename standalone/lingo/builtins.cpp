@@ -63,7 +63,7 @@ std::vector<BuiltinRow> Interpreter::Builtins::textAndListEntries() {
              if (a[0].isList()) throw ScriptError{B::nameOf(e) + " needs a text; count counts a list"};
              // A text is measured where it lies.
              std::string copied;
-             const size_t count = characterCount(in.charset_, in.viewOf(a[0], copied));
+             const size_t count = in.charactersIn(a[0], in.viewOf(a[0], copied));
              return B::integer(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
          }},
         {"chars", "chars(text, first, last)", 3, 3,
@@ -73,9 +73,8 @@ std::vector<BuiltinRow> Interpreter::Builtins::textAndListEntries() {
              const int64_t first = std::max<int64_t>(B::whole(in, e, a, 1), 1);
              const int64_t last = B::whole(in, e, a, 2);
              if (first > last) return in.makeText("");
-             const size_t from = characterOffset(in.charset_, text, static_cast<size_t>(first - 1));
-             const size_t to =
-                 characterOffset(in.charset_, text, static_cast<size_t>(std::min<int64_t>(last, INT32_MAX)));
+             const size_t from = in.characterStart(a[0], text, static_cast<size_t>(first - 1));
+             const size_t to = in.characterStart(a[0], text, static_cast<size_t>(std::min<int64_t>(last, INT32_MAX)));
              return in.makeText(text.substr(from, to - from));
          }},
         {"offset", "offset(part, text)", 2, 2,

@@ -3,6 +3,7 @@
 // tables of bytes 128 to 255.
 #include "charset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -184,19 +185,36 @@ size_t asciiPrefix(std::string_view text) {
 
 bool isAscii(std::string_view text) { return asciiPrefix(text) == text.size(); }
 
+// Runs of ASCII, a character a byte, are passed eight bytes at a time; only
+// the bytes at and after a high byte are decoded one character at a time.
 size_t characterCount(Charset charset, std::string_view text) {
     if (charset != Charset::utf8) return text.size();
-    size_t at = asciiPrefix(text);
-    size_t count = at;
-    for (size_t length = 0; at < text.size(); at += length, ++count) characterAt(charset, text, at, length);
+    size_t count = 0;
+    for (size_t at = 0, length = 0; at < text.size(); at += length, ++count) {
+        const size_t ascii = asciiPrefix(text.substr(at));
+        at += ascii;
+        count += ascii;
+        if (at == text.size()) break;
+        characterAt(charset, text, at, length);
+    }
     return count;
 }
 
 size_t characterOffset(Charset charset, std::string_view text, size_t index) {
+    return characterOffsetFrom(charset, text, 0, 0, index);
+}
+
+size_t characterOffsetFrom(Charset charset, std::string_view text, size_t fromIndex, size_t fromByte, size_t index) {
     if (charset != Charset::utf8) return index < text.size() ? index : text.size();
-    size_t at = 0;
-    for (size_t length = 0; index > 0 && at < text.size(); --index, at += length)
+    size_t at = fromByte;
+    index -= fromIndex;
+    for (size_t length = 0; index > 0 && at < text.size(); --index, at += length) {
+        const size_t ascii = std::min(asciiPrefix(text.substr(at)), index);
+        at += ascii;
+        index -= ascii;
+        if (index == 0 || at == text.size()) break;
         characterAt(charset, text, at, length);
+    }
     return at;
 }
 

@@ -40,6 +40,9 @@ bool isAscii(std::string_view text);
 // The byte offset of the character at index `index` (from 0); the text's size
 // when it has no more characters.
 size_t characterOffset(Charset charset, std::string_view text, size_t index);
+// The same, walking on from a known place: character `fromIndex` starts at
+// byte `fromByte` (fromIndex <= index).
+size_t characterOffsetFrom(Charset charset, std::string_view text, size_t fromIndex, size_t fromByte, size_t index);
 
 // A letter's lower case: ASCII, Latin-1, Latin Extended-A, Greek and
 // Cyrillic. Every character folds to one whose UTF-8 form is as long, so a

@@ -176,7 +176,7 @@ Value Interpreter::chunk(const Expr& e) {
     if (e.kind == ExprKind::chunkCount) {
         size_t count = 0;
         if (kind == 'c')
-            count = characterCount(charset_, text);
+            count = charactersIn(source, text);
         else
             for (bool more = walker.first(span); more; more = walker.next(span)) ++count;
         return Value::integer(static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)));
@@ -349,6 +349,24 @@ void Interpreter::deleteChunk(const Stmt& s) {
         while (span.end < text.size() && space(text[span.end])) ++span.end;
     }
     variable(root->bound) = makeText(text.substr(0, span.start) + text.substr(span.end));
+}
+
+size_t Interpreter::charactersIn(const Value& value, std::string_view text) {
+    // In an 8-bit set a character is a byte; only a text the host holds can
+    // be remembered.
+    if (charset_ != Charset::utf8 || !value.isText()) return characterCount(charset_, text);
+    CharacterPlace& place = characterPlaceOf(value);
+    if (place.count == SIZE_MAX) place.count = characterCount(charset_, text);
+    return place.count;
+}
+
+size_t Interpreter::characterStart(const Value& value, std::string_view text, size_t index) {
+    if (charset_ != Charset::utf8 || !value.isText()) return characterOffset(charset_, text, index);
+    CharacterPlace& place = characterPlaceOf(value);
+    const bool onward = place.index <= index;
+    place.byte = characterOffsetFrom(charset_, text, onward ? place.index : 0, onward ? place.byte : 0, index);
+    place.index = index;
+    return place.byte;
 }
 
 }  // namespace tarvex::lingo

@@ -315,6 +315,11 @@ private:
         scratch = textOf(value);
         return scratch;
     }
+    // How many characters a value's text holds, and the byte where its
+    // character `index` (from 0) starts; repeated on one text, each goes on
+    // from what the last one found, so a loop over a long text reads it once.
+    size_t charactersIn(const Value& value, std::string_view text);
+    size_t characterStart(const Value& value, std::string_view text, size_t index);
     double numberOf(const Value& value, bool& isFloat);
     bool truth(const Value& value);
     // `=`; with `exactCase`, texts match only with their case (getPos).
@@ -381,6 +386,20 @@ private:
         Span span;
     };
     ChunkPlace chunkPlace_;
+    // What the last text measured in characters gave (a UTF-8 text's
+    // characters are counted, not its bytes): the text (held, so it cannot
+    // change), its count once known, and the byte where one character starts.
+    struct CharacterPlace {
+        Value text;
+        size_t count = SIZE_MAX;
+        size_t index = 0;
+        size_t byte = 0;
+    };
+    CharacterPlace characterPlace_;
+    CharacterPlace& characterPlaceOf(const Value& text) {
+        if (!characterPlace_.text.same(text)) characterPlace_ = CharacterPlace{text};
+        return characterPlace_;
+    }
     // Texts made once: the script's text literals, by slot, and the
     // constants' texts (EMPTY, RETURN, QUOTE, TAB, SPACE, BACKSPACE, ENTER).
     std::deque<Value> literals_;
@@ -395,6 +414,7 @@ private:
     // append to it in place.
     void forgetChunkPlace(const Value& text) {
         if (chunkPlace_.text.same(text)) chunkPlace_ = ChunkPlace{};
+        if (characterPlace_.text.same(text)) characterPlace_ = CharacterPlace{};
     }
     Value returned_;
 };

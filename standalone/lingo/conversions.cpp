@@ -146,16 +146,26 @@ bool Interpreter::truth(const Value& value) {
 }
 
 bool Interpreter::equal(const Value& a, const Value& b, bool exactCase) {
+    uint64_t items = limits_.maxCompareItems;
+    return equal(a, b, exactCase, items);
+}
+
+bool Interpreter::equal(const Value& a, const Value& b, bool exactCase, uint64_t& items) {
     const TextRule rule{charset_, exactCase};
     if (a.isList() != b.isList()) {
-        // A number equals a list when it equals every element.
+        // A number equals a list when it equals every element. Shared
+        // sublists are visited each time they are met, so the elements
+        // visited are counted, as a comparison of two lists counts them.
         const Value& list = a.isList() ? a : b;
         const Value& other = a.isList() ? b : a;
         if (!other.isNumber()) return false;
         for (int32_t i = 1; i <= host_.countOf(list.host()); ++i) {
+            if (items == 0) throw ScriptError{"lists too large to compare"};
+            --items;
             const Value item = Value::borrow(host_, host_.itemAt(list.host(), i));
             const Deeper deeper(*this);
-            if (!(a.isList() ? equal(item, other, exactCase) : equal(other, item, exactCase))) return false;
+            if (!(a.isList() ? equal(item, other, exactCase, items) : equal(other, item, exactCase, items)))
+                return false;
         }
         return true;
     }

@@ -307,8 +307,14 @@ Value Interpreter::apply(Op op, const Value& a, const Value& b) {
 
 // Arithmetic with lists, element by element: [1, 2] + 1 is [2, 3], and two
 // lists give a list as long as the shorter one. A property list keeps its
-// names (the left one's, when both are).
+// names (the left one's, when both are). Shared sublists give copies of
+// their own each time they are met, so the elements made are counted.
 Value Interpreter::listArithmetic(Op op, const Value& a, const Value& b) {
+    uint64_t items = limits_.maxCompareItems;
+    return listArithmetic(op, a, b, items);
+}
+
+Value Interpreter::listArithmetic(Op op, const Value& a, const Value& b, uint64_t& items) {
     const Deeper deeper(*this);
     const Value& shape = a.isList() ? a : b;
     const bool property = shape.type() == typePropertyList;
@@ -318,7 +324,9 @@ Value Interpreter::listArithmetic(Op op, const Value& a, const Value& b) {
     for (int32_t i = 1; i <= count; ++i) {
         const Value x = a.isList() ? Value::borrow(host_, host_.itemAt(a.host(), i)) : a;
         const Value y = b.isList() ? Value::borrow(host_, host_.itemAt(b.host(), i)) : b;
-        const Value r = apply(op, x, y);
+        if (items == 0) throw ScriptError{"lists too large for arithmetic"};
+        --items;
+        const Value r = x.isList() || y.isList() ? listArithmetic(op, x, y, items) : apply(op, x, y);
         const Lent lent(host_, r);
         if (property)
             host_.addProp(result.host(), host_.nameAt(shape.host(), i), lent.get());

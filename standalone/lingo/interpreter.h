@@ -290,6 +290,8 @@ private:
     Value chain(const Expr& expression);
     Value apply(Op op, const Value& a, const Value& b);
     Value listArithmetic(Op op, const Value& a, const Value& b);
+    // The same, making at most `items` elements on the way.
+    Value listArithmetic(Op op, const Value& a, const Value& b, uint64_t& items);
     Value unary(const Expr& expression);
     Value index(const Expr& expression);
     Value dotName(const Expr& expression);
@@ -324,6 +326,8 @@ private:
     bool truth(const Value& value);
     // `=`; with `exactCase`, texts match only with their case (getPos).
     bool equal(const Value& a, const Value& b, bool exactCase = false);
+    // The same, visiting at most `items` elements of lists on the way.
+    bool equal(const Value& a, const Value& b, bool exactCase, uint64_t& items);
     // Negative, 0 or positive, or `unordered`; an error for lists.
     int compare(const Value& a, const Value& b);
     static constexpr int unordered = 2;

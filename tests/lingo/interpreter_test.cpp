@@ -511,6 +511,14 @@ TEST_F(ScriptTest, LimitsStopHostileScripts) {
         run("a = []\nb = []\nrepeat with i = 1 to 60\n a = [a]\n b = [b]\nend repeat\nput a\nput a = b\n", true, limits)
             .errors,
         "t.ls:7: lists nested too deeply to print\nt.ls:8: lists nested too deeply to compare\n");
+    // A list of 40 levels that holds its sublist twice at each: 2^40 elements
+    // to visit, were each shared sublist walked as often as it is met.
+    limits.maxCompareItems = 1 << 16;
+    EXPECT_EQ(run("a = [1]\nrepeat with i = 1 to 40\n a = [a, a]\nend repeat\nput 1 = a\nput a = 1\nput a + 1\n", true,
+                  limits)
+                  .errors,
+              "t.ls:5: lists too large to compare\nt.ls:6: lists too large to compare\n"
+              "t.ls:7: lists too large for arithmetic\n");
 
     std::string deep = "put ";
     for (int i = 0; i < 500; ++i) deep += "(";

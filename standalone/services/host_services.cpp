@@ -182,7 +182,8 @@ struct ServiceOps {
         StandaloneHost& h = host(self);
         if (capacity > 0) buffer[0] = '\0';
         if (symbol < 0 || static_cast<size_t>(symbol) >= h.symbols_.size()) return statusBadValue;
-        copyCut(h.symbols_[static_cast<size_t>(symbol)], buffer, capacity);
+        const std::string_view name = h.symbols_.name(static_cast<size_t>(symbol));
+        copyCut(name.data(), name.size(), buffer, capacity);
         return statusOk;
     }
     static HostStatus TV_CALL integerToValue(ValueService*, int32_t input, ScriptValue* out) {

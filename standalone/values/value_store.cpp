@@ -22,13 +22,6 @@ ScriptValue* resizeSlots(ScriptValue* slots, size_t oldCount, size_t count) {
 
 void freeSlots(ScriptValue* slots, size_t count) { freeBlock(slots, count * sizeof(ScriptValue)); }
 
-// Symbols ignore ASCII letter case, as the script language does.
-std::string lowerCase(const std::string& name) {
-    std::string lower(name);
-    for (char& c : lower) c = lowerAscii(c);
-    return lower;
-}
-
 }  // namespace
 
 ValueStore::~ValueStore() {
@@ -464,21 +457,7 @@ Symbol ValueStore::symbolOf(ScriptValue value) const {
 
 std::string ValueStore::symbolName(Symbol symbol) const {
     if (symbol < 0 || static_cast<size_t>(symbol) >= symbols_.size()) return {};
-    return symbols_[static_cast<size_t>(symbol)];
-}
-
-Symbol ValueStore::intern(const std::string& name) {
-    // Symbols ignore letter case; the first spelling is kept.
-    const auto [entry, added] = symbolIndex_.try_emplace(lowerCase(name), static_cast<Symbol>(symbols_.size()));
-    if (added) {
-        try {
-            symbols_.push_back(name);
-        } catch (...) {
-            symbolIndex_.erase(entry);
-            throw;
-        }
-    }
-    return entry->second;
+    return std::string(symbols_.name(static_cast<size_t>(symbol)));
 }
 
 }  // namespace tarvex::standalone

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/host_api.h"
 #include "memory/block_pool.h"
+#include "values/symbol_table.h"
 
 namespace tarvex::standalone {
 
@@ -104,7 +104,9 @@ public:
     ScriptValue nameAt(ScriptValue propertyList, int32_t position) const;
     Symbol symbolOf(ScriptValue value) const;
     std::string symbolName(Symbol symbol) const;
-    Symbol intern(const std::string& name);
+    // The symbol of a name, ignoring ASCII letter case; a new name is added
+    // with its spelling. Throws std::bad_alloc when memory runs out.
+    Symbol intern(std::string_view name) { return symbols_.intern(name); }
     // How far a walk over a whole value may go: how deeply lists may nest,
     // how many pairs of values a comparison may visit, how long a printed
     // form may grow (it may end one value past it); and how many decimals a
@@ -169,7 +171,7 @@ protected:
     // A new reference to the value in a list's slot (retains).
     void put(ListBox* list, size_t slot, ScriptValue value);
 
-    std::vector<std::string> symbols_;
+    SymbolTable symbols_;
 
 private:
     static void forgetNames(ListBox* list);
@@ -181,9 +183,8 @@ private:
     static size_t boxBytes(const Box* box);
     void drop(Box* box);
 
-    std::vector<Box*> live_;                               // every boxed value alive; a box knows its index
-    std::unordered_map<std::string, Symbol> symbolIndex_;  // by lower-cased name
-    BlockPool pool_;                                       // memory for boxes
+    std::vector<Box*> live_;  // every boxed value alive; a box knows its index
+    BlockPool pool_;          // memory for boxes
 };
 
 }  // namespace tarvex::standalone

@@ -82,6 +82,37 @@ TEST_F(HostValuesTest, ImmediatesTakeNoMemoryAndEveryKindPrintsAsTheHostDoes) {
     }
 }
 
+// Symbols are numbered in the order their names are first met; a name is
+// the same symbol in any letter case, however many names there are, whether
+// it is short, shares its first bytes with others or is long.
+TEST_F(HostValuesTest, SymbolsAreInternedOnceIgnoringCaseAtAnyCount) {
+    const std::string longName(100000, 'q');
+    const std::vector<std::string> named = {"",
+                                            "a",
+                                            "abcdefgh",
+                                            "abcdefghi",
+                                            "abcdefghij",
+                                            "ABCDEFGH_x",
+                                            longName,
+                                            longName + "r",
+                                            std::string("nul\0inside", 11)};
+    std::vector<Symbol> symbols;
+    for (const std::string& name : named) symbols.push_back(host_.intern(name));
+    for (size_t k = 0; k < named.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(symbols[k], symbols[0] + static_cast<Symbol>(k)) << "numbered in order";
+        std::string upper = named[k];
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        EXPECT_EQ(host_.intern(upper), symbols[k]);
+        EXPECT_EQ(host_.symbolName(symbols[k]), named[k]) << "the first spelling stays";
+    }
+    // Many names: every one keeps its number through the table's growth.
+    const Symbol first = host_.intern("many0");
+    for (int32_t n = 1; n < 300000; ++n) ASSERT_EQ(host_.intern("many" + std::to_string(n)), first + n);
+    for (int32_t n = 0; n < 300000; n += 7) ASSERT_EQ(host_.intern("MANY" + std::to_string(n)), first + n);
+    EXPECT_EQ(host_.symbolName(first + 299999), "many299999");
+}
+
 TEST_F(HostValuesTest, ListOperationsEditInPlaceAndKeepTheirOwnReferences) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "cli/session.h"
 #include "cli/streams.h"
@@ -26,7 +27,7 @@ int runCommand(const CommandLine& line, const char* argv0) {
         std::string message;
         if (!applyLanguageOptions(line, interpreter, message)) return fail(message);
         if (!armFailureSwitches(line, session, interpreter, message)) return fail(message);
-        ok = interpreter.run(lingo::parseScript(script, 1, interpreter.charset()), true);
+        ok = interpreter.run(lingo::parseScript(std::move(script), 1, interpreter.charset()), true);
         std::cout.flush();
     }
     session.xtra->close();

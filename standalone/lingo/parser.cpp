@@ -4,6 +4,7 @@
 // `else if` are read in a loop into one node; only nesting recurses, and
 // nesting is bounded.
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -66,41 +67,11 @@ bool isCaseLabel(const Line& line) {
 
 class Parser {
 public:
-    Parser(std::string_view source, int firstLine, Charset literals, Program& program) : program_(program) {
-        // A UTF-8 byte-order mark is no part of the script.
-        if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-        program_.source = source;
-        source = program_.source;
+    // Lines are cut into tokens as the parser comes to them, and let go once
+    // read, so a long script is never held as tokens.
+    Parser(int firstLine, Charset literals, Program& program)
+        : program_(program), source_(program.source), literals_(literals), nextNumber_(firstLine) {
         program_.firstLine = firstLine;
-        int number = firstLine;
-        size_t i = 0;
-        bool continued = false;  // the last line read goes on on this one
-        while (i <= source.size()) {
-            size_t stop = source.find_first_of("\r\n", i);
-            if (stop == std::string_view::npos) stop = source.size();
-            program_.lines.emplace_back(i, stop - i);
-            try {
-                Line line{number, tokenize(source.substr(i, stop - i), literals), number};
-                const bool goesOn = !line.tokens.empty() && line.tokens.back().kind == TokenKind::op &&
-                                    line.tokens.back().text == continuation;
-                if (goesOn) line.tokens.pop_back();
-                if (continued) {
-                    Line& joined = lines_.back();
-                    joined.tokens.insert(joined.tokens.end(), line.tokens.begin(), line.tokens.end());
-                    joined.lastNumber = number;
-                } else if (!line.tokens.empty() || goesOn) {
-                    lines_.push_back(std::move(line));
-                }
-                continued = goesOn;
-            } catch (const SyntaxError& e) {
-                error(number, e.message);
-                continued = false;
-            }
-            if (stop == source.size()) break;
-            // One line end: CR LF, CR or LF.
-            i = stop + ((source[stop] == '\r' && stop + 1 < source.size() && source[stop + 1] == '\n') ? 2 : 1);
-            ++number;
-        }
     }
 
     void parse() {
@@ -111,7 +82,7 @@ public:
             if (end == BlockEnd::onLine) {
                 handler();
             } else if (end == BlockEnd::elseClause) {
-                error(lines_[cursor_].number, "'else' without 'if'");
+                error(at(cursor_).number, "'else' without 'if'");
                 ++cursor_;
             } else {
                 strayEnd(end);
@@ -133,6 +104,53 @@ public:
     }
 
 private:
+    // Reads the next line that holds tokens, with the lines a continuation
+    // joins to it, into the window; false at the end of the text. A line that
+    // cannot be cut into tokens is reported and left out.
+    bool loadLine() {
+        Line line;
+        bool have = false;
+        while (!sourceDone_) {
+            size_t stop = source_.find_first_of("\r\n", next_);
+            if (stop == std::string_view::npos) stop = source_.size();
+            const int number = nextNumber_++;
+            bool goesOn = false;
+            try {
+                std::vector<Token> tokens = tokenize(source_.substr(next_, stop - next_), literals_);
+                goesOn = !tokens.empty() && tokens.back().kind == TokenKind::op && tokens.back().text == continuation;
+                if (goesOn) tokens.pop_back();
+                if (have) {
+                    line.tokens.insert(line.tokens.end(), tokens.begin(), tokens.end());
+                    line.lastNumber = number;
+                } else if (!tokens.empty() || goesOn) {
+                    line = Line{number, std::move(tokens), number};
+                    have = true;
+                }
+            } catch (const SyntaxError& e) {
+                error(number, e.message);
+                goesOn = false;
+            }
+            if (stop == source_.size()) {
+                sourceDone_ = true;
+            } else {
+                // One line end: CR LF, CR or LF.
+                const bool pair = source_[stop] == '\r' && stop + 1 < source_.size() && source_[stop + 1] == '\n';
+                next_ = stop + (pair ? 2 : 1);
+            }
+            if (have && !goesOn) break;
+        }
+        if (have) window_.push_back(std::move(line));
+        return have;
+    }
+    // Whether the script has a line at `index` (counting lines with tokens).
+    bool has(size_t index) {
+        while (windowBase_ + window_.size() <= index)
+            if (!loadLine()) return false;
+        return true;
+    }
+    // The line at `index`, which has() found.
+    Line& at(size_t index) { return window_[index - windowBase_]; }
+
     void error(int line, std::string message, std::string standIn = {}) {
         program_.errors.push_back({line, std::move(message), std::move(standIn)});
     }
@@ -160,10 +178,11 @@ private:
         }
     }
 
-    // The tokens of the lines before the cursor are read for good (nothing
-    // goes back to a line): they go, so a long script is not held as tokens.
+    // The lines before the cursor are read for good (nothing goes back to a
+    // line): they go. Only what was taken from a line outlives this, never a
+    // reference to it.
     void releaseRead() {
-        for (; released_ < cursor_; ++released_) std::vector<Token>().swap(lines_[released_].tokens);
+        for (; windowBase_ < cursor_ && !window_.empty(); ++windowBase_) window_.pop_front();
     }
 
     void strayEnd(BlockEnd end) {
@@ -177,9 +196,9 @@ private:
     // Reads statements up to an "else" or "on" line (left unread), an "end"
     // line (read) or the end of the text.
     BlockEnd block(const Context& context, std::vector<Stmt>& out) {
-        while (cursor_ < lines_.size()) {
+        while (has(cursor_)) {
             releaseRead();
-            const Line& line = lines_[cursor_];
+            const Line& line = at(cursor_);
             Cursor in(line);
             if (in.isWord("else")) return BlockEnd::elseClause;
             if (in.isWord("on")) return BlockEnd::onLine;
@@ -207,7 +226,7 @@ private:
 
     // on NAME [PARAMETER, ...] ... end [NAME]
     void handler() {
-        const Line& line = lines_[cursor_++];
+        const Line& line = at(cursor_++);
         Cursor in(line, 1);
         auto h = std::make_shared<Handler>();
         h->line = line.number;
@@ -240,12 +259,12 @@ private:
             const BlockEnd end = block(context, h->body);
             if (end == BlockEnd::endHandler) break;
             if (end == BlockEnd::endOfText || end == BlockEnd::onLine) {
-                error(line.number, "'on " + h->name + "' without 'end'");
+                error(h->line, "'on " + h->name + "' without 'end'");
                 if (end == BlockEnd::endOfText) program_.incomplete = true;
                 break;
             }
             if (end == BlockEnd::elseClause) {
-                error(lines_[cursor_++].number, "'else' without 'if'");
+                error(at(cursor_++).number, "'else' without 'if'");
             } else {
                 strayEnd(end);
             }
@@ -289,8 +308,8 @@ private:
 
     void skipBlock() {
         int open = 1;
-        while (cursor_ < lines_.size() && open > 0) {
-            const Line& line = lines_[cursor_];
+        while (has(cursor_) && open > 0) {
+            const Line& line = at(cursor_);
             Cursor in(line);
             if (in.isWord("on")) return;
             if (in.isWord("end")) {
@@ -486,8 +505,8 @@ private:
             // around is open for it to close.
             if (!inlineOnly) {
                 in.expectEnd();
-                if (!elseLines(s, inner) && context.ifBlocks == 0 && cursor_ < lines_.size()) {
-                    const Line& next = lines_[cursor_];
+                if (!elseLines(s, inner) && context.ifBlocks == 0 && has(cursor_)) {
+                    const Line& next = at(cursor_);
                     if (next.tokens.size() == 2 && Cursor(next).isWord("end") && Cursor(next).isWord("if", 1)) {
                         s.lastLine = next.lastNumber;
                         ++cursor_;
@@ -500,7 +519,8 @@ private:
         }
         if (inlineOnly) throw SyntaxError{"a block 'if' must start its own line"};
         const Context inner = context.deeper(false, true);
-        finishBlockIf(s, line, inner, block(inner, s.clauses.back().body), false);
+        const BlockEnd end = block(inner, s.clauses.back().body);
+        finishBlockIf(s, s.line, inner, end, false);
         refuseProperties(s);
         out.push_back(std::move(s));
     }
@@ -511,8 +531,8 @@ private:
     // True when an else opened a block (which its end if closed).
     bool elseLines(Stmt& s, const Context& inner) {
         bool finalElse = !s.orElse.empty();
-        while (cursor_ < lines_.size() && Cursor(lines_[cursor_]).isWord("else")) {
-            const Line& elseLine = lines_[cursor_++];
+        while (has(cursor_) && Cursor(at(cursor_)).isWord("else")) {
+            const Line& elseLine = at(cursor_++);
             s.lastLine = elseLine.lastNumber;
             Cursor rest(elseLine, 1);
             std::vector<Stmt> discarded;
@@ -541,7 +561,9 @@ private:
                 error(elseLine.number, e.message);
             }
             if (opensBlock) {
-                finishBlockIf(s, elseLine, inner, block(inner, *target), finalElse);
+                const int opening = elseLine.number;
+                const BlockEnd end = block(inner, *target);
+                finishBlockIf(s, opening, inner, end, finalElse);
                 return true;
             }
         }
@@ -550,9 +572,9 @@ private:
 
     // The rest of a block if after one of its parts: else and else if lines
     // and their blocks, up to end if.
-    void finishBlockIf(Stmt& s, const Line& line, const Context& inner, BlockEnd end, bool finalElse) {
+    void finishBlockIf(Stmt& s, int opening, const Context& inner, BlockEnd end, bool finalElse) {
         while (end == BlockEnd::elseClause) {
-            const Line& elseLine = lines_[cursor_++];
+            const Line& elseLine = at(cursor_++);
             Cursor rest(elseLine, 1);
             std::vector<Stmt> discarded;
             std::vector<Stmt>* target = &discarded;
@@ -581,7 +603,7 @@ private:
         if (end == BlockEnd::endIf)
             s.lastLine = endLine_;
         else
-            closeError(line, end, "'if' without 'end if'");
+            closeError(opening, end, "'if' without 'end if'");
     }
 
     // After "repeat".
@@ -613,13 +635,13 @@ private:
         BlockEnd end = block(inner, s.body);
         // An else here belongs to no if; report it and read on to the end.
         while (end == BlockEnd::elseClause) {
-            error(lines_[cursor_++].number, "'else' without 'if'");
+            error(at(cursor_++).number, "'else' without 'if'");
             end = block(inner, s.body);
         }
         if (end == BlockEnd::endRepeat)
             s.lastLine = endLine_;
         else
-            closeError(line, end, "'repeat' without 'end repeat'");
+            closeError(s.line, end, "'repeat' without 'end repeat'");
         refuseProperties(s);
         out.push_back(std::move(s));
     }
@@ -638,15 +660,15 @@ private:
         std::vector<Stmt>* target = nullptr;
         bool otherwise = false;
         for (;;) {
-            if (cursor_ >= lines_.size()) {
-                closeError(line, BlockEnd::endOfText, "'case' without 'end case'");
+            if (!has(cursor_)) {
+                closeError(s.line, BlockEnd::endOfText, "'case' without 'end case'");
                 break;
             }
             releaseRead();
-            const Line& current = lines_[cursor_];
+            const Line& current = at(cursor_);
             Cursor at(current);
             if (at.isWord("on")) {
-                closeError(line, BlockEnd::onLine, "'case' without 'end case'");
+                closeError(s.line, BlockEnd::onLine, "'case' without 'end case'");
                 break;
             }
             ++cursor_;
@@ -700,10 +722,10 @@ private:
         out.push_back(std::move(s));
     }
 
-    void closeError(const Line& opening, BlockEnd end, const char* message) {
+    void closeError(int opening, BlockEnd end, const char* message) {
         if (end == BlockEnd::endOfText || end == BlockEnd::onLine) {
             if (end == BlockEnd::endOfText) program_.incomplete = true;
-            error(opening.number, message);
+            error(opening, message);
             return;
         }
         const char* found = end == BlockEnd::endIf       ? "'end if'"
@@ -715,11 +737,16 @@ private:
     }
 
     Program& program_;
-    std::vector<Line> lines_;
+    std::string_view source_;
+    Charset literals_;
+    size_t next_ = 0;  // where the next line to read starts
+    int nextNumber_;
+    bool sourceDone_ = false;
+    std::deque<Line> window_;  // the lines read and not yet let go, from windowBase_
+    size_t windowBase_ = 0;
     std::vector<std::shared_ptr<Handler>> handlers_;
     std::unordered_map<std::string, int> handlerLines_;  // each handler's name, with its line
     size_t cursor_ = 0;
-    size_t released_ = 0;
     int endLine_ = 0;
 };
 
@@ -727,6 +754,17 @@ private:
 }  // namespace parsing
 
 std::string Program::sourceOf(int from, int to) const {
+    // Where each line lies is found once, when first asked.
+    if (lines.empty()) {
+        size_t i = 0;
+        for (;;) {
+            size_t stop = source.find_first_of("\r\n", i);
+            if (stop == std::string::npos) stop = source.size();
+            lines.emplace_back(i, stop - i);
+            if (stop == source.size()) break;
+            i = stop + ((source[stop] == '\r' && stop + 1 < source.size() && source[stop + 1] == '\n') ? 2 : 1);
+        }
+    }
     std::string text;
     for (int n = from; n <= to; ++n) {
         const int at = n - firstLine;
@@ -738,9 +776,12 @@ std::string Program::sourceOf(int from, int to) const {
     return text;
 }
 
-Program parseScript(std::string_view source, int firstLine, Charset literals) {
+Program parseScript(std::string source, int firstLine, Charset literals) {
     Program program;
-    parsing::Parser parser(source, firstLine, literals, program);
+    // A UTF-8 byte-order mark is no part of the script.
+    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) source.erase(0, 3);
+    program.source = std::move(source);
+    parsing::Parser parser(firstLine, literals, program);
     parser.parse();
     std::stable_sort(program.errors.begin(), program.errors.end(),
                      [](const ParseError& a, const ParseError& b) { return a.line < b.line; });

@@ -200,9 +200,9 @@ struct Program {
     // The text ended inside a block or a handler: more lines may complete it.
     bool incomplete = false;
     // The source as written, and where each of its lines lies in it (from
-    // `firstLine`, line ends left out).
+    // `firstLine`, line ends left out), found when first asked for.
     std::string source;
-    std::vector<std::pair<size_t, size_t>> lines;
+    mutable std::vector<std::pair<size_t, size_t>> lines;
     int firstLine = 1;
     // The source text of lines `from` to `to`.
     std::string sourceOf(int from, int to) const;
@@ -221,7 +221,8 @@ constexpr int maxBlockDepth = 100;
 // stands in for it.
 // A UTF-8 byte-order mark at the start is skipped. String literals become
 // texts of `literals`.
-Program parseScript(std::string_view source, int firstLine = 1, Charset literals = Charset::utf8);
+// The program keeps the source: a caller done with its own moves it in.
+Program parseScript(std::string source, int firstLine = 1, Charset literals = Charset::utf8);
 
 // Parses a text as one expression; null when it is not exactly one.
 ExprPtr parseExpression(std::string_view text);

@@ -82,15 +82,22 @@ private:
 };
 
 // The scratch folder of this process, made on first use and removed with
-// everything in it when the process ends.
+// everything in it when the process ends. It lies in memory where the system
+// has a folder for that (/dev/shm), so that the files an input writes and
+// flushes cost no disk: the library's code is the same on any file system.
 inline const std::filesystem::path& scratchFolder() {
     struct Scratch {
         std::filesystem::path folder;
         Scratch() {
             std::error_code error;
             std::random_device random;
-            folder = std::filesystem::temp_directory_path(error) /
-                     ("tarvex-script-fuzz-" + std::to_string(random()) + std::to_string(random()));
+            const std::string name = "tarvex-script-fuzz-" + std::to_string(random()) + std::to_string(random());
+            const std::filesystem::path memory = "/dev/shm";
+            if (std::filesystem::is_directory(memory, error) &&
+                std::filesystem::create_directories(memory / name, error))
+                folder = memory / name;
+            else
+                folder = std::filesystem::temp_directory_path(error) / name;
             std::filesystem::create_directories(folder, error);
         }
         ~Scratch() {
@@ -127,7 +134,7 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
         const bool keepGoing = size > 0 && (data[0] & 1);
         tarvex::lingo::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", keepGoing, limits);
         interpreter.setEcho(size > 0 && (data[0] & 2));
-        interpreter.run(tarvex::lingo::parseScript(source), true);
+        interpreter.run(tarvex::lingo::parseScript(std::string(source)), true);
     }
     if (xtra) xtra->close();
     std::error_code ignored;

@@ -31,21 +31,18 @@ endforeach()
 get_filename_component(doc_name "${DOC}" NAME)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
-# The document as a CMake list of lines. Semicolons, square brackets and
-# backslashes mean something to CMake lists, so they travel as placeholders.
+include(${CMAKE_CURRENT_LIST_DIR}/placeholders.cmake)
+
+# The document as a CMake list of lines; a script is one example as a whole:
+# it opens before its first line and closes after its last.
 file(READ "${DOC}" text)
-string(REPLACE "\r" "" text "${text}")
-string(REPLACE "\\" "<tv:backslash>" text "${text}")
-string(REPLACE ";" "<tv:semi>" text "${text}")
-string(REPLACE "[" "<tv:open>" text "${text}")
-string(REPLACE "]" "<tv:close>" text "${text}")
-string(REPLACE "\n" ";" lines "${text}")
 set(in_block FALSE)
 if(DOC MATCHES "\\.ls$")
-  # The whole script is one example: it opens before its first line and
-  # closes after its last.
+  string(REPLACE "\r" "" text "${text}")
   string(REGEX REPLACE "\n$" "" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+endif()
+lines_of(lines "${text}")
+if(DOC MATCHES "\\.ls$")
   list(APPEND lines "```")
   set(in_block TRUE)
   set(block_start 1)
@@ -54,7 +51,6 @@ if(DOC MATCHES "\\.ls$")
   set(expected_lines "")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/placeholders.cmake)
 
 # The text with every character inside a text literal (texts have no
 # escapes) made an "x", so that what stands outside them can be looked for

@@ -15,8 +15,9 @@ so that a machine whose speed drifts treats them alike. The rows:
 - 200,000 lines written with tvWriteLine, beside Python's f.write loop and
   Lua's f:write; the file each leaves is checked;
 - a 1 GiB text file read whole in a fresh process with tvReadFile, beside
-  Python's open(f).read() (which also makes a second copy, the text); 256
-  MiB under wine, where the 32-bit program cannot hold the file twice;
+  Python's open(f).read() (which also makes a second copy, the text); 768
+  MiB under wine, where 32-bit wine's address space has no room for two
+  contiguous blocks of 1 GiB;
 - 10 MB enciphered with tarvex encipher and deciphered with tarvex decipher,
   beside openssl enc -bf-ecb and enc -d, each round trip checked, each arm
   writing files that are not there yet.
@@ -241,10 +242,12 @@ def write_lines_row(tarvex, folder, once, verdicts, wine):
 
 def whole_read_row(tarvex, folder, once, verdicts, wine):
     """A 1 GiB text file read whole, each read in a fresh process, tvReadFile
-    beside Python's open(f).read(). Under wine 256 MiB: the 32-bit program
-    holds the library's block and the script's text of the file at once,
-    and two of 512 MiB already find no room in its 2 GiB of address space."""
-    text_bytes = (1 << 20) if once else (256 << 20) if wine else (1 << 30)
+    beside Python's open(f).read(). Under wine 768 MiB: the program holds
+    the library's block and the script's text of the file at once, and
+    tarvex.exe, though large-address aware, runs in 32-bit wine's address
+    space, where wine's own libraries leave no room for two blocks of 1 GiB
+    (900 MiB still fits, 1000 MiB does not)."""
+    text_bytes = (1 << 20) if once else (768 << 20) if wine else (1 << 30)
     size = f"{text_bytes >> 20} MiB" if text_bytes < (1 << 30) else "1 GiB"
     passes = 1 if once else 5
     line = (b"abcdefghij klmnopqrstuvwxyz ABCDEFGHIJ KLMNOPQRSTUVWXYZ 0123456789 " * 2)[:127] + b"\n"

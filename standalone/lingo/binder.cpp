@@ -5,6 +5,8 @@
 // slot, which it fills. A name is global throughout a handler that declares
 // it anywhere in its body, or that a `global` line outside the handlers
 // declares. The walks keep their own stacks: nesting costs no machine stack.
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "interpreter.h"
@@ -15,108 +17,141 @@ const BuiltinRow* findBuiltin(const std::string& key);
 
 struct Interpreter::Binder {
     Interpreter& in;
+    const Tree& tree;
     const Handler* handler;  // null at the top level, where every variable is global
-    std::unordered_map<std::string, uint32_t> locals;
-    std::unordered_set<std::string> globals;
+    // value()'s expression: its texts are made each time, not kept.
+    bool transient = false;
+    std::unordered_map<std::string_view, uint32_t> locals;
+    std::unordered_set<std::string_view> globals;
 
-    void variable(const std::string& key, Binding& bound) {
-        if (!handler || globals.count(key)) {
-            bound.scope = Scope::global;
-            bound.slot = in.globalSlot(key);
-            return;
-        }
+    uint32_t variable(std::string_view key) {
+        if (!handler || globals.count(key)) return globalVariable | in.globalSlot(std::string(key));
         const auto placed = locals.emplace(key, static_cast<uint32_t>(handler->slotNames.size()));
-        if (placed.second) handler->slotNames.push_back(key);
-        bound.scope = Scope::local;
-        bound.slot = placed.first->second;
+        if (placed.second) handler->slotNames.emplace_back(key);
+        return localVariable | placed.first->second;
     }
 
-    void callee(const std::string& key, Binding& bound) {
+    void callee(const Expr& e, std::string_view name) {
+        const std::string key(name);
         if (handler && (key == "param" || key == "paramcount")) handler->readsArguments = true;
-        bound.handler = in.handlerSlot(key);
-        bound.builtin = findBuiltin(key);
-        bound.method = in.methods_ ? in.methods_->find(key) : nullptr;
+        const Tree::Callee bound{in.handlerSlot(key), findBuiltin(key), in.methods_ ? in.methods_->find(key) : nullptr};
+        if (e.c == 0) {
+            tree.callees.push_back(bound);
+            e.c = static_cast<uint32_t>(tree.callees.size());
+        } else {
+            tree.callees[e.c - 1] = bound;
+        }
     }
 
-    void expression(const Expr* root) {
-        std::vector<const Expr*> pending{root};
+    // A target of an assignment, a put or a delete: its variable is bound,
+    // but no call can reach it; the rest is read.
+    void target(ExprRef root) {
+        ExprRef at = root;
+        while (!isInline(at)) {
+            const Expr& e = tree.expr(at);
+            if (e.kind == ExprKind::name) {
+                e.b = variable(tree.nameOf(e).key);
+                return;
+            }
+            if (e.kind == ExprKind::chunk) {
+                expression(e.a);
+                if (e.b != noExpr) expression(e.b);
+                at = e.c;
+            } else if (e.kind == ExprKind::lastChunk) {
+                at = e.a;
+            } else {
+                break;
+            }
+        }
+        expression(at);
+    }
+
+    void expression(ExprRef root) {
+        if (root == noExpr) return;
+        std::vector<ExprRef> pending{root};
         while (!pending.empty()) {
-            const Expr* e = pending.back();
+            const ExprRef r = pending.back();
             pending.pop_back();
-            switch (e->kind) {
+            if (isInline(r)) continue;
+            const Expr& e = tree.expr(r);
+            switch (e.kind) {
                 case ExprKind::name:
-                    variable(e->key, e->bound);
-                    callee(e->key, e->bound);
+                    e.b = variable(tree.nameOf(e).key);
+                    callee(e, tree.nameOf(e).key);
                     break;
                 case ExprKind::call:
                 case ExprKind::dotCall:
-                    callee(e->key, e->bound);
+                    callee(e, tree.nameOf(e).key);
                     break;
                 case ExprKind::theProperty:
-                    if (handler && e->key == "paramcount") handler->readsArguments = true;
+                    if (handler && tree.nameOf(e).key == "paramcount") handler->readsArguments = true;
                     break;
                 case ExprKind::dotName:
-                    if (e->key == "count" || e->key == "length" || e->key == "ilk") callee(e->key, e->bound);
+                    if (e.flags & countLike) callee(e, tree.nameOf(e).key);
                     break;
                 case ExprKind::text:
                     // Made once, when first used.
-                    e->bound.scope = Scope::literal;
-                    e->bound.slot = static_cast<uint32_t>(in.literals_.size());
-                    in.literals_.push_back(Value::absent());
+                    if (transient) {
+                        e.b = 0;
+                    } else {
+                        in.literals_.push_back(Value::absent());
+                        e.b = static_cast<uint32_t>(in.literals_.size());
+                    }
                     break;
                 default:
                     break;
             }
-            for (const auto& operand : e->operands)
-                if (operand) pending.push_back(operand.get());
+            tree.forEachOperand(e, [&](ExprRef operand) { pending.push_back(operand); });
         }
     }
 
-    void statements(const std::vector<Stmt>& root) {
-        std::vector<const std::vector<Stmt>*> pending{&root};
-        while (!pending.empty()) {
-            const std::vector<Stmt>& block = *pending.back();
-            pending.pop_back();
-            for (const Stmt& s : block) {
-                for (const Expr* e : {s.value.get(), s.limit.get(), s.target.get()})
-                    if (e) expression(e);
-                if (s.kind == StmtKind::repeatWith || s.kind == StmtKind::repeatIn) variable(s.name, s.bound);
-                if (s.kind == StmtKind::assign) s.appends = appends(s);
-                for (const Clause& clause : s.clauses) {
-                    if (clause.condition) expression(clause.condition.get());
-                    for (const ExprPtr& v : clause.values) expression(v.get());
-                    pending.push_back(&clause.body);
-                }
-                pending.push_back(&s.body);
-                pending.push_back(&s.orElse);
+    // The statements from `begin` to `end` and every one inside them; the
+    // statements of a handler standing among them are bound with it.
+    void statements(uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end;) {
+            const Stmt& s = tree.statements[i];
+            if (s.kind == StmtKind::handler) {
+                i = s.end;
+                continue;
             }
+            switch (s.kind) {
+                case StmtKind::assign:
+                case StmtKind::putInto:
+                case StmtKind::deleteChunk:
+                    target(s.target);
+                    break;
+                case StmtKind::ifThen:
+                case StmtKind::caseOf:
+                case StmtKind::repeatWith:
+                case StmtKind::repeatIn:
+                case StmtKind::repeatWhile: {
+                    const Block& block = tree.blocks[s.target];
+                    expression(block.limit);
+                    if (block.variable != noExpr) target(block.variable);
+                    for (uint32_t c = 0; c < block.clauseCount; ++c) {
+                        const Clause& clause = tree.clauses[block.clauses + c];
+                        expression(clause.condition);
+                        if (clause.condition == noExpr)
+                            for (uint32_t k = 0; k < tree.countOf(clause.values); ++k)
+                                expression(tree.item(clause.values, k));
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            if (s.kind != StmtKind::global) expression(s.value);
+            ++i;
         }
-    }
-
-    // Whether an assignment reads s = s & x ... with only & and &&.
-    static bool appends(const Stmt& s) {
-        const Expr& target = *s.target;
-        const Expr& value = *s.value;
-        if (target.kind != ExprKind::name || value.kind != ExprKind::chain) return false;
-        const Expr& first = *value.operands[0];
-        if (first.kind != ExprKind::name || first.key != target.key) return false;
-        for (const Op op : value.ops)
-            if (op != Op::concat && op != Op::concatSpace) return false;
-        return true;
     }
 
     // The names a handler's `global` lines declare, wherever they stand.
-    void declaredGlobals(const std::vector<Stmt>& root) {
-        std::vector<const std::vector<Stmt>*> pending{&root};
-        while (!pending.empty()) {
-            const std::vector<Stmt>& block = *pending.back();
-            pending.pop_back();
-            for (const Stmt& s : block) {
-                if (s.kind == StmtKind::global) globals.insert(s.names.begin(), s.names.end());
-                for (const Clause& clause : s.clauses) pending.push_back(&clause.body);
-                pending.push_back(&s.body);
-                pending.push_back(&s.orElse);
-            }
+    void declaredGlobals(uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; ++i) {
+            const Stmt& s = tree.statements[i];
+            if (s.kind != StmtKind::global) continue;
+            for (uint32_t k = 0; k < tree.countOf(s.target); ++k)
+                globals.insert(tree.names[tree.item(s.target, k)].key);
         }
     }
 };
@@ -138,9 +173,10 @@ uint32_t Interpreter::globalSlot(const std::string& key) {
 
 void Interpreter::bindHandler(const Handler& handler) {
     if (handler.boundBy == this) return;
-    Binder binder{*this, &handler, {}, {}};
-    binder.globals.insert(handler.scriptGlobals.begin(), handler.scriptGlobals.end());
-    binder.declaredGlobals(handler.body);
+    const Tree& tree = *handler.tree;
+    Binder binder{*this, tree, &handler, false, {}, {}};
+    for (const std::string& name : tree.scriptGlobals) binder.globals.insert(name);
+    binder.declaredGlobals(handler.begin, handler.end);
     handler.slotNames.clear();
     handler.readsArguments = false;
     // The parameters take the first slots, in order; a name given twice
@@ -149,18 +185,18 @@ void Interpreter::bindHandler(const Handler& handler) {
         binder.locals.emplace(parameter, static_cast<uint32_t>(handler.slotNames.size()));
         handler.slotNames.push_back(parameter);
     }
-    binder.statements(handler.body);
+    binder.statements(handler.begin, handler.end);
     handler.boundBy = this;
 }
 
 void Interpreter::bind(const Program& program) {
-    Binder binder{*this, nullptr, {}, {}};
-    binder.statements(program.statements);
+    Binder binder{*this, *program.tree, nullptr, false, {}, {}};
+    binder.statements(0, program.tree->statements.size());
 }
 
-void Interpreter::bindExpression(const Expr& expression) {
-    Binder binder{*this, nullptr, {}, {}};
-    binder.expression(&expression);
+void Interpreter::bindExpression(const Tree& tree, ExprRef expression) {
+    Binder binder{*this, tree, nullptr, true, {}, {}};
+    binder.expression(expression);
 }
 
 }  // namespace tarvex::lingo

@@ -112,11 +112,12 @@ std::vector<BuiltinRow> Interpreter::Builtins::textAndListEntries() {
         {"value", "value(text)", 1, 1,
          [](Interpreter& in, const Entry&, Args& a) {
              if (!a[0].isText()) return a[0];
-             const ExprPtr parsed = parseLeadingExpression(in.host_.textView(a[0].host()));
-             if (!parsed) return B::none();
-             in.bindExpression(*parsed);
+             const ParsedExpression parsed = parseLeadingExpression(in.host_.textView(a[0].host()));
+             if (!parsed.tree) return B::none();
+             in.bindExpression(*parsed.tree, parsed.root);
+             const InTree inTree(in, parsed.tree.get());
              try {
-                 return in.evaluate(*parsed);
+                 return in.evaluate(parsed.root);
              } catch (const ScriptError&) {
                  return B::none();
              }
@@ -420,7 +421,7 @@ bool takesList(const BuiltinRow& row) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* key) { return std::string(row.key) == key; });
 }
 
-Value Interpreter::callBuiltin(const std::string& name, const BuiltinRow& row, size_t base, size_t count) {
+Value Interpreter::callBuiltin(std::string_view name, const BuiltinRow& row, size_t base, size_t count) {
     struct Drop {
         std::vector<Value>& stack;
         size_t base;
@@ -428,8 +429,8 @@ Value Interpreter::callBuiltin(const std::string& name, const BuiltinRow& row, s
     } drop{stack_, base};
     if (count < row.least || count > row.most) {
         const size_t n = row.least;
-        throw ScriptError{name + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", not " +
-                          std::to_string(count) + "; usage: " + row.usage};
+        throw ScriptError{std::string(name) + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") +
+                          ", not " + std::to_string(count) + "; usage: " + row.usage};
     }
     Arguments arguments(stack_, base, count);
     return row.body(*this, row, arguments);

@@ -71,6 +71,12 @@ namespace {
 
 bool isWordSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A chunk kind's word, from its letter in the tree.
+const std::string& chunkName(char kind) {
+    static const std::string names[] = {"char", "word", "item", "line"};
+    return names[kind == 'c' ? 0 : kind == 'w' ? 1 : kind == 'i' ? 2 : 3];
+}
+
 }  // namespace
 
 size_t ChunkWalker::endOf(size_t start) const {
@@ -147,7 +153,7 @@ struct Interpreter::ChunkBounds {
 };
 
 Interpreter::ChunkBounds Interpreter::chunkBounds(const Expr& c) {
-    auto position = [&](const Expr& b) {
+    auto position = [&](ExprRef b) {
         const Value v = evaluate(b);
         if (v.kind() == Value::Kind::integer) return std::max<int64_t>(v.asInteger(), -1);
         bool isFloat = false;
@@ -156,19 +162,19 @@ Interpreter::ChunkBounds Interpreter::chunkBounds(const Expr& c) {
         return static_cast<int64_t>(std::clamp(n, -1.0, 4294967296.0));
     };
     ChunkBounds bounds;
-    bounds.first = position(*c.operands[0]);
-    bounds.last = c.operands[1] ? position(*c.operands[1]) : bounds.first;
+    bounds.first = position(c.a);
+    bounds.last = c.b != noExpr ? position(c.b) : bounds.first;
     if (bounds.last == 0) bounds.last = bounds.first;
     return bounds;
 }
 
 Value Interpreter::chunk(const Expr& e) {
-    const Value source = evaluate(*e.operands.back());
+    const Value source = evaluate(e.kind == ExprKind::chunk ? e.c : e.a);
     // A text is read where it lies; anything else as its text.
     const std::string copied = source.isText() ? std::string() : textOf(source);
     const std::string_view text = source.isText() ? host_.textView(source.host()) : std::string_view(copied);
     const std::string& delimiter = itemDelimiter_;
-    const char kind = e.key[0];
+    const char kind = e.chunk;
     const ChunkWalker walker(text, kind, delimiter, charset_);
     // In an 8-bit set a char is a byte, found where it lies.
     const bool bytes = kind == 'c' && charset_ != Charset::utf8;
@@ -231,21 +237,22 @@ Value Interpreter::chunk(const Expr& e) {
 // to its place, words at the very end; a reversed range is the empty place
 // where its first chunk starts. Without `create`, false when the chunk is not
 // there. `root` is the variable.
-bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root) {
+bool Interpreter::locateChunk(ExprRef target, std::string& text, Span& span, bool create, const Expr*& root) {
     std::vector<const Expr*> chunks;
-    root = &target;
+    root = &node(target);
     while (root->kind == ExprKind::chunk || root->kind == ExprKind::lastChunk) {
         chunks.push_back(root);
-        root = root->operands.back().get();
+        root = &node(root->kind == ExprKind::chunk ? root->c : root->a);
     }
-    const Value& existing = variable(root->bound);
+    const Value& existing = variable(root->b);
     text = existing.isAbsent() ? std::string() : textOf(existing);
     const std::string& delimiter = itemDelimiter_;
     span = {0, text.size()};
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
         const Expr& c = **it;
+        const std::string& kind = chunkName(c.chunk);
         const std::string part = text.substr(span.start, span.end - span.start);
-        const auto count = static_cast<int64_t>(chunksOf(part, c.key, delimiter, charset_).size());
+        const auto count = static_cast<int64_t>(chunksOf(part, kind, delimiter, charset_).size());
         ChunkBounds bounds;
         if (c.kind == ExprKind::chunk) {
             bounds = chunkBounds(c);
@@ -260,18 +267,18 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
             bounds.last = bounds.first;
         }
         Span next;
-        if (chunkSpan(text, span, c.key, delimiter, charset_, bounds.first, bounds.last, next)) {
+        if (chunkSpan(text, span, kind, delimiter, charset_, bounds.first, bounds.last, next)) {
             span = reversed ? Span{next.start, next.start} : next;
             continue;
         }
         if (!create) return false;
         int64_t marks = 0;
         std::string mark;
-        if (c.key == "item" || c.key == "line") {
-            mark = c.key == "item" ? delimiter : "\r";
-            const bool endsOpen = c.key == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
+        if (kind == "item" || kind == "line") {
+            mark = kind == "item" ? delimiter : "\r";
+            const bool endsOpen = kind == "line" && !part.empty() && (part.back() == '\r' || part.back() == '\n');
             marks = part.empty() ? bounds.first - 1 : bounds.first - count - (endsOpen ? 1 : 0);
-        } else if (c.key == "char") {
+        } else if (kind == "char") {
             mark = " ";
             marks = bounds.first - 1 - count;
         }
@@ -288,15 +295,17 @@ bool Interpreter::locateChunk(const Expr& target, std::string& text, Span& span,
 
 // put VALUE into/after/before VARIABLE, or a chunk of one.
 void Interpreter::putInto(const Stmt& s) {
-    Value value = evaluate(*s.value);
-    if (s.target->kind == ExprKind::name && s.op == "into") {
-        variable(s.target->bound) = std::move(value);
+    Value value = evaluate(s.value);
+    const Expr& target = node(s.target);
+    const bool into = !(s.flags & (putAfter | putBefore));
+    if (target.kind == ExprKind::name && into) {
+        variable(target.b) = std::move(value);
         return;
     }
     const std::string piece = textOf(value);
     // put x after s, where s alone holds its text: appended where it lies.
-    if (s.target->kind == ExprKind::name && s.op == "after") {
-        Value& slot = variable(s.target->bound);
+    if (target.kind == ExprKind::name && (s.flags & putAfter)) {
+        Value& slot = variable(target.b);
         if (slot.isText()) {
             const size_t length = host_.textView(slot.host()).size();
             if (length + piece.size() > limits_.maxTextBytes)
@@ -312,15 +321,15 @@ void Interpreter::putInto(const Stmt& s) {
     std::string text;
     Span span;
     const Expr* root = nullptr;
-    locateChunk(*s.target, text, span, true, root);
+    locateChunk(s.target, text, span, true, root);
     std::string result;
-    if (s.op == "into")
+    if (into)
         result = text.substr(0, span.start) + piece + text.substr(span.end);
-    else if (s.op == "after")
+    else if (s.flags & putAfter)
         result = text.substr(0, span.end) + piece + text.substr(span.end);
     else
         result = text.substr(0, span.start) + piece + text.substr(span.start);
-    variable(root->bound) = makeText(result);
+    variable(root->b) = makeText(result);
 }
 
 // delete CHUNK of VARIABLE: the chunk goes; an item or a line takes the
@@ -330,8 +339,8 @@ void Interpreter::deleteChunk(const Stmt& s) {
     std::string text;
     Span span;
     const Expr* root = nullptr;
-    if (!locateChunk(*s.target, text, span, false, root)) return;
-    const std::string& kind = s.target->key;
+    if (!locateChunk(s.target, text, span, false, root)) return;
+    const std::string& kind = chunkName(node(s.target).chunk);
     if (kind == "item") {
         const std::string& mark = itemDelimiter_;
         if (text.compare(span.end, mark.size(), mark) == 0)
@@ -348,7 +357,7 @@ void Interpreter::deleteChunk(const Stmt& s) {
         auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         while (span.end < text.size() && space(text[span.end])) ++span.end;
     }
-    variable(root->bound) = makeText(text.substr(0, span.start) + text.substr(span.end));
+    variable(root->b) = makeText(text.substr(0, span.start) + text.substr(span.end));
 }
 
 size_t Interpreter::charactersIn(const Value& value, std::string_view text) {

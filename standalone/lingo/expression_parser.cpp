@@ -20,24 +20,27 @@ const struct {
                  {"true", Constant::trueValue}, {"false", Constant::falseValue}, {"backspace", Constant::backspace},
                  {"enter", Constant::enter}};
 
-bool isConstant(const std::string& word) {
-    return std::any_of(std::begin(constants), std::end(constants), [&](const auto& c) { return word == c.key; });
+// The constant a word names; false when it names none.
+bool constantNamed(std::string_view word, Constant& constant) {
+    for (const auto& c : constants) {
+        if (word == c.key) {
+            constant = c.constant;
+            return true;
+        }
+    }
+    return false;
 }
 
-Constant constantNamed(const std::string& word) {
-    for (const auto& c : constants)
-        if (word == c.key) return c.constant;
-    return Constant::voidValue;
-}
-
-// The chunk kinds, singular, from a word written either way.
-std::string chunkKind(const std::string& word) {
+// The chunk kind a word names, singular or plural ('c', 'w', 'i' or 'l'), or 0.
+char chunkKind(std::string_view word, bool& plural) {
     static const char* const kinds[] = {"char", "word", "item", "line"};
     for (const char* k : kinds) {
-        const std::string kind = k;
-        if (word == kind || word == kind + "s") return kind;
+        const std::string_view kind = k;
+        plural = word.size() == kind.size() + 1 && word.back() == 's';
+        if (word == kind || (plural && word.substr(0, kind.size()) == kind)) return kind[0];
     }
-    return {};
+    plural = false;
+    return 0;
 }
 
 // Expressions, from the loosest operators to the tightest, as Director
@@ -46,11 +49,11 @@ std::string chunkKind(const std::string& word) {
 //   <  unary - not  <  x[i] x.name x.name(...)
 class ExpressionParser {
 public:
-    explicit ExpressionParser(Cursor& cursor) : in_(cursor) {}
+    ExpressionParser(Cursor& cursor, TreeBuilder& tree) : in_(cursor), tree_(tree) {}
 
-    ExprPtr expression() { return logical(); }
+    ExprRef expression() { return logical(); }
     // An expression without the looser operators: a chunk's source.
-    ExprPtr operand() { return unary(); }
+    ExprRef operand() { return unary(); }
 
 private:
     // One level of nesting, taken where a construct holds an expression of
@@ -64,67 +67,70 @@ private:
         int& depth_;
     };
 
-    // A run of operators of one level, read in a loop into one node.
-    template <typename IsOp, typename Next>
-    ExprPtr chainOf(IsOp isOp, Next next) {
-        ExprPtr first = (this->*next)();
-        std::string op = isOp();
-        if (op.empty()) return first;
-        auto e = makeExpr(ExprKind::chain);
-        e->operands.push_back(std::move(first));
-        while (!op.empty()) {
-            in_.take();
-            e->ops.push_back(operatorNamed(op));
-            e->operands.push_back((this->*next)());
-            op = isOp();
+    // The operator of a level at the cursor, or Op::none.
+    Op logicalOp() const {
+        if (in_.isWord("and")) return Op::logicalAnd;
+        if (in_.isWord("or")) return Op::logicalOr;
+        return Op::none;
+    }
+    Op comparisonOp() const {
+        const Token& t = in_.peek();
+        if (t.kind == TokenKind::op) {
+            const Op op = t.text.size() <= 2 ? operatorNamed(t.text) : Op::none;
+            return op >= Op::equal && op <= Op::greaterEqual ? op : Op::none;
         }
-        return e;
+        if (in_.isWord("contains")) return Op::contains;
+        if (in_.isWord("starts")) return Op::starts;
+        return Op::none;
+    }
+    Op concatenationOp() const {
+        if (in_.isOp("&")) return Op::concat;
+        if (in_.isOp("&&")) return Op::concatSpace;
+        return Op::none;
+    }
+    Op additiveOp() const {
+        if (in_.isOp("+")) return Op::add;
+        if (in_.isOp("-")) return Op::subtract;
+        return Op::none;
+    }
+    Op multiplicativeOp() const {
+        if (in_.isOp("*")) return Op::multiply;
+        if (in_.isOp("/")) return Op::divide;
+        if (in_.isWord("mod")) return Op::mod;
+        return Op::none;
     }
 
-    ExprPtr logical() {
-        return chainOf(
-            [&]() -> std::string { return in_.isWord("and") || in_.isWord("or") ? in_.peek().key : std::string(); },
-            &ExpressionParser::comparison);
+    // A run of operators of one level, read in a loop into one node.
+    ExprRef chainOf(Op (ExpressionParser::*isOp)() const, ExprRef (ExpressionParser::*next)()) {
+        const ExprRef first = (this->*next)();
+        Op op = (this->*isOp)();
+        if (op == Op::none) return first;
+        std::vector<uint32_t> items{first};
+        while (op != Op::none) {
+            in_.take();
+            items.push_back(static_cast<uint32_t>(op));
+            items.push_back((this->*next)());
+            op = (this->*isOp)();
+        }
+        // The list counts the operands.
+        const uint32_t list = tree_.list(items);
+        tree_.tree().lists[list] = static_cast<uint32_t>(items.size() / 2 + 1);
+        return tree_.node(ExprKind::chain, 0, list);
     }
-    ExprPtr comparison() {
-        return chainOf(
-            [&]() -> std::string {
-                static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
-                for (const char* op : ops)
-                    if (in_.isOp(op)) return op;
-                if (in_.isWord("contains") || in_.isWord("starts")) return in_.peek().key;
-                return {};
-            },
-            &ExpressionParser::concatenation);
-    }
-    ExprPtr concatenation() {
-        return chainOf(
-            [&]() -> std::string { return in_.isOp("&") || in_.isOp("&&") ? in_.peek().text : std::string(); },
-            &ExpressionParser::additive);
-    }
-    ExprPtr additive() {
-        return chainOf(
-            [&]() -> std::string { return in_.isOp("+") || in_.isOp("-") ? in_.peek().text : std::string(); },
-            &ExpressionParser::multiplicative);
-    }
-    ExprPtr multiplicative() {
-        return chainOf(
-            [&]() -> std::string {
-                if (in_.isOp("*") || in_.isOp("/")) return in_.peek().text;
-                return in_.isWord("mod") ? "mod" : std::string();
-            },
-            &ExpressionParser::unary);
-    }
-    ExprPtr unary() {
+
+    ExprRef logical() { return chainOf(&ExpressionParser::logicalOp, &ExpressionParser::comparison); }
+    ExprRef comparison() { return chainOf(&ExpressionParser::comparisonOp, &ExpressionParser::concatenation); }
+    ExprRef concatenation() { return chainOf(&ExpressionParser::concatenationOp, &ExpressionParser::additive); }
+    ExprRef additive() { return chainOf(&ExpressionParser::additiveOp, &ExpressionParser::multiplicative); }
+    ExprRef multiplicative() { return chainOf(&ExpressionParser::multiplicativeOp, &ExpressionParser::unary); }
+    ExprRef unary() {
         if (in_.isOp("-")) {
             in_.take();
             // The one integer whose digits do not fit alone: -2147483648.
             const Token& t = in_.peek();
             if (t.kind == TokenKind::number && t.text == "2147483648") {
                 in_.take();
-                auto e = makeExpr(ExprKind::integer);
-                e->integer = std::numeric_limits<int32_t>::min();
-                return postfixOn(std::move(e));
+                return postfixOn(tree_.integer(std::numeric_limits<int32_t>::min()));
             }
             Deeper guard(depth_);
             return negated(Op::negate, unary());
@@ -136,16 +142,16 @@ private:
         }
         return postfixOn(primary());
     }
-    static ExprPtr negated(Op op, ExprPtr operand) {
-        auto e = makeExpr(ExprKind::unary);
-        e->op = op;
-        e->operands.push_back(std::move(operand));
+    ExprRef negated(Op op, ExprRef operand) {
+        const ExprRef e = tree_.node(ExprKind::unary, operand);
+        tree_.at(e).op = op;
         return e;
     }
-    ExprPtr postfixOn(ExprPtr e) {
+    ExprRef postfixOn(ExprRef e) {
         int postfixes = 0;
         // A number takes no index: in 3[4] the number stands alone.
-        const bool number = e->kind == ExprKind::integer || e->kind == ExprKind::number;
+        const bool number =
+            isInline(e) || tree_.at(e).kind == ExprKind::integer || tree_.at(e).kind == ExprKind::number;
         for (;;) {
             const bool bracket = in_.isOp("[") && !number;
             const bool dot = in_.isOp(".");
@@ -153,66 +159,53 @@ private:
             if (++postfixes > maxExpressionDepth) throw SyntaxError{"too many [ ] and . in a row"};
             in_.take();
             if (bracket) {
-                auto index = makeExpr(ExprKind::index);
-                index->operands.push_back(std::move(e));
                 Deeper guard(depth_);
-                index->operands.push_back(expression());
+                const ExprRef position = expression();
                 in_.expectOp("]");
-                e = std::move(index);
+                e = tree_.node(ExprKind::index, e, position);
                 continue;
             }
             const Token& name = in_.take();
             if (name.kind != TokenKind::word) throw SyntaxError{"expected a name after '.', found " + describe(name)};
-            auto access = makeExpr(ExprKind::dotName);
-            access->text = name.text;
-            access->key = name.key;
-            access->operands.push_back(std::move(e));
+            const uint32_t named = tree_.name(name.text);
             if (in_.takeOp("(")) {
-                access->kind = ExprKind::dotCall;
-                arguments(*access);
+                std::vector<uint32_t> items{e};
+                arguments(items);
+                e = tree_.node(ExprKind::dotCall, named, tree_.list(items));
+            } else {
+                const bool counts = name.key == "count" || name.key == "length" || name.key == "ilk";
+                e = tree_.node(ExprKind::dotName, named, e);
+                if (counts) tree_.at(e).flags = countLike;
             }
-            e = std::move(access);
         }
     }
-    // After "(": arguments up to ")".
-    void arguments(Expr& call) {
+    // After "(": arguments up to ")", added to `items`.
+    void arguments(std::vector<uint32_t>& items) {
         if (in_.takeOp(")")) return;
         Deeper guard(depth_);
         // A comma may close the arguments, as Director allows.
         do {
-            call.operands.push_back(expression());
+            items.push_back(expression());
         } while (in_.takeOp(",") && !in_.isOp(")"));
         in_.expectOp(")");
     }
-    ExprPtr primary() {
+    ExprRef primary() {
         const Token& t = in_.peek();
         switch (t.kind) {
-            case TokenKind::integer: {
-                auto e = makeExpr(ExprKind::integer);
-                e->integer = in_.take().integer;
-                return e;
-            }
-            case TokenKind::number: {
-                auto e = makeExpr(ExprKind::number);
-                e->number = in_.take().number;
-                return e;
-            }
-            case TokenKind::text: {
-                auto e = makeExpr(ExprKind::text);
-                e->text = in_.take().text;
-                return e;
-            }
-            case TokenKind::symbol: {
-                auto e = makeExpr(ExprKind::symbol);
-                e->text = in_.take().text;
-                return e;
-            }
+            case TokenKind::integer:
+                return tree_.integer(in_.take().integer);
+            case TokenKind::number:
+                return tree_.node(ExprKind::number, tree_.number(in_.take().number));
+            case TokenKind::text:
+                return tree_.node(ExprKind::text, tree_.text(in_.take().text));
+            case TokenKind::symbol:
+                return tree_.node(ExprKind::symbol, tree_.name(in_.take().text));
             case TokenKind::word:
                 return word();
             case TokenKind::op:
                 if (in_.takeOp("(")) {
                     Deeper guard(depth_);
-                    ExprPtr inner = expression();
+                    const ExprRef inner = expression();
                     in_.expectOp(")");
                     return inner;
                 }
@@ -235,8 +228,10 @@ private:
             case TokenKind::text:
             case TokenKind::symbol:
                 return true;
-            case TokenKind::word:
-                return !isKeyword(t.key) || isConstant(t.key) || t.key == "the" || t.key == "not";
+            case TokenKind::word: {
+                Constant constant;
+                return !isKeyword(t.key) || constantNamed(t.key, constant) || t.key == "the" || t.key == "not";
+            }
             case TokenKind::op:
                 return t.text == "(" || t.text == "-";
             case TokenKind::end:
@@ -244,57 +239,56 @@ private:
         }
         return false;
     }
-    ExprPtr word() {
+    ExprRef word() {
         const Token& t = in_.take();
-        if (isConstant(t.key)) {
-            auto e = makeExpr(ExprKind::constant);
-            e->text = t.text;
-            e->key = t.key;
-            e->integer = static_cast<int32_t>(constantNamed(t.key));
-            return e;
-        }
+        Constant constant;
+        if (constantNamed(t.key, constant)) return tree_.node(ExprKind::constant, static_cast<uint32_t>(constant));
         if (t.key == "the") return theExpression();
-        const std::string kind = chunkKind(t.key);
-        if (!kind.empty() && kind == t.key && startsValue(in_.peek())) return chunk(kind);
+        bool plural = false;
+        const char kind = chunkKind(t.key, plural);
+        if (kind != 0 && !plural && startsValue(in_.peek())) return chunk(kind);
         if (isKeyword(t.key)) throw SyntaxError{"expected a value, found " + describe(t)};
-        auto e = makeExpr(ExprKind::name);
-        e->text = t.text;
-        e->key = t.key;
+        const uint32_t named = tree_.name(t.text);
         if (in_.takeOp("(")) {
-            e->kind = ExprKind::call;
-            arguments(*e);
+            std::vector<uint32_t> items;
+            arguments(items);
+            return tree_.node(ExprKind::call, named, tree_.list(items));
         }
-        return e;
+        return tree_.node(ExprKind::name, named);
     }
     // After a chunk word: FIRST [to LAST] of SOURCE.
-    ExprPtr chunk(const std::string& kind) {
+    ExprRef chunk(char kind) {
         Deeper guard(depth_);
-        auto e = makeExpr(ExprKind::chunk);
-        e->key = kind;
-        e->operands.push_back(additive());
-        e->operands.push_back(in_.takeWord("to") ? additive() : nullptr);
+        const ExprRef first = additive();
+        const ExprRef last = in_.takeWord("to") ? additive() : noExpr;
         if (!in_.takeWord("of"))
-            throw SyntaxError{"expected 'of' in '" + kind + " ... of', found " + describe(in_.peek())};
-        e->operands.push_back(unary());
+            throw SyntaxError{"expected 'of' in '" + std::string(chunkWord(kind)) + " ... of', found " +
+                              describe(in_.peek())};
+        const ExprRef source = unary();
+        const ExprRef e = tree_.node(ExprKind::chunk, first, last, source);
+        tree_.at(e).chunk = kind;
         return e;
     }
+    static const char* chunkWord(char kind) {
+        return kind == 'c' ? "char" : kind == 'w' ? "word" : kind == 'i' ? "item" : "line";
+    }
     // After "the": the number of chars in X, the last word of X, the itemDelimiter.
-    ExprPtr theExpression() {
+    ExprRef theExpression() {
         const Token& t = in_.take();
         if (t.kind == TokenKind::word && (t.key == "number" || t.key == "last")) {
             const bool count = t.key == "number";
             if (count) in_.expectWord("of");
             const Token& unit = in_.take();
-            const std::string kind = unit.kind == TokenKind::word ? chunkKind(unit.key) : std::string();
-            if (kind.empty())
+            bool plural = false;
+            const char kind = unit.kind == TokenKind::word ? chunkKind(unit.key, plural) : 0;
+            if (kind == 0)
                 throw SyntaxError{std::string("expected chars, words, items or lines after 'the ") +
                                   (count ? "number of" : "last") + "', found " + describe(unit)};
             if (!in_.takeWord("in") && !in_.takeWord("of"))
                 throw SyntaxError{"expected 'in' or 'of', found " + describe(in_.peek())};
-            auto e = makeExpr(count ? ExprKind::chunkCount : ExprKind::lastChunk);
-            e->key = kind;
             Deeper guard(depth_);
-            e->operands.push_back(unary());
+            const ExprRef e = tree_.node(count ? ExprKind::chunkCount : ExprKind::lastChunk, unary());
+            tree_.at(e).chunk = kind;
             return e;
         }
         if (t.kind != TokenKind::word || isKeyword(t.key))
@@ -303,72 +297,119 @@ private:
         static const char* const forms[] = {"long", "short", "abbr", "abbrev", "abbreviated"};
         for (const char* form : forms) {
             if (t.key != form || !(in_.isWord("date") || in_.isWord("time"))) continue;
-            auto e = makeExpr(ExprKind::theProperty);
             const Token& what = in_.take();
-            e->key = (t.key.rfind("abbr", 0) == 0 ? std::string("abbr") : t.key) + " " + what.key;
-            e->text = t.text + " " + what.text;
-            return e;
+            const std::string key = (t.key.rfind("abbr", 0) == 0 ? std::string("abbr") : t.key) + " " + what.key;
+            return tree_.node(ExprKind::theProperty, tree_.name(key, t.text + " " + what.text));
         }
         // the sqrt of 9: a function of one argument.
         if (in_.takeWord("of")) {
-            auto e = makeExpr(ExprKind::call);
-            e->text = t.text;
-            e->key = t.key;
-            e->operands.push_back(unary());
-            return e;
+            const uint32_t named = tree_.name(t.text);
+            std::vector<uint32_t> items{unary()};
+            return tree_.node(ExprKind::call, named, tree_.list(items));
         }
         // Any other name is a property; one the workbench lacks is refused
         // when the script is read, unless a handler of the script stands in.
-        auto e = makeExpr(ExprKind::theProperty);
-        e->key = t.key;
-        e->text = t.text;
-        return e;
+        return tree_.node(ExprKind::theProperty, tree_.name(t.text));
     }
     // After "[": [], [1, 2], [:], [#a: 1, "b": 2].
-    ExprPtr listLiteral() {
+    ExprRef listLiteral() {
+        std::vector<uint32_t> items;
         if (in_.takeOp(":")) {
             in_.expectOp("]");
-            return makeExpr(ExprKind::propertyList);
+            return tree_.node(ExprKind::propertyList, 0, tree_.list(items));
         }
-        auto e = makeExpr(ExprKind::list);
-        if (in_.takeOp("]")) return e;
+        if (in_.takeOp("]")) return tree_.node(ExprKind::list, 0, tree_.list(items));
+        bool pairs = false;
         do {
-            ExprPtr item = expression();
+            const ExprRef item = expression();
             const bool pair = in_.takeOp(":");
-            if (e->operands.empty()) {
-                if (pair) e->kind = ExprKind::propertyList;
-            } else if (pair != (e->kind == ExprKind::propertyList)) {
+            if (items.empty()) {
+                pairs = pair;
+            } else if (pair != pairs) {
                 throw SyntaxError{"a list mixes plain values with name: value pairs"};
             }
-            e->operands.push_back(std::move(item));
-            if (pair) e->operands.push_back(expression());
+            items.push_back(item);
+            if (pair) items.push_back(expression());
         } while (in_.takeOp(","));
         in_.expectOp("]");
-        return e;
+        return tree_.node(pairs ? ExprKind::propertyList : ExprKind::list, 0, tree_.list(items));
     }
 
     Cursor& in_;
+    TreeBuilder& tree_;
     int depth_ = 0;
 };
 
 }  // namespace
 
-bool isKeyword(const std::string& word) {
+bool isKeyword(std::string_view word) {
     static const char* const keywords[] = {
         "put",    "set",      "to",     "if",  "then",   "else", "end",       "repeat",    "with",   "while", "exit",
         "next",   "down",     "and",    "or",  "not",    "mod",  "void",      "empty",     "return", "quote", "tab",
         "space",  "true",     "false",  "on",  "global", "case", "of",        "otherwise", "in",     "into",  "after",
         "before", "contains", "starts", "the", "delete", "quit", "backspace", "enter"};
+    // No keyword is longer than nine letters.
+    if (word.size() > 9) return false;
     return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
 }
 
-ExprPtr readExpression(Cursor& in) {
-    ExpressionParser parser(in);
+uint32_t TreeBuilder::name(std::string_view text) {
+    const auto found = names_.find(text);
+    if (found != names_.end()) return found->second;
+    const std::string key = lowered(text);
+    return name(key, text);
+}
+
+uint32_t TreeBuilder::name(std::string_view key, std::string_view text) {
+    const auto found = names_.find(text);
+    if (found != names_.end()) return found->second;
+    const std::string_view kept = tree_.bytes.copy(text);
+    const std::string_view keptKey = key == text ? kept : tree_.bytes.copy(key);
+    tree_.names.push_back(Name{kept, keptKey});
+    const auto index = static_cast<uint32_t>(tree_.names.size() - 1);
+    names_.emplace(kept, index);
+    return index;
+}
+
+uint32_t TreeBuilder::text(std::string_view bytes) {
+    tree_.texts.push_back(tree_.bytes.copy(bytes));
+    return static_cast<uint32_t>(tree_.texts.size() - 1);
+}
+
+uint32_t TreeBuilder::number(double n) {
+    tree_.numbers.push_back(n);
+    return static_cast<uint32_t>(tree_.numbers.size() - 1);
+}
+
+uint32_t TreeBuilder::list(const std::vector<uint32_t>& items) {
+    const uint32_t at = tree_.lists.push(static_cast<uint32_t>(items.size()));
+    for (const uint32_t item : items) tree_.lists.push(item);
+    return at;
+}
+
+TreeBuilder::Mark TreeBuilder::mark() const {
+    return {tree_.statements.size(), tree_.expressions.size(), tree_.lists.size(),   tree_.numbers.size(),
+            tree_.texts.size(),      tree_.blocks.size(),      tree_.clauses.size(), tree_.notes.size()};
+}
+
+void TreeBuilder::rollBack(const Mark& m) {
+    tree_.statements.truncate(m.statements);
+    tree_.expressions.truncate(m.expressions);
+    tree_.lists.truncate(m.lists);
+    tree_.numbers.resize(m.numbers);
+    tree_.texts.resize(m.texts);
+    tree_.blocks.resize(m.blocks);
+    tree_.clauses.resize(m.clauses);
+    tree_.notes.resize(m.notes);
+}
+
+ExprRef readExpression(Cursor& in, TreeBuilder& tree) {
+    ExpressionParser parser(in, tree);
     return parser.expression();
 }
 
-ExprPtr readOperand(Cursor& in) {
-    ExpressionParser parser(in);
+ExprRef readOperand(Cursor& in, TreeBuilder& tree) {
+    ExpressionParser parser(in, tree);
     return parser.operand();
 }
 
@@ -434,33 +475,26 @@ const char* operatorText(Op op) {
     return "";
 }
 
-ExprPtr parseLeadingExpression(std::string_view text) {
+ParsedExpression parseLeadingExpression(std::string_view text) {
     parsing::Line line{1, tokenizeLeading(text)};
+    auto tree = std::make_shared<Tree>();
+    parsing::TreeBuilder builder(*tree);
     // The tokens up to where a parse failed, then one fewer each time: the
     // longest leading part that parses is usually found at once.
     for (int attempt = 0; attempt < 64 && !line.tokens.empty(); ++attempt) {
         parsing::Cursor in(line);
+        const parsing::TreeBuilder::Mark mark = builder.mark();
         try {
-            return parsing::readExpression(in);
+            const ExprRef root = parsing::readExpression(in, builder);
+            return {std::move(tree), root};
         } catch (const SyntaxError&) {
+            builder.rollBack(mark);
             const size_t stop = std::min(in.position(), line.tokens.size() - 1);
             line.tokens.resize(stop == 0 ? 0 : stop);
             if (stop == 0) break;
         }
     }
-    return nullptr;
-}
-
-ExprPtr parseExpression(std::string_view text) {
-    try {
-        parsing::Line line{1, tokenize(text)};
-        parsing::Cursor in(line);
-        ExprPtr e = parsing::readExpression(in);
-        if (!in.atEnd()) return nullptr;
-        return e;
-    } catch (const SyntaxError&) {
-        return nullptr;
-    }
+    return {};
 }
 
 }  // namespace tarvex::lingo

@@ -1,10 +1,13 @@
 // What the statement parser and the expression parser share: a line's
-// tokens, a cursor over them, and the expression parser that reads from it.
+// tokens, a cursor over them, what adds to the tree they build, and the
+// expression parser that reads from a cursor.
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lexer.h"
@@ -13,7 +16,7 @@
 namespace tarvex::lingo::parsing {
 
 // Words that are never variable names.
-bool isKeyword(const std::string& word);
+bool isKeyword(std::string_view word);
 
 struct Line {
     int number = 0;
@@ -37,29 +40,29 @@ public:
         if (!atEnd()) ++at_;
         return t;
     }
-    bool isWord(const char* word, size_t ahead = 0) const {
+    bool isWord(std::string_view word, size_t ahead = 0) const {
         const Token& t = peek(ahead);
         return t.kind == TokenKind::word && t.key == word;
     }
-    bool isOp(const char* op, size_t ahead = 0) const {
+    bool isOp(std::string_view op, size_t ahead = 0) const {
         const Token& t = peek(ahead);
         return t.kind == TokenKind::op && t.text == op;
     }
-    bool takeWord(const char* word) {
+    bool takeWord(std::string_view word) {
         if (!isWord(word)) return false;
         ++at_;
         return true;
     }
-    bool takeOp(const char* op) {
+    bool takeOp(std::string_view op) {
         if (!isOp(op)) return false;
         ++at_;
         return true;
     }
-    void expectWord(const char* word) {
-        if (!takeWord(word)) throw SyntaxError{std::string("expected '") + word + "', found " + describe(peek())};
+    void expectWord(std::string_view word) {
+        if (!takeWord(word)) throw SyntaxError{"expected '" + std::string(word) + "', found " + describe(peek())};
     }
-    void expectOp(const char* op) {
-        if (!takeOp(op)) throw SyntaxError{std::string("expected '") + op + "', found " + describe(peek())};
+    void expectOp(std::string_view op) {
+        if (!takeOp(op)) throw SyntaxError{"expected '" + std::string(op) + "', found " + describe(peek())};
     }
     void expectEnd() const {
         if (!atEnd()) throw SyntaxError{"unexpected " + describe(peek()) + " after the statement"};
@@ -70,15 +73,46 @@ private:
     size_t at_;
 };
 
-inline ExprPtr makeExpr(ExprKind kind) {
-    auto e = std::make_unique<Expr>();
-    e->kind = kind;
-    return e;
-}
+// Adds nodes to a tree as they are read. Whatever a statement added is taken
+// back, to a mark made before it, when the statement turns out not to parse.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+    Tree& tree() { return tree_; }
+
+    ExprRef node(ExprKind kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
+        return tree_.expressions.push(Expr{kind, Op::none, 0, 0, a, b, c});
+    }
+    Expr& at(ExprRef r) { return tree_.expressions[r]; }
+    // An integer literal, inline when it fits.
+    ExprRef integer(int32_t n) {
+        return fitsInline(n) ? inlineRef(n) : node(ExprKind::integer, static_cast<uint32_t>(n));
+    }
+    // A name's place among the tree's names, the same for the same spelling;
+    // its key is the spelling in lower case, or `key`.
+    uint32_t name(std::string_view text);
+    uint32_t name(std::string_view key, std::string_view text);
+    uint32_t text(std::string_view bytes);
+    uint32_t number(double n);
+    // A list of operands from `items`, which the caller gathered while the
+    // operands themselves were read.
+    uint32_t list(const std::vector<uint32_t>& items);
+
+    struct Mark {
+        uint32_t statements, expressions, lists;
+        size_t numbers, texts, blocks, clauses, notes;
+    };
+    Mark mark() const;
+    void rollBack(const Mark& mark);
+
+private:
+    Tree& tree_;
+    std::unordered_map<std::string_view, uint32_t> names_;  // by spelling
+};
 
 // An expression from the cursor on; throws SyntaxError.
-ExprPtr readExpression(Cursor& in);
+ExprRef readExpression(Cursor& in, TreeBuilder& tree);
 // An expression without the looser operators (a chunk's source); throws SyntaxError.
-ExprPtr readOperand(Cursor& in);
+ExprRef readOperand(Cursor& in, TreeBuilder& tree);
 
 }  // namespace tarvex::lingo::parsing

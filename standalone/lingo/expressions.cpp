@@ -15,16 +15,16 @@ Value Interpreter::evaluateNode(const Expr& e) {
     const Deeper deeper(*this);
     switch (e.kind) {
         case ExprKind::integer:
-            return Value::integer(e.integer);
+            return Value::integer(static_cast<int32_t>(e.a));
         case ExprKind::number:
-            return Value::number(e.number);
+            return Value::number(tree_->numbers[e.a]);
         case ExprKind::text:
-            if (e.bound.scope == Scope::literal) return madeOnce(literals_[e.bound.slot], e.text);
-            return makeText(e.text);
+            if (e.b != 0) return madeOnce(literals_[e.b - 1], tree_->texts[e.a]);
+            return makeText(tree_->texts[e.a]);
         case ExprKind::symbol:
-            return Value::symbol(host_.intern(e.text));
+            return Value::symbol(host_.intern(nameOf(e).text));
         case ExprKind::constant:
-            switch (static_cast<Constant>(e.integer)) {
+            switch (static_cast<Constant>(e.a)) {
                 case Constant::trueValue:
                     return Value::boolean(true);
                 case Constant::falseValue:
@@ -76,13 +76,14 @@ Value Interpreter::evaluateNode(const Expr& e) {
 Value Interpreter::listLiteral(const Expr& e) {
     const bool plain = e.kind == ExprKind::list;
     const Value list = Value::adopt(host_, plain ? host_.makeList() : host_.makePropertyList());
-    for (size_t i = 0; i < e.operands.size(); i += plain ? 1 : 2) {
-        const Value item = evaluate(*e.operands[i]);
+    const uint32_t count = tree_->countOf(e.b);
+    for (uint32_t i = 0; i < count; i += plain ? 1 : 2) {
+        const Value item = evaluate(tree_->item(e.b, i));
         const Lent lentItem(host_, item);
         if (plain) {
             host_.append(list.host(), lentItem.get());
         } else {
-            const Value v = evaluate(*e.operands[i + 1]);
+            const Value v = evaluate(tree_->item(e.b, i + 1));
             const Lent lentValue(host_, v);
             host_.addProp(list.host(), lentItem.get(), lentValue.get());
         }
@@ -94,38 +95,42 @@ Value Interpreter::listLiteral(const Expr& e) {
 // handler, built-in or method the call site is bound to takes them.
 Value Interpreter::callSite(const Expr& e) {
     const size_t base = stack_.size();
+    const uint32_t count = tree_->countOf(e.b);
     try {
-        for (const auto& operand : e.operands) {
-            Value v = evaluate(*operand);
+        for (uint32_t i = 0; i < count; ++i) {
+            Value v = evaluate(tree_->item(e.b, i));
             stack_.push_back(std::move(v));
         }
     } catch (...) {
         stack_.resize(base);
         throw;
     }
-    return call(e, base, e.operands.size());
+    return call(e, base, count);
 }
 
 // A name that is no variable set: a handler, built-in or method named
 // without parentheses because it takes nothing.
 Value Interpreter::name(const Expr& e) {
+    const Name& named = nameOf(e);
     // A global declared but never set is void.
-    if (frames_.empty() ? declaredGlobals_.count(e.key) > 0 : e.bound.scope == Scope::global) return Value();
-    const Binding& b = e.bound;
-    if (b.handler && b.handler->handler) return callHandler(*b.handler->handler, stack_.size(), 0);
-    if (b.builtin && b.builtin->least == 0) return callBuiltin(e.text, *b.builtin, stack_.size(), 0);
-    if (b.method) return callMethod(*b.method, stack_.size(), 0);
-    if (!frames_.empty()) {
-        const auto global = globalIndex_.find(e.key);
-        if (global != globalIndex_.end() && !globals_[global->second].isAbsent())
-            throw ScriptError{"unknown name '" + e.text + "': a handler sees a global only after 'global " + e.text +
-                              "'"};
+    if (frames_.empty() ? declaredGlobals_.count(std::string(named.key)) > 0 : (e.b & globalVariable) != 0)
+        return Value();
+    if (const Tree::Callee* b = calleeOf(e)) {
+        if (b->handler && b->handler->handler) return callHandler(*b->handler->handler, stack_.size(), 0);
+        if (b->builtin && b->builtin->least == 0) return callBuiltin(named.text, *b->builtin, stack_.size(), 0);
+        if (b->method) return callMethod(*b->method, stack_.size(), 0);
     }
-    throw ScriptError{"unknown name '" + e.text + "'" + suggestion(e.key, true)};
+    const std::string text(named.text);
+    if (!frames_.empty()) {
+        const auto global = globalIndex_.find(std::string(named.key));
+        if (global != globalIndex_.end() && !globals_[global->second].isAbsent())
+            throw ScriptError{"unknown name '" + text + "': a handler sees a global only after 'global " + text + "'"};
+    }
+    throw ScriptError{"unknown name '" + text + "'" + suggestion(std::string(named.key), true)};
 }
 
 Value Interpreter::unary(const Expr& e) {
-    const Value operand = evaluate(*e.operands[0]);
+    const Value operand = evaluate(e.a);
     if (e.op == Op::logicalNot) return Value::boolean(!truth(operand));
     if (operand.isList()) return listArithmetic(Op::multiply, operand, Value::integer(-1));
     if (operand.kind() == Value::Kind::integer)
@@ -138,10 +143,12 @@ Value Interpreter::unary(const Expr& e) {
 
 // A run of operators of one precedence, left to right, in a loop.
 Value Interpreter::chain(const Expr& e) {
-    Value left = evaluate(*e.operands[0]);
-    for (size_t i = 0; i < e.ops.size(); ++i) {
-        const Op op = e.ops[i];
-        const Expr& next = *e.operands[i + 1];
+    const uint32_t list = e.b;
+    const uint32_t count = tree_->countOf(list);
+    Value left = evaluate(tree_->lists[list + 1]);
+    for (uint32_t i = 1; i < count; ++i) {
+        const auto op = static_cast<Op>(tree_->lists[list + 2 * i]);
+        const ExprRef next = tree_->lists[list + 2 * i + 1];
         if (op == Op::logicalAnd || op == Op::logicalOr) {
             // Short-circuit: the right side runs only when it decides.
             const bool l = truth(left);
@@ -337,8 +344,8 @@ Value Interpreter::listArithmetic(Op op, const Value& a, const Value& b, uint64_
 }
 
 Value Interpreter::index(const Expr& e) {
-    const Value container = evaluate(*e.operands[0]);
-    const Value position = evaluate(*e.operands[1]);
+    const Value container = evaluate(e.a);
+    const Value position = evaluate(e.b);
     if (!container.isList()) throw ScriptError{"only a list can be indexed, not " + shortLiteral(container)};
     if (container.type() == typePropertyList && !position.isNumber()) {
         // p[#name]: the value of that property; unlike getaProp, an error when there is none.
@@ -353,18 +360,19 @@ Value Interpreter::index(const Expr& e) {
 
 // x.count, x.length, x.ilk, and on a property list x.name.
 Value Interpreter::dotName(const Expr& e) {
-    Value target = evaluate(*e.operands[0]);
-    if (e.key == "count" || e.key == "length" || e.key == "ilk") {
+    Value target = evaluate(e.b);
+    if (e.flags & countLike) {
         const size_t base = stack_.size();
         stack_.push_back(std::move(target));
         return call(e, base, 1);
     }
+    const std::string text(nameOf(e).text);
     if (target.type() == typePropertyList) {
-        const int32_t at = findProperty(target.host(), Value::symbol(host_.intern(e.text)));
-        if (at == 0) throw ScriptError{"property #" + e.text + " not found in " + shortLiteral(target)};
+        const int32_t at = findProperty(target.host(), Value::symbol(host_.intern(text)));
+        if (at == 0) throw ScriptError{"property #" + text + " not found in " + shortLiteral(target)};
         return Value::borrow(host_, host_.itemAt(target.host(), at));
     }
-    throw ScriptError{shortLiteral(target) + " has no property ." + e.text +
+    throw ScriptError{shortLiteral(target) + " has no property ." + text +
                       " (a property list has its properties, a list .count, a text .length)"};
 }
 
@@ -413,25 +421,29 @@ void Interpreter::setProperty(ScriptValue propertyList, const Value& name, const
 
 // Handlers first, then the built-ins, then the library's methods.
 Value Interpreter::call(const Expr& site, size_t base, size_t count) {
-    const Binding& b = site.bound;
-    // A handler of the script goes first, but a list built-in keeps a list.
-    if (b.handler && b.handler->handler && !(b.builtin && count > 0 && stack_[base].isList() && takesList(*b.builtin)))
-        return callHandler(*b.handler->handler, base, count);
-    if (b.builtin) return callBuiltin(site.text, *b.builtin, base, count);
-    if (b.method) return callMethod(*b.method, base, count);
+    const Name& named = nameOf(site);
+    if (const Tree::Callee* b = calleeOf(site)) {
+        // A handler of the script goes first, but a list built-in keeps a list.
+        if (b->handler && b->handler->handler &&
+            !(b->builtin && count > 0 && stack_[base].isList() && takesList(*b->builtin)))
+            return callHandler(*b->handler->handler, base, count);
+        if (b->builtin) return callBuiltin(named.text, *b->builtin, base, count);
+        if (b->method) return callMethod(*b->method, base, count);
+    }
     stack_.resize(base);
+    const std::string text(named.text);
     // Director's own functions beyond files and values are named as such.
     static const char* const unsupported[] = {"sprite", "member", "field",  "castlib", "window",
                                               "sound",  "xtra",   "script", "new",     "timeout",
                                               "point",  "rect",   "rgb",    "image",   "date"};
     for (const char* word : unsupported)
-        if (site.key == word)
-            throw ScriptError{"'" + site.text +
+        if (named.key == word)
+            throw ScriptError{"'" + text +
                               "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
-    if (isSetVariable(site.key))
-        throw ScriptError{"'" + site.text + "' is a variable, not a handler: use put to show a value (put " +
-                          site.text + ")"};
-    throw ScriptError{"unknown handler or method '" + site.text + "'" + suggestion(site.key, false)};
+    const std::string key(named.key);
+    if (isSetVariable(key))
+        throw ScriptError{"'" + text + "' is a variable, not a handler: use put to show a value (put " + text + ")"};
+    throw ScriptError{"unknown handler or method '" + text + "'" + suggestion(key, false)};
 }
 
 Value Interpreter::callMethod(const standalone::MethodInfo& method, size_t base, size_t count) {

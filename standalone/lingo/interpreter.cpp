@@ -60,10 +60,14 @@ bool Interpreter::run(const Program& program, bool asMovie) {
     }
     define(program);
     bind(program);
+    const Tree& tree = *program.tree;
+    const InTree inTree(*this, &tree);
     // Global declarations may stand outside the handlers of a movie script.
-    const auto outside = std::find_if(program.statements.begin(), program.statements.end(),
-                                      [](const Stmt& s) { return s.kind != StmtKind::global; });
-    const bool onlyHandlers = outside == program.statements.end();
+    uint32_t outside = 0;
+    while (outside < tree.statements.size() &&
+           (tree.statements[outside].kind == StmtKind::global || tree.statements[outside].kind == StmtKind::handler))
+        outside = tree.statements[outside].end;
+    const bool onlyHandlers = outside == tree.statements.size();
     if (asMovie && !onlyHandlers) {
         // A script that is no movie script runs its statements, not its startMovie.
         const auto start = std::find_if(program.handlers.begin(), program.handlers.end(),
@@ -71,14 +75,17 @@ bool Interpreter::run(const Program& program, bool asMovie) {
         if (start != program.handlers.end()) {
             line_ = (*start)->line;
             warn("startMovie does not run: the script has statements outside its handlers (line " +
-                 std::to_string(outside->line) + "); a movie script holds handlers and global lines only");
+                 std::to_string(tree.statements[outside].line) +
+                 "); a movie script holds handlers and global lines only");
         }
     }
     try {
         bool halted = false;
-        for (const Stmt& s : program.statements) {
-            echo(program, s);
-            const TopLevel outcome = topLevel([&] { return execute(s); });
+        for (uint32_t i = 0; i < tree.statements.size(); i = tree.statements[i].end) {
+            // A handler's statements run when it is called.
+            if (tree.statements[i].kind == StmtKind::handler) continue;
+            echo(program, tree, i);
+            const TopLevel outcome = topLevel([&] { return execute(i); });
             if (outcome == TopLevel::returned || outcome == TopLevel::halted) {
                 halted = outcome == TopLevel::halted;
                 break;
@@ -149,9 +156,9 @@ std::string Interpreter::handlerChain() const {
     return chain + ")";
 }
 
-void Interpreter::echo(const Program& program, const Stmt& s) {
+void Interpreter::echo(const Program& program, const Tree& tree, uint32_t index) {
     if (!echo_) return;
-    std::string text = program.sourceOf(s.line, s.lastLine);
+    std::string text = program.sourceOf(tree.statements[index].line, tree.lastLine(index));
     // The statement as written, trimmed at both ends: its own indentation
     // goes (the lines inside a block keep theirs relative to it), and so do
     // the spaces at the end of each line.
@@ -200,8 +207,10 @@ void Interpreter::failed(int line, const std::string& message, bool stopsTheRun)
     throw StatementFailed{};
 }
 
-bool Interpreter::standInsDefined(const Stmt& s) const {
-    for (const std::string& name : s.standIns)
+bool Interpreter::standInsDefined(uint32_t statement) const {
+    const Notes* notes = tree_->notesOf(statement);
+    if (!notes) return true;
+    for (const std::string& name : notes->standIns)
         if (!hasHandler(name)) return false;
     return true;
 }
@@ -227,17 +236,18 @@ void Interpreter::stepLimit() {
     throw LimitReached{"the script ran for more than " + std::to_string(limits_.maxSteps) + " steps"};
 }
 
-Interpreter::Flow Interpreter::execute(const Stmt& s) {
+Interpreter::Flow Interpreter::execute(uint32_t index) {
+    const Stmt& s = tree_->statements[index];
     lastFailed_ = false;
     line_ = s.line;
     // A statement that uses a refused name runs only where handlers stand in;
     // otherwise it was reported when the script was read.
-    if (!s.standIns.empty() && !standInsDefined(s)) return Flow::normal;
+    if ((s.flags & hasNotes) && !standInsDefined(index)) return Flow::normal;
     try {
         step();
         switch (s.kind) {
             case StmtKind::put: {
-                const Value v = evaluate(*s.value);
+                const Value v = evaluate(s.value);
                 out_ << "-- " << visibleText(charset_, literal(v), true) << '\n';
                 break;
             }
@@ -248,20 +258,25 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 deleteChunk(s);
                 break;
             case StmtKind::assign:
-                if (s.target->kind == ExprKind::name && !s.appends)
-                    variable(s.target->bound) = evaluate(*s.value);
-                else if (!s.appends || !appendInPlace(*s.target, s))
-                    assign(*s.target, evaluate(*s.value));
+                if (!(s.flags & appends)) {
+                    const Expr* target = isInline(s.target) ? nullptr : &node(s.target);
+                    if (target && target->kind == ExprKind::name)
+                        variable(target->b) = evaluate(s.value);
+                    else
+                        assign(s.target, evaluate(s.value));
+                } else if (!appendInPlace(node(s.target), s)) {
+                    assign(s.target, evaluate(s.value));
+                }
                 break;
             case StmtKind::call:
-                evaluate(*s.value);
+                evaluate(s.value);
                 break;
             case StmtKind::exitRepeat:
                 return Flow::exitLoop;
             case StmtKind::nextRepeat:
                 return Flow::nextTurn;
             case StmtKind::returnValue:
-                returned_ = s.value ? evaluate(*s.value) : Value();
+                returned_ = s.value != noExpr ? evaluate(s.value) : Value();
                 return Flow::returned;
             case StmtKind::exitHandler:
                 return Flow::returned;
@@ -272,10 +287,14 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
                 // Bound when the script was read: the names are globals
                 // throughout the handler. At the top level every name is a
                 // global; a declared one is void until it is set.
-                if (frames_.empty()) declaredGlobals_.insert(s.names.begin(), s.names.end());
+                if (frames_.empty())
+                    for (uint32_t k = 0; k < tree_->countOf(s.target); ++k)
+                        declaredGlobals_.emplace(tree_->names[tree_->item(s.target, k)].key);
+                break;
+            case StmtKind::handler:
                 break;
             default:
-                return executeControl(s);
+                return executeControl(s, index);
         }
     } catch (const ScriptError& e) {
         failed(s.line, e.message, false);
@@ -287,34 +306,39 @@ Interpreter::Flow Interpreter::execute(const Stmt& s) {
     return Flow::normal;
 }
 
-Interpreter::Flow Interpreter::executeBlock(const std::vector<Stmt>& statements) {
-    for (const Stmt& s : statements) {
-        const Flow flow = execute(s);
+Interpreter::Flow Interpreter::executeBlock(uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; i = tree_->statements[i].end) {
+        const Flow flow = execute(i);
         if (flow != Flow::normal) return flow;
     }
     return Flow::normal;
 }
 
 // If, case and repeat. A failing condition abandons the whole statement.
-Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
+Interpreter::Flow Interpreter::executeControl(const Stmt& s, uint32_t index) {
     const Deeper deeper(*this);
+    const Block& block = tree_->blocks[s.target];
     if (s.kind == StmtKind::ifThen) {
-        for (const Clause& clause : s.clauses) {
+        for (uint32_t c = 0; c < block.clauseCount; ++c) {
+            const Clause& clause = tree_->clauses[block.clauses + c];
             step();
-            if (truth(evaluate(*clause.condition))) return executeBlock(clause.body);
+            if (truth(evaluate(clause.condition))) return executeBlock(clause.begin, clause.end);
         }
-        return executeBlock(s.orElse);
+        return executeBlock(block.elseBegin, block.elseEnd);
     }
     if (s.kind == StmtKind::caseOf) {
-        const Value subject = evaluate(*s.value);
-        for (const Clause& clause : s.clauses) {
-            for (const ExprPtr& candidate : clause.values) {
+        const Value subject = evaluate(s.value);
+        for (uint32_t c = 0; c < block.clauseCount; ++c) {
+            const Clause& clause = tree_->clauses[block.clauses + c];
+            for (uint32_t k = 0; k < tree_->countOf(clause.values); ++k) {
                 step();
-                if (equal(subject, evaluate(*candidate))) return executeBlock(clause.body);
+                if (equal(subject, evaluate(tree_->item(clause.values, k))))
+                    return executeBlock(clause.begin, clause.end);
             }
         }
-        return executeBlock(s.orElse);
+        return executeBlock(block.elseBegin, block.elseEnd);
     }
+    const uint32_t first = index + 1;
     auto turn = [&](Flow flow) {
         // exit repeat ends the loop; return and exit end it and go on up.
         step();
@@ -322,38 +346,40 @@ Interpreter::Flow Interpreter::executeControl(const Stmt& s) {
     };
     if (s.kind == StmtKind::repeatWhile) {
         for (;;) {
-            if (!truth(evaluate(*s.value))) break;
-            const Flow flow = turn(executeBlock(s.body));
+            if (!truth(evaluate(s.value))) break;
+            const Flow flow = turn(executeBlock(first, s.end));
             if (flow == Flow::exitLoop) break;
             if (flow == Flow::returned) return flow;
         }
         return Flow::normal;
     }
+    const uint32_t counter = node(block.variable).b;
     if (s.kind == StmtKind::repeatIn) {
         // The list is taken once; each turn reads its element at that turn.
-        const Value list = evaluate(*s.value);
+        const Value list = evaluate(s.value);
         if (!list.isList()) throw ScriptError{"repeat with ... in needs a list, got " + shortLiteral(list)};
         for (int32_t i = 1; i <= host_.countOf(list.host()); ++i) {
-            variable(s.bound) = Value::borrow(host_, host_.itemAt(list.host(), i));
-            const Flow flow = turn(executeBlock(s.body));
+            variable(counter) = Value::borrow(host_, host_.itemAt(list.host(), i));
+            const Flow flow = turn(executeBlock(first, s.end));
             if (flow == Flow::exitLoop) break;
             if (flow == Flow::returned) return flow;
         }
         return Flow::normal;
     }
     // repeat with: both ends are taken once, as whole numbers.
-    auto bound = [&](const Expr& e) {
+    auto bound = [&](ExprRef e) {
         const Value v = evaluate(e);
         bool isFloat = false;
         const double n = numberOf(v, isFloat);
         if (!(n >= -2147483648.0 && n <= 2147483647.0)) throw ScriptError{"the repeat bound is out of range"};
         return static_cast<int64_t>(std::llround(n));
     };
-    const int64_t from = bound(*s.value);
-    const int64_t to = bound(*s.limit);
-    for (int64_t i = from; s.down ? i >= to : i <= to; i += s.down ? -1 : 1) {
-        variable(s.bound) = Value::integer(static_cast<int32_t>(i));
-        const Flow flow = turn(executeBlock(s.body));
+    const int64_t from = bound(s.value);
+    const int64_t to = bound(block.limit);
+    const bool down = (s.flags & repeatDown) != 0;
+    for (int64_t i = from; down ? i >= to : i <= to; i += down ? -1 : 1) {
+        variable(counter) = Value::integer(static_cast<int32_t>(i));
+        const Flow flow = turn(executeBlock(first, s.end));
         if (flow == Flow::exitLoop) break;
         if (flow == Flow::returned) return flow;
     }
@@ -392,50 +418,57 @@ Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count
         stack_.resize(base + slots);
     }
     frames_.push_back({&handler, base, base + slots, kept, line_});
-    // Back in the caller, its statement is the one running again.
+    // Back in the caller, its statement is the one running again, in its tree.
     struct Pop {
         Interpreter& in;
         size_t base;
+        size_t callerBase;
+        const Tree* callerTree;
         ~Pop() {
             in.line_ = in.frames_.back().callerLine;
             in.frames_.pop_back();
             in.stack_.resize(base);
+            in.frameBase_ = callerBase;
+            in.tree_ = callerTree;
         }
-    } pop{*this, base};
+    } pop{*this, base, frameBase_, tree_};
+    frameBase_ = base;
+    tree_ = handler.tree.get();
     returned_ = Value();
-    for (const Stmt& s : handler.body) {
-        if (echoFrom) echo(*echoFrom, s);
-        if (execute(s) != Flow::normal) break;
+    for (uint32_t i = handler.begin; i < handler.end; i = tree_->statements[i].end) {
+        if (echoFrom) echo(*echoFrom, *tree_, i);
+        if (execute(i) != Flow::normal) break;
     }
     return std::move(returned_);
 }
 
 // --- Assignment.
 
-void Interpreter::assign(const Expr& target, Value value) {
+void Interpreter::assign(ExprRef targetRef, Value value) {
+    const Expr& target = node(targetRef);
     switch (target.kind) {
         case ExprKind::name:
-            variable(target.bound) = std::move(value);
+            variable(target.b) = std::move(value);
             return;
         case ExprKind::theProperty:
             setTheProperty(target, std::move(value));
             return;
         case ExprKind::dotName: {
-            const Value container = evaluate(*target.operands[0]);
+            const Value container = evaluate(target.b);
+            const std::string text(nameOf(target).text);
             if (container.type() != typePropertyList)
-                throw ScriptError{"." + target.text + " can be set only on a property list, not " +
-                                  shortLiteral(container)};
+                throw ScriptError{"." + text + " can be set only on a property list, not " + shortLiteral(container)};
             // p.name = v sets a property there is; p[#name] = v and setaProp add one.
-            const Value name = Value::symbol(host_.intern(target.text));
+            const Value name = Value::symbol(host_.intern(text));
             if (findProperty(container.host(), name) == 0)
-                throw ScriptError{"property #" + target.text + " not found in " + shortLiteral(container) + " (p[#" +
-                                  target.text + "] = v or setaProp adds it)"};
+                throw ScriptError{"property #" + text + " not found in " + shortLiteral(container) + " (p[#" + text +
+                                  "] = v or setaProp adds it)"};
             setProperty(container.host(), name, value);
             return;
         }
         default: {  // index
-            const Value container = evaluate(*target.operands[0]);
-            const Value position = evaluate(*target.operands[1]);
+            const Value container = evaluate(target.a);
+            const Value position = evaluate(target.b);
             const int32_t type = container.type();
             if (type == typePropertyList && !position.isNumber()) {
                 setProperty(container.host(), position, value);
@@ -461,25 +494,27 @@ void Interpreter::assign(const Expr& target, Value value) {
 // s = s & x (or &&, with more operands): when the variable alone holds its
 // text, the rest is appended where the text lies instead of copying it.
 bool Interpreter::appendInPlace(const Expr& target, const Stmt& s) {
-    const Expr& value = *s.value;
-    Value& slot = variable(target.bound);
+    const Expr& value = node(s.value);
+    Value& slot = variable(target.b);
     if (!slot.isText()) return false;
     // The text is held while the rest is evaluated, as the left side of `&`
     // would be; the rest may change the variable.
     Value held = slot;
     size_t length = host_.textView(held.host()).size();
     std::string rest;
-    for (size_t i = 0; i < value.ops.size(); ++i) {
-        const Value right = evaluate(*value.operands[i + 1]);
+    const uint32_t count = tree_->countOf(value.b);
+    for (uint32_t i = 1; i < count; ++i) {
+        const auto op = static_cast<Op>(tree_->lists[value.b + 2 * i]);
+        const Value right = evaluate(tree_->lists[value.b + 2 * i + 1]);
         const std::string copied = right.isText() ? std::string() : textOf(right);
         const std::string_view piece = right.isText() ? host_.textView(right.host()) : std::string_view(copied);
         if (length + piece.size() + 1 > limits_.maxTextBytes)
             throw ScriptError{"the text would be longer than " + std::to_string(limits_.maxTextBytes) + " bytes"};
-        if (value.ops[i] == Op::concatSpace) rest += ' ';
+        if (op == Op::concatSpace) rest += ' ';
         rest += piece;
-        length += piece.size() + (value.ops[i] == Op::concatSpace ? 1 : 0);
+        length += piece.size() + (op == Op::concatSpace ? 1 : 0);
     }
-    Value& now = variable(target.bound);
+    Value& now = variable(target.b);
     if (now.same(held)) {
         held = Value();
         forgetChunkPlace(now);
@@ -492,7 +527,7 @@ bool Interpreter::appendInPlace(const Expr& target, const Stmt& s) {
     }
     std::string whole(host_.textView(held.host()));
     whole += rest;
-    variable(target.bound) = makeText(whole);
+    variable(target.b) = makeText(whole);
     return true;
 }
 

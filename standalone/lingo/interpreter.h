@@ -216,23 +216,37 @@ private:
     };
 
     void bind(const Program& program);
-    // An expression read at run time (value's), its names as at the top level.
-    void bindExpression(const Expr& expression);
+    // An expression read at run time (value's), its names as at the top
+    // level; its text literals are made each time it runs.
+    void bindExpression(const Tree& tree, ExprRef expression);
     void bindHandler(const Handler& handler);
     HandlerSlot* handlerSlot(const std::string& key);
     uint32_t globalSlot(const std::string& key);
+    // Runs with `tree` as the running tree while it lasts.
+    struct InTree {
+        InTree(Interpreter& in, const Tree* tree) : in(in), was(in.tree_) { in.tree_ = tree; }
+        ~InTree() { in.tree_ = was; }
+        InTree(const InTree&) = delete;
+        InTree& operator=(const InTree&) = delete;
+        Interpreter& in;
+        const Tree* was;
+    };
     void define(const Program& program);
-    void echo(const Program& program, const Stmt& statement);
-    Flow execute(const Stmt& statement);
-    Flow executeBlock(const std::vector<Stmt>& statements);
-    Flow executeControl(const Stmt& statement);
-    void assign(const Expr& target, Value value);
+    // The statement at `index` of `tree`, as written, when echo is on.
+    void echo(const Program& program, const Tree& tree, uint32_t index);
+    // The statement at `index` of the running tree; a block, the statements
+    // from `begin` to `end`.
+    Flow execute(uint32_t index);
+    Flow executeBlock(uint32_t begin, uint32_t end);
+    Flow executeControl(const Stmt& statement, uint32_t index);
+    void assign(ExprRef target, Value value);
     bool appendInPlace(const Expr& target, const Stmt& statement);
     void putInto(const Stmt& statement);
     void deleteChunk(const Stmt& statement);
     struct ChunkBounds;
     ChunkBounds chunkBounds(const Expr& chunk);
-    bool locateChunk(const Expr& target, std::string& text, Span& span, bool create, const Expr*& root);
+    // `root` is the name of the variable the chunk is of.
+    bool locateChunk(ExprRef target, std::string& text, Span& span, bool create, const Expr*& root);
     void step() {
         if (interrupt_ && *interrupt_) interrupted();
         if (limits_.maxSteps != 0 && ++steps_ > limits_.maxSteps) stepLimit();
@@ -244,7 +258,7 @@ private:
     // memory out).
     [[noreturn, gnu::cold]] void failed(int line, const std::string& message, bool stopsTheRun);
     // Whether handlers stand in for every refused name a statement uses.
-    bool standInsDefined(const Stmt& statement) const;
+    bool standInsDefined(uint32_t statement) const;
     // Whether a variable of that name is set where the running statement is.
     bool isSetVariable(const std::string& key) const;
     void report(int line, const std::string& message);
@@ -262,27 +276,34 @@ private:
     // A number or a variable counts as a level of nesting like any other
     // expression, but calls nothing: it needs only the check, and is taken
     // here without a call.
-    Value evaluate(const Expr& e) {
-        if (e.kind == ExprKind::integer || e.kind == ExprKind::name) {
-            if (depth_ >= limits_.maxEvaluationDepth) {
-                ++depth_;
-                Deeper::tooDeep(*this);
-            }
-            if (e.kind == ExprKind::integer) return Value::integer(e.integer);
-            const Value& found = variable(e.bound);
+    Value evaluate(ExprRef r) {
+        if (isInline(r)) {
+            if (depth_ >= limits_.maxEvaluationDepth) tooDeepHere();
+            return Value::integer(inlineInteger(r));
+        }
+        const Expr& e = tree_->expressions[r];
+        if (e.kind == ExprKind::name) {
+            if (depth_ >= limits_.maxEvaluationDepth) tooDeepHere();
+            const Value& found = variable(e.b);
             if (!found.isAbsent()) return found;
-        } else if (e.kind == ExprKind::constant && e.integer <= static_cast<int32_t>(Constant::falseValue)) {
+        } else if (e.kind == ExprKind::constant && e.a <= static_cast<uint32_t>(Constant::falseValue)) {
             // VOID, TRUE, FALSE: no text to make.
-            if (depth_ >= limits_.maxEvaluationDepth) {
-                ++depth_;
-                Deeper::tooDeep(*this);
-            }
-            return e.integer == static_cast<int32_t>(Constant::voidValue)
+            if (depth_ >= limits_.maxEvaluationDepth) tooDeepHere();
+            return e.a == static_cast<uint32_t>(Constant::voidValue)
                        ? Value()
-                       : Value::boolean(e.integer == static_cast<int32_t>(Constant::trueValue));
+                       : Value::boolean(e.a == static_cast<uint32_t>(Constant::trueValue));
         }
         return evaluateNode(e);
     }
+    [[noreturn, gnu::cold]] void tooDeepHere() {
+        ++depth_;
+        Deeper::tooDeep(*this);
+    }
+    // The running tree's parts.
+    const Expr& node(ExprRef r) const { return tree_->expressions[r]; }
+    const Name& nameOf(const Expr& e) const { return tree_->names[e.a]; }
+    ExprKind kindOf(ExprRef r) const { return isInline(r) ? ExprKind::integer : node(r).kind; }
+    const Tree::Callee* calleeOf(const Expr& e) const { return e.c != 0 ? &tree_->callees[e.c - 1] : nullptr; }
     Value evaluateNode(const Expr& expression);
     Value listLiteral(const Expr& expression);
     Value callSite(const Expr& expression);
@@ -303,7 +324,7 @@ private:
     // With `echoFrom`, each statement of the handler's body is echoed from
     // that program's text before it runs.
     Value callHandler(const Handler& handler, size_t base, size_t count, const Program* echoFrom = nullptr);
-    Value callBuiltin(const std::string& name, const BuiltinRow& row, size_t base, size_t count);
+    Value callBuiltin(std::string_view name, const BuiltinRow& row, size_t base, size_t count);
     Value callMethod(const standalone::MethodInfo& method, size_t base, size_t count);
     std::string methodError(const standalone::MethodInfo& method, const ScriptValue* values, size_t given,
                             HostStatus status);
@@ -337,9 +358,10 @@ private:
     // the end when the list has none.
     void setProperty(ScriptValue propertyList, const Value& name, const Value& value);
 
-    // The variable a binding names, in the running frame or the globals.
-    Value& variable(const Binding& bound) {
-        return bound.scope == Scope::local ? stack_[frames_.back().base + bound.slot] : globals_[bound.slot];
+    // The variable a name is bound to (its `b`), in the running frame or the
+    // globals.
+    Value& variable(uint32_t bound) {
+        return (bound & localVariable) ? stack_[frameBase_ + variableSlot(bound)] : globals_[variableSlot(bound)];
     }
 
     standalone::StandaloneHost& host_;
@@ -375,6 +397,10 @@ private:
     // Every name a call site may call as a handler, by its lower-case key.
     std::unordered_map<std::string, std::unique_ptr<HandlerSlot>> handlers_;
     std::vector<Frame> frames_;
+    // Where the running handler's variables start on the stack.
+    size_t frameBase_ = 0;
+    // The tree whose statements run: the program's, or the running handler's.
+    const Tree* tree_ = nullptr;
     // The running handlers' variables and arguments, and a call's arguments
     // while they are evaluated.
     std::vector<Value> stack_;

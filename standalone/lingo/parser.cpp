@@ -1,9 +1,11 @@
-// The parser: each line is cut into tokens, then statements are read line by
-// line, and expressions by the expression parser. A syntax error drops its
-// line (or the whole block a bad header opens) and parsing goes on. Runs of
+// The parser: each line is cut into tokens as it is come to, then read as a
+// statement, its expressions by the expression parser, into the script's
+// tree. A syntax error drops its line (or the whole block a bad header opens)
+// and parsing goes on: what the line added to the tree is taken back. Runs of
 // `else if` are read in a loop into one node; only nesting recurses, and
 // nesting is bounded.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <unordered_map>
@@ -21,7 +23,7 @@ namespace {
 constexpr const char* notSupported = "tarvex runs the file-handling part of Lingo (see docs/lingo.md)";
 
 // Statements of the host's language that this workbench does not run.
-bool isUnsupportedStatement(const std::string& word) {
+bool isUnsupportedStatement(std::string_view word) {
     static const char* const words[] = {"tell",  "property", "go",     "play",    "sprite",     "member",
                                         "field", "window",   "menu",   "castlib", "pass",       "open",
                                         "close", "do",       "hilite", "new",     "updatestage"};
@@ -70,14 +72,18 @@ public:
     // Lines are cut into tokens as the parser comes to them, and let go once
     // read, so a long script is never held as tokens.
     Parser(int firstLine, Charset literals, Program& program)
-        : program_(program), source_(program.source), literals_(literals), nextNumber_(firstLine) {
+        : program_(program),
+          tree_(*program.tree),
+          build_(*program.tree),
+          source_(program.source),
+          literals_(literals),
+          nextNumber_(firstLine) {
         program_.firstLine = firstLine;
     }
 
     void parse() {
-        std::vector<std::string> scriptGlobals;
         for (;;) {
-            const BlockEnd end = block(Context{}, program_.statements);
+            const BlockEnd end = block(Context{}, true);
             if (end == BlockEnd::endOfText) break;
             if (end == BlockEnd::onLine) {
                 handler();
@@ -88,12 +94,14 @@ public:
                 strayEnd(end);
             }
         }
-        for (const Stmt& s : program_.statements)
-            if (s.kind == StmtKind::global) scriptGlobals.insert(scriptGlobals.end(), s.names.begin(), s.names.end());
-        for (auto& h : handlers_) {
-            h->scriptGlobals = scriptGlobals;
-            program_.handlers.push_back(std::move(h));
+        // The global lines outside the handlers declare their names in every handler.
+        for (uint32_t i = 0; i < tree_.statements.size(); i = tree_.statements[i].end) {
+            const Stmt& s = tree_.statements[i];
+            if (s.kind != StmtKind::global) continue;
+            for (uint32_t k = 0; k < tree_.countOf(s.target); ++k)
+                tree_.scriptGlobals.emplace_back(tree_.names[tree_.item(s.target, k)].key);
         }
+        for (auto& h : handlers_) program_.handlers.push_back(std::move(h));
         // A handler of the script stands in for a name the workbench refuses.
         auto standsIn = [&](const ParseError& e) {
             return !e.standIn.empty() && std::any_of(program_.handlers.begin(), program_.handlers.end(),
@@ -120,7 +128,8 @@ private:
                 goesOn = !tokens.empty() && tokens.back().kind == TokenKind::op && tokens.back().text == continuation;
                 if (goesOn) tokens.pop_back();
                 if (have) {
-                    line.tokens.insert(line.tokens.end(), tokens.begin(), tokens.end());
+                    line.tokens.insert(line.tokens.end(), std::make_move_iterator(tokens.begin()),
+                                       std::make_move_iterator(tokens.end()));
                     line.lastNumber = number;
                 } else if (!tokens.empty() || goesOn) {
                     line = Line{number, std::move(tokens), number};
@@ -155,28 +164,42 @@ private:
         program_.errors.push_back({line, std::move(message), std::move(standIn)});
     }
 
-    // The properties a statement reads that the workbench lacks (in its
-    // own expressions, not in the statements it holds): each is refused,
-    // unless a handler stands in.
-    void refuseProperties(Stmt& s) {
-        std::vector<std::pair<const Expr*, int>> pending;
-        for (const Expr* e : {s.value.get(), s.limit.get(), s.target.get()})
-            if (e) pending.emplace_back(e, s.line);
-        for (const Clause& c : s.clauses) {
-            if (c.condition) pending.emplace_back(c.condition.get(), c.line);
-            for (const ExprPtr& v : c.values) pending.emplace_back(v.get(), c.line);
-        }
+    // The properties a statement's own expressions read (not those of the
+    // statements it holds) that the workbench lacks: each is refused, unless
+    // a handler stands in. Their names go to `standIns`.
+    void refuseProperties(const std::vector<std::pair<ExprRef, int>>& roots, std::vector<std::string>& standIns) {
+        std::vector<std::pair<ExprRef, int>> pending;
+        for (const auto& root : roots)
+            if (root.first != noExpr) pending.push_back(root);
         while (!pending.empty()) {
-            const auto [e, line] = pending.back();
+            const auto [r, line] = pending.back();
             pending.pop_back();
-            if (e->kind == ExprKind::theProperty && !isProperty(e->key)) {
-                error(line, "'the " + e->text + "' is not supported: " + notSupported, e->key);
-                s.standIns.push_back(e->key);
+            if (isInline(r)) continue;
+            const Expr& e = tree_.expr(r);
+            if (e.kind == ExprKind::theProperty) {
+                const Name& name = tree_.nameOf(e);
+                if (!isProperty(std::string(name.key))) {
+                    error(line, "'the " + std::string(name.text) + "' is not supported: " + notSupported,
+                          std::string(name.key));
+                    standIns.emplace_back(name.key);
+                }
             }
-            for (const ExprPtr& operand : e->operands)
-                if (operand) pending.emplace_back(operand.get(), line);
+            tree_.forEachOperand(e, [&, line = line](ExprRef operand) { pending.emplace_back(operand, line); });
         }
     }
+
+    // Writes a statement at its index, which it reserved before the statements
+    // inside it, and notes what it needs noted.
+    void place(uint32_t index, Stmt s, int lastLine, std::vector<std::string> standIns) {
+        s.end = tree_.statements.size();
+        if (lastLine != s.line || !standIns.empty()) {
+            s.flags |= hasNotes;
+            tree_.notes.push_back(Notes{index, lastLine, std::move(standIns)});
+        }
+        tree_.statements[index] = s;
+    }
+    uint32_t reserve() { return tree_.statements.push(Stmt{}); }
+    static Stmt statementAt(StmtKind kind, int line) { return Stmt{kind, 0, 0, line, 0, noExpr, noExpr}; }
 
     // The lines before the cursor are read for good (nothing goes back to a
     // line): they go. Only what was taken from a line outlives this, never a
@@ -194,8 +217,9 @@ private:
     }
 
     // Reads statements up to an "else" or "on" line (left unread), an "end"
-    // line (read) or the end of the text.
-    BlockEnd block(const Context& context, std::vector<Stmt>& out) {
+    // line (read) or the end of the text. Without `keep`, what they add is
+    // taken back: they are read for their errors alone.
+    BlockEnd block(const Context& context, bool keep) {
         while (has(cursor_)) {
             releaseRead();
             const Line& line = at(cursor_);
@@ -219,16 +243,18 @@ private:
                       "expected 'end', 'end if', 'end repeat' or 'end case', found " + describe(in.peek()));
                 continue;
             }
-            statementLine(line, in, context, out);
+            statementLine(line, in, context, keep);
         }
         return BlockEnd::endOfText;
     }
 
-    // on NAME [PARAMETER, ...] ... end [NAME]
+    // on NAME [PARAMETER, ...] ... end [NAME]: the handler's statements follow
+    // a statement that marks its place among the top level's.
     void handler() {
         const Line& line = at(cursor_++);
         Cursor in(line, 1);
         auto h = std::make_shared<Handler>();
+        h->tree = program_.tree;
         h->line = line.number;
         bool good = true;
         try {
@@ -254,9 +280,12 @@ private:
             error(line.number, e.message);
             good = false;
         }
+        const uint32_t index = reserve();
+        h->begin = tree_.statements.size();
+        // A handler that is not defined is read for its errors alone.
         const Context context{0, 0, true, 0};
         for (;;) {
-            const BlockEnd end = block(context, h->body);
+            const BlockEnd end = block(context, good);
             if (end == BlockEnd::endHandler) break;
             if (end == BlockEnd::endOfText || end == BlockEnd::onLine) {
                 error(h->line, "'on " + h->name + "' without 'end'");
@@ -269,33 +298,43 @@ private:
                 strayEnd(end);
             }
         }
+        h->end = tree_.statements.size();
+        Stmt s = statementAt(StmtKind::handler, h->line);
+        s.value = static_cast<uint32_t>(good ? handlers_.size() : UINT32_MAX);
+        place(index, s, h->line, {});
         if (good) {
             handlerLines_.emplace(h->key, h->line);
             handlers_.push_back(std::move(h));
         }
     }
 
-    void statementLine(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
+    void statementLine(const Line& line, Cursor& in, const Context& context, bool keep) {
         const bool block = opensBlock(line);
+        const TreeBuilder::Mark mark = build_.mark();
         try {
             if (context.depth >= maxBlockDepth && block) throw SyntaxError{"blocks are nested too deeply"};
-            statement(line, in, context, out, false);
+            statement(line, in, context, false);
         } catch (const SyntaxError& e) {
+            build_.rollBack(mark);
             error(line.number, valueAlone(line) ? hint(line) : e.message);
             // A bad header still owns its block: skip to its end.
             if (block) skipBlock();
         }
+        if (!keep) build_.rollBack(mark);
     }
 
     // A line that is one expression and nothing else, as one typed to see a value.
-    static bool valueAlone(const Line& line) {
+    bool valueAlone(const Line& line) {
+        const TreeBuilder::Mark mark = build_.mark();
+        bool alone = false;
         try {
             Cursor whole(line);
-            readExpression(whole);
-            return whole.atEnd();
+            readExpression(whole, build_);
+            alone = whole.atEnd();
         } catch (const SyntaxError&) {
-            return false;
         }
+        build_.rollBack(mark);
+        return alone;
     }
     std::string hint(const Line& line) const {
         std::string text = program_.sourceOf(line.number, line.lastNumber);
@@ -309,6 +348,7 @@ private:
     void skipBlock() {
         int open = 1;
         while (has(cursor_) && open > 0) {
+            releaseRead();
             const Line& line = at(cursor_);
             Cursor in(line);
             if (in.isWord("on")) return;
@@ -326,25 +366,24 @@ private:
     // One statement from the cursor to the end of the line. `inlineOnly`: it
     // follows "then", "else" or a case label on the same line, so it cannot
     // open a block.
-    void statement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
-        Stmt s;
-        s.line = line.number;
-        s.lastLine = line.lastNumber;
+    void statement(const Line& line, Cursor& in, const Context& context, bool inlineOnly) {
+        Stmt s = statementAt(StmtKind::put, line.number);
+        std::vector<std::string> standIns;
         const Token& first = in.peek();
         if (in.takeWord("put")) {
-            s.kind = StmtKind::put;
             s.value = expression(in);
             if (in.isWord("into") || in.isWord("after") || in.isWord("before")) {
                 s.kind = StmtKind::putInto;
-                s.op = in.take().key;
+                const std::string op = in.take().key;
+                s.flags = op == "after" ? putAfter : op == "before" ? putBefore : 0;
                 s.target = expression(in);
-                if (!isPutTarget(*s.target))
-                    throw SyntaxError{"put ... " + s.op + " needs a variable, or a chunk of one (char 2 of s)"};
+                if (!isPutTarget(s.target))
+                    throw SyntaxError{"put ... " + op + " needs a variable, or a chunk of one (char 2 of s)"};
             }
         } else if (in.takeWord("delete")) {
             s.kind = StmtKind::deleteChunk;
             s.target = expression(in);
-            if (s.target->kind == ExprKind::name || !isPutTarget(*s.target))
+            if (kindOf(s.target) == ExprKind::name || !isPutTarget(s.target))
                 throw SyntaxError{"delete needs a chunk of a variable (char 1 of s, the last item of s)"};
         } else if (in.takeWord("set")) {
             s.kind = StmtKind::assign;
@@ -352,18 +391,18 @@ private:
                 throw SyntaxError{"'" + in.peek().text + "' cannot be a variable name"};
             s.target = postfix(in);
             if (!in.takeOp("=")) in.expectWord("to");
-            checkTarget(*s.target);
+            checkTarget(s.target);
             s.value = expression(in);
         } else if (in.isWord("if")) {
             in.take();
-            ifStatement(line, in, context, out, inlineOnly);
+            ifStatement(line, in, context, inlineOnly);
             return;
         } else if (in.isWord("repeat") || in.isWord("case")) {
             if (inlineOnly) throw SyntaxError{"'" + in.peek().text + "' must start its own line"};
             if (in.take().key == "repeat")
-                repeatStatement(line, in, context, out);
+                repeatStatement(line, in, context);
             else
-                caseStatement(line, in, context, out);
+                caseStatement(line, in, context);
             return;
         } else if (in.isWord("exit") || in.isWord("next")) {
             const bool exit = in.take().key == "exit";
@@ -382,9 +421,11 @@ private:
             s.kind = StmtKind::quit;
         } else if (in.takeWord("global")) {
             s.kind = StmtKind::global;
+            std::vector<uint32_t> names;
             do {
-                s.names.push_back(variableName(in));
+                names.push_back(build_.name(variableName(in)));
             } while (in.takeOp(",") && !in.atEnd());
+            s.target = build_.list(names);
         } else if (first.kind == TokenKind::word && (first.key == "on" || first.key == "end")) {
             throw SyntaxError{"'" + first.text + "' must start its own line"};
         } else if (first.kind == TokenKind::word && isUnsupportedStatement(first.key) && !in.isOp("=", 1) &&
@@ -398,24 +439,25 @@ private:
             } catch (const SyntaxError&) {
                 throw SyntaxError{refusal};
             }
-            error(line.number, refusal, s.value->key);
-            s.standIns.push_back(s.value->key);
-            refuseProperties(s);
-            out.push_back(std::move(s));
+            const std::string key(tree_.nameOf(tree_.expr(s.value)).key);
+            error(line.number, refusal, key);
+            standIns.push_back(key);
+            refuseProperties({{s.value, s.line}}, standIns);
+            place(reserve(), s, line.lastNumber, std::move(standIns));
             return;
         } else if (first.kind == TokenKind::word && !isKeyword(first.key) && !in.isOp("=", 1) && !in.isOp("(", 1) &&
                    !in.isOp("[", 1) && !in.isOp(".", 1)) {
             commandCall(in, s, inlineOnly);
         } else if (first.kind == TokenKind::word && (!isKeyword(first.key) || first.key == "the")) {
-            ExprPtr head = postfix(in);
+            const ExprRef head = postfix(in);
             if (in.takeOp("=")) {
-                checkTarget(*head);
+                checkTarget(head);
                 s.kind = StmtKind::assign;
-                s.target = std::move(head);
+                s.target = head;
                 s.value = expression(in);
-            } else if (head->kind == ExprKind::call || head->kind == ExprKind::dotCall) {
+            } else if (kindOf(head) == ExprKind::call || kindOf(head) == ExprKind::dotCall) {
                 s.kind = StmtKind::call;
-                s.value = std::move(head);
+                s.value = head;
             } else {
                 throw SyntaxError{"a value alone is not a statement: use put to show a value, or = to set it"};
             }
@@ -424,33 +466,54 @@ private:
         }
         // After "then", an "else" on the same line ends the statement.
         if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
-        refuseProperties(s);
-        out.push_back(std::move(s));
+        if (s.kind == StmtKind::assign && appendsToItself(s)) s.flags |= appends;
+        refuseProperties({{s.value, s.line}, {s.kind == StmtKind::global ? noExpr : s.target, s.line}}, standIns);
+        place(reserve(), s, line.lastNumber, std::move(standIns));
+    }
+
+    ExprKind kindOf(ExprRef r) const { return isInline(r) ? ExprKind::integer : tree_.expr(r).kind; }
+
+    // Whether an assignment reads s = s & x ... with only & and &&.
+    bool appendsToItself(const Stmt& s) const {
+        if (kindOf(s.target) != ExprKind::name || kindOf(s.value) != ExprKind::chain) return false;
+        const Expr& value = tree_.expr(s.value);
+        const ExprRef first = tree_.item(value.b, 0);
+        if (kindOf(first) != ExprKind::name ||
+            tree_.nameOf(tree_.expr(first)).key != tree_.nameOf(tree_.expr(s.target)).key)
+            return false;
+        for (uint32_t i = 1; i < tree_.countOf(value.b); ++i) {
+            const auto op = static_cast<Op>(tree_.lists[value.b + 2 * i]);
+            if (op != Op::concat && op != Op::concatSpace) return false;
+        }
+        return true;
     }
 
     // The command form of a call: NAME [ARG, ARG...].
     void commandCall(Cursor& in, Stmt& s, bool inlineOnly) {
         s.kind = StmtKind::call;
-        s.value = makeExpr(ExprKind::call);
         const Token& name = in.take();
-        s.value->text = name.text;
-        s.value->key = name.key;
+        const uint32_t named = build_.name(name.text);
+        std::vector<uint32_t> items;
         if (!in.atEnd() && !(inlineOnly && in.isWord("else"))) {
             do {
-                s.value->operands.push_back(expression(in));
+                items.push_back(expression(in));
             } while (in.takeOp(",") && !in.atEnd() && !(inlineOnly && in.isWord("else")));
         }
+        s.value = build_.node(ExprKind::call, named, build_.list(items));
     }
 
     // A variable, or a chunk of a variable, or a chunk of such a chunk.
-    static bool isPutTarget(const Expr& target) {
-        const Expr* e = &target;
-        while (e->kind == ExprKind::chunk || e->kind == ExprKind::lastChunk) e = e->operands.back().get();
-        return e->kind == ExprKind::name;
+    bool isPutTarget(ExprRef target) const {
+        ExprRef e = target;
+        while (kindOf(e) == ExprKind::chunk || kindOf(e) == ExprKind::lastChunk) {
+            const Expr& c = tree_.expr(e);
+            e = c.kind == ExprKind::chunk ? c.c : c.a;
+        }
+        return kindOf(e) == ExprKind::name;
     }
 
-    static void checkTarget(const Expr& e) {
-        switch (e.kind) {
+    void checkTarget(ExprRef e) const {
+        switch (kindOf(e)) {
             case ExprKind::name:
             case ExprKind::index:
             case ExprKind::dotName:
@@ -468,214 +531,291 @@ private:
         return t.key;
     }
 
-    ExprPtr expression(Cursor& in) { return readExpression(in); }
-    ExprPtr postfix(Cursor& in) { return readOperand(in); }
+    ExprRef expression(Cursor& in) { return readExpression(in, build_); }
+    ExprRef postfix(Cursor& in) { return readOperand(in, build_); }
+
+    // An if, case or repeat as it is read: its clauses are added to the tree
+    // together when it is done, after those of the blocks inside it.
+    struct Building {
+        uint32_t index;
+        Stmt s;
+        Block block;
+        std::vector<Clause> clauses;
+        std::vector<std::string> standIns;
+        std::vector<std::pair<ExprRef, int>> roots;  // its own expressions, with their lines
+    };
+    // Where the statements a block reads go: a clause, the else (or
+    // otherwise), or nowhere (after an error: read for their errors alone).
+    enum class Into { nowhere, clause, orElse };
+    Building open(StmtKind kind, const Line& line) {
+        Building b{reserve(), statementAt(kind, line.number), Block{}, {}, {}, {}};
+        b.block = Block{line.lastNumber, 0, 0, 0, 0, noExpr, noExpr};
+        return b;
+    }
+    // A clause whose statements start here.
+    static Clause clauseAt(int line, ExprRef condition, uint32_t begin) {
+        return Clause{condition, 0, begin, begin, line};
+    }
+    void close(Building& b) {
+        for (const Clause& c : b.clauses) {
+            b.roots.emplace_back(c.condition, c.line);
+            if (c.condition == noExpr)
+                for (uint32_t k = 0; k < tree_.countOf(c.values); ++k)
+                    b.roots.emplace_back(tree_.item(c.values, k), c.line);
+        }
+        refuseProperties(b.roots, b.standIns);
+        b.block.clauses = static_cast<uint32_t>(tree_.clauses.size());
+        b.block.clauseCount = static_cast<uint32_t>(b.clauses.size());
+        tree_.clauses.insert(tree_.clauses.end(), b.clauses.begin(), b.clauses.end());
+        tree_.blocks.push_back(b.block);
+        b.s.target = static_cast<uint32_t>(tree_.blocks.size() - 1);
+        place(b.index, b.s, b.s.line, std::move(b.standIns));
+    }
+    uint32_t here() const { return tree_.statements.size(); }
 
     // After "if".
-    void ifStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out, bool inlineOnly) {
-        Stmt s;
-        s.kind = StmtKind::ifThen;
-        s.line = line.number;
-        s.lastLine = line.lastNumber;
-        s.clauses.emplace_back();
-        s.clauses.back().line = line.number;
-        s.clauses.back().condition = expression(in);
+    void ifStatement(const Line& line, Cursor& in, const Context& context, bool inlineOnly) {
+        Building b = open(StmtKind::ifThen, line);
+        const ExprRef condition = expression(in);
         in.expectWord("then");
+        b.clauses.push_back(clauseAt(line.number, condition, here()));
         if (!in.atEnd()) {
             // if EXPR then STATEMENT [else if EXPR then STATEMENT]... [else STATEMENT], on one line.
             if (context.depth >= maxBlockDepth) throw SyntaxError{"blocks are nested too deeply"};
             const Context inner = context.deeper(false, true);
-            statement(line, in, inner, s.clauses.back().body, true);
+            statement(line, in, inner, true);
+            b.clauses.back().end = here();
+            b.block.elseBegin = b.block.elseEnd = here();
             while (in.takeWord("else")) {
                 if (in.atEnd()) throw SyntaxError{"expected a statement after 'else'"};
                 if (!in.takeWord("if")) {
-                    statement(line, in, inner, s.orElse, true);
+                    b.block.elseBegin = here();
+                    statement(line, in, inner, true);
+                    b.block.elseEnd = here();
                     break;
                 }
-                Clause clause;
-                clause.line = line.number;
-                clause.condition = expression(in);
+                const ExprRef more = expression(in);
                 in.expectWord("then");
                 if (in.atEnd()) throw SyntaxError{"expected a statement after 'then'"};
-                statement(line, in, inner, clause.body, true);
-                s.clauses.push_back(std::move(clause));
+                b.clauses.push_back(clauseAt(line.number, more, here()));
+                statement(line, in, inner, true);
+                b.clauses.back().end = here();
+                b.block.elseBegin = b.block.elseEnd = here();
             }
             if (!(inlineOnly && in.isWord("else"))) in.expectEnd();
             // An `end if` line may close the one-line form, where no if
             // around is open for it to close.
             if (!inlineOnly) {
                 in.expectEnd();
-                if (!elseLines(s, inner) && context.ifBlocks == 0 && has(cursor_)) {
+                if (!elseLines(b, inner) && context.ifBlocks == 0 && has(cursor_)) {
                     const Line& next = at(cursor_);
                     if (next.tokens.size() == 2 && Cursor(next).isWord("end") && Cursor(next).isWord("if", 1)) {
-                        s.lastLine = next.lastNumber;
+                        b.block.lastLine = next.lastNumber;
                         ++cursor_;
                     }
                 }
             }
-            refuseProperties(s);
-            out.push_back(std::move(s));
+            close(b);
             return;
         }
         if (inlineOnly) throw SyntaxError{"a block 'if' must start its own line"};
         const Context inner = context.deeper(false, true);
-        const BlockEnd end = block(inner, s.clauses.back().body);
-        finishBlockIf(s, s.line, inner, end, false);
-        refuseProperties(s);
-        out.push_back(std::move(s));
+        const BlockEnd end = block(inner, true);
+        b.clauses.back().end = here();
+        b.block.elseBegin = b.block.elseEnd = here();
+        finishBlockIf(b, b.s.line, inner, end, false);
+        close(b);
     }
 
     // Lines starting with else go on with a one-line if above them; an else
     // with nothing after it (or an else if ending in then) opens a block
     // that runs to end if.
     // True when an else opened a block (which its end if closed).
-    bool elseLines(Stmt& s, const Context& inner) {
-        bool finalElse = !s.orElse.empty();
+    bool elseLines(Building& b, const Context& inner) {
+        bool finalElse = b.block.elseEnd > b.block.elseBegin;
         while (has(cursor_) && Cursor(at(cursor_)).isWord("else")) {
             const Line& elseLine = at(cursor_++);
-            s.lastLine = elseLine.lastNumber;
+            b.block.lastLine = elseLine.lastNumber;
             Cursor rest(elseLine, 1);
-            std::vector<Stmt> discarded;
-            std::vector<Stmt>* target = &discarded;
+            Into into = Into::nowhere;
             bool opensBlock = false;
             try {
                 if (finalElse) throw SyntaxError{"'else' after the last 'else'"};
                 if (rest.takeWord("if")) {
-                    Clause clause;
-                    clause.line = elseLine.number;
-                    clause.condition = expression(rest);
+                    // A clause whose line has more after its statement is dropped whole.
+                    const ExprRef condition = expression(rest);
                     rest.expectWord("then");
                     opensBlock = rest.atEnd();
-                    if (!opensBlock) statement(elseLine, rest, inner, clause.body, true);
-                    rest.expectEnd();
-                    s.clauses.push_back(std::move(clause));
-                    target = &s.clauses.back().body;
+                    Clause clause = clauseAt(elseLine.number, condition, here());
+                    const TreeBuilder::Mark mark = build_.mark();
+                    if (!opensBlock) inlineStatement(elseLine, rest, inner);
+                    try {
+                        rest.expectEnd();
+                    } catch (const SyntaxError&) {
+                        build_.rollBack(mark);
+                        throw;
+                    }
+                    clause.end = here();
+                    b.clauses.push_back(clause);
+                    into = Into::clause;
                 } else {
+                    // An else keeps its statement, whatever follows it.
                     finalElse = true;
                     opensBlock = rest.atEnd();
-                    if (!opensBlock) statement(elseLine, rest, inner, s.orElse, true);
+                    b.block.elseBegin = here();
+                    if (!opensBlock) inlineStatement(elseLine, rest, inner);
+                    b.block.elseEnd = here();
                     rest.expectEnd();
-                    target = &s.orElse;
+                    into = Into::orElse;
                 }
             } catch (const SyntaxError& e) {
                 error(elseLine.number, e.message);
             }
             if (opensBlock) {
                 const int opening = elseLine.number;
-                const BlockEnd end = block(inner, *target);
-                finishBlockIf(s, opening, inner, end, finalElse);
+                const BlockEnd end = block(inner, into != Into::nowhere);
+                intoEnds(b, into);
+                finishBlockIf(b, opening, inner, end, finalElse);
                 return true;
             }
         }
         return false;
     }
+    // The statements a block just read end where the tree now ends.
+    void intoEnds(Building& b, Into into) {
+        if (into == Into::clause) b.clauses.back().end = here();
+        if (into == Into::orElse) b.block.elseEnd = here();
+    }
+    // A statement after then, else or a case label; what it added is taken
+    // back when it does not parse.
+    void inlineStatement(const Line& line, Cursor& in, const Context& inner) {
+        const TreeBuilder::Mark mark = build_.mark();
+        try {
+            statement(line, in, inner, true);
+        } catch (const SyntaxError&) {
+            build_.rollBack(mark);
+            throw;
+        }
+    }
 
     // The rest of a block if after one of its parts: else and else if lines
     // and their blocks, up to end if.
-    void finishBlockIf(Stmt& s, int opening, const Context& inner, BlockEnd end, bool finalElse) {
+    void finishBlockIf(Building& b, int opening, const Context& inner, BlockEnd end, bool finalElse) {
         while (end == BlockEnd::elseClause) {
             const Line& elseLine = at(cursor_++);
             Cursor rest(elseLine, 1);
-            std::vector<Stmt> discarded;
-            std::vector<Stmt>* target = &discarded;
+            Into into = Into::nowhere;
             try {
                 if (finalElse) throw SyntaxError{"'else' after the last 'else'"};
                 if (rest.takeWord("if")) {
-                    Clause clause;
-                    clause.line = elseLine.number;
-                    clause.condition = expression(rest);
+                    // A clause whose line has more after its statement is dropped whole.
+                    const ExprRef condition = expression(rest);
                     rest.expectWord("then");
-                    if (!rest.atEnd()) statement(elseLine, rest, inner, clause.body, true);
-                    rest.expectEnd();
-                    s.clauses.push_back(std::move(clause));
-                    target = &s.clauses.back().body;
+                    Clause clause = clauseAt(elseLine.number, condition, here());
+                    const TreeBuilder::Mark mark = build_.mark();
+                    if (!rest.atEnd()) inlineStatement(elseLine, rest, inner);
+                    try {
+                        rest.expectEnd();
+                    } catch (const SyntaxError&) {
+                        build_.rollBack(mark);
+                        throw;
+                    }
+                    b.clauses.push_back(clause);
+                    into = Into::clause;
                 } else {
+                    // An else keeps its statement, whatever follows it, and
+                    // the lines up to end if go to it only when it parses whole.
                     finalElse = true;
-                    if (!rest.atEnd()) statement(elseLine, rest, inner, s.orElse, true);
+                    b.block.elseBegin = here();
+                    if (!rest.atEnd()) inlineStatement(elseLine, rest, inner);
+                    b.block.elseEnd = here();
                     rest.expectEnd();
-                    target = &s.orElse;
+                    into = Into::orElse;
                 }
             } catch (const SyntaxError& e) {
                 error(elseLine.number, e.message);
             }
-            end = block(inner, *target);
+            end = block(inner, into != Into::nowhere);
+            intoEnds(b, into);
         }
         if (end == BlockEnd::endIf)
-            s.lastLine = endLine_;
+            b.block.lastLine = endLine_;
         else
             closeError(opening, end, "'if' without 'end if'");
     }
 
     // After "repeat".
-    void repeatStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
-        Stmt s;
-        s.line = line.number;
-        s.lastLine = line.lastNumber;
+    void repeatStatement(const Line& line, Cursor& in, const Context& context) {
+        Building b = open(StmtKind::repeatWith, line);
         if (in.takeWord("with")) {
-            s.name = variableName(in);
+            const std::string variable = variableName(in);
+            b.block.variable = build_.node(ExprKind::name, build_.name(variable));
             if (in.takeWord("in")) {
-                s.kind = StmtKind::repeatIn;
-                s.value = expression(in);
+                b.s.kind = StmtKind::repeatIn;
+                b.s.value = expression(in);
             } else {
-                s.kind = StmtKind::repeatWith;
                 in.expectOp("=");
-                s.value = expression(in);
-                s.down = in.takeWord("down");
+                b.s.value = expression(in);
+                if (in.takeWord("down")) b.s.flags |= repeatDown;
                 in.expectWord("to");
-                s.limit = expression(in);
+                b.block.limit = expression(in);
             }
         } else if (in.takeWord("while")) {
-            s.kind = StmtKind::repeatWhile;
-            s.value = expression(in);
+            b.s.kind = StmtKind::repeatWhile;
+            b.s.value = expression(in);
         } else {
             throw SyntaxError{"expected 'repeat with' or 'repeat while'"};
         }
         in.expectEnd();
+        b.roots = {{b.s.value, line.number}, {b.block.limit, line.number}};
         const Context inner = context.deeper(true);
-        BlockEnd end = block(inner, s.body);
+        BlockEnd end = block(inner, true);
         // An else here belongs to no if; report it and read on to the end.
         while (end == BlockEnd::elseClause) {
             error(at(cursor_++).number, "'else' without 'if'");
-            end = block(inner, s.body);
+            end = block(inner, true);
         }
         if (end == BlockEnd::endRepeat)
-            s.lastLine = endLine_;
+            b.block.lastLine = endLine_;
         else
-            closeError(s.line, end, "'repeat' without 'end repeat'");
-        refuseProperties(s);
-        out.push_back(std::move(s));
+            closeError(b.s.line, end, "'repeat' without 'end repeat'");
+        close(b);
     }
 
     // After "case": EXPR of / VALUE, VALUE: ... / otherwise: ... / end case.
-    void caseStatement(const Line& line, Cursor& in, const Context& context, std::vector<Stmt>& out) {
-        Stmt s;
-        s.kind = StmtKind::caseOf;
-        s.line = line.number;
-        s.lastLine = line.lastNumber;
-        s.value = expression(in);
+    void caseStatement(const Line& line, Cursor& in, const Context& context) {
+        Building b = open(StmtKind::caseOf, line);
+        b.s.value = expression(in);
         in.expectWord("of");
         in.expectEnd();
+        b.roots = {{b.s.value, line.number}};
         const Context inner = context.deeper();
-        std::vector<Stmt> discarded;
-        std::vector<Stmt>* target = nullptr;
+        // Before the first label, statements have nowhere to go.
+        bool labelled = false;
+        Into into = Into::nowhere;
+        auto ended = [&] { intoEnds(b, into); };
         bool otherwise = false;
+        b.block.elseBegin = b.block.elseEnd = here();
         for (;;) {
             if (!has(cursor_)) {
-                closeError(s.line, BlockEnd::endOfText, "'case' without 'end case'");
+                ended();
+                closeError(b.s.line, BlockEnd::endOfText, "'case' without 'end case'");
                 break;
             }
             releaseRead();
             const Line& current = at(cursor_);
             Cursor at(current);
             if (at.isWord("on")) {
-                closeError(s.line, BlockEnd::onLine, "'case' without 'end case'");
+                ended();
+                closeError(b.s.line, BlockEnd::onLine, "'case' without 'end case'");
                 break;
             }
             ++cursor_;
             if (at.takeWord("end")) {
+                ended();
                 endLine_ = current.number;
                 if (at.takeWord("case") && at.atEnd()) {
-                    s.lastLine = current.lastNumber;
+                    b.block.lastLine = current.lastNumber;
                 } else {
                     error(current.number, "expected 'end case'");
                 }
@@ -686,40 +826,45 @@ private:
                 continue;
             }
             if (!isCaseLabel(current)) {
-                if (!target) {
+                if (!labelled) {
                     error(current.number, "expected a value and ':' to start a branch of 'case'");
-                    target = &discarded;
+                    labelled = true;
                 }
-                statementLine(current, at, inner, *target);
+                statementLine(current, at, inner, into != Into::nowhere);
                 continue;
             }
-            target = &discarded;
+            ended();
+            labelled = true;
+            into = Into::nowhere;
             try {
                 if (otherwise) throw SyntaxError{"a branch after 'otherwise'"};
                 if (at.takeWord("otherwise")) {
                     otherwise = true;
                     at.takeOp(":");
-                    target = &s.orElse;
+                    b.block.elseBegin = b.block.elseEnd = here();
+                    into = Into::orElse;
                 } else {
-                    Clause clause;
-                    clause.line = current.number;
+                    std::vector<uint32_t> values;
                     do {
-                        clause.values.push_back(expression(at));
+                        values.push_back(expression(at));
                     } while (at.takeOp(","));
                     at.expectOp(":");
-                    s.clauses.push_back(std::move(clause));
-                    target = &s.clauses.back().body;
+                    Clause clause = clauseAt(current.number, noExpr, here());
+                    clause.values = build_.list(values);
+                    b.clauses.push_back(clause);
+                    into = Into::clause;
                 }
                 if (!at.atEnd()) {
-                    statement(current, at, inner, *target, true);
+                    inlineStatement(current, at, inner);
                     at.expectEnd();
                 }
             } catch (const SyntaxError& e) {
+                // A label that was read keeps its branch.
                 error(current.number, e.message);
             }
+            ended();
         }
-        refuseProperties(s);
-        out.push_back(std::move(s));
+        close(b);
     }
 
     void closeError(int opening, BlockEnd end, const char* message) {
@@ -737,6 +882,8 @@ private:
     }
 
     Program& program_;
+    Tree& tree_;
+    TreeBuilder build_;
     std::string_view source_;
     Charset literals_;
     size_t next_ = 0;  // where the next line to read starts
@@ -752,6 +899,44 @@ private:
 
 }  // namespace
 }  // namespace parsing
+
+std::string_view CharArena::copy(std::string_view text) {
+    constexpr size_t chunkBytes = size_t{16} << 10;
+    if (text.empty()) return {};
+    char* at = nullptr;
+    if (text.size() > chunkBytes / 4) {
+        // A long text takes a chunk of its own, before the one being filled.
+        chunks_.insert(chunks_.end() - (chunks_.empty() ? 0 : 1), std::make_unique_for_overwrite<char[]>(text.size()));
+        at = (chunks_.size() > 1 ? chunks_.end() - 2 : chunks_.end() - 1)->get();
+    } else {
+        if (text.size() > freeBytes_) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkBytes));
+            free_ = chunks_.back().get();
+            freeBytes_ = chunkBytes;
+        }
+        at = free_;
+        free_ += text.size();
+        freeBytes_ -= text.size();
+    }
+    std::memcpy(at, text.data(), text.size());
+    return {at, text.size()};
+}
+
+int32_t Tree::lastLine(uint32_t statement) const {
+    const Stmt& s = statements[statement];
+    if (s.kind == StmtKind::ifThen || s.kind == StmtKind::caseOf || s.kind == StmtKind::repeatWith ||
+        s.kind == StmtKind::repeatIn || s.kind == StmtKind::repeatWhile)
+        return blocks[s.target].lastLine;
+    const Notes* n = notesOf(statement);
+    return n ? n->lastLine : s.line;
+}
+
+const Notes* Tree::notesOf(uint32_t statement) const {
+    if (!(statements[statement].flags & hasNotes)) return nullptr;
+    const auto found = std::lower_bound(notes.begin(), notes.end(), statement,
+                                        [](const Notes& n, uint32_t s) { return n.statement < s; });
+    return found != notes.end() && found->statement == statement ? &*found : nullptr;
+}
 
 std::string Program::sourceOf(int from, int to) const {
     // Where each line lies is found once, when first asked.
@@ -778,6 +963,7 @@ std::string Program::sourceOf(int from, int to) const {
 
 Program parseScript(std::string source, int firstLine, Charset literals) {
     Program program;
+    program.tree = std::make_shared<Tree>();
     // A UTF-8 byte-order mark is no part of the script.
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) source.erase(0, 3);
     program.source = std::move(source);

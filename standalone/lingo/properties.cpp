@@ -106,7 +106,7 @@ uint64_t Interpreter::randomBelow(uint64_t bound) {
 }
 
 Value Interpreter::theProperty(const Expr& e) {
-    const std::string& k = e.key;
+    const std::string_view k = nameOf(e).key;
     auto integer = [](int64_t n) {
         return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n))));
     };
@@ -161,20 +161,22 @@ Value Interpreter::theProperty(const Expr& e) {
         return list;
     }
     // A handler of the script may stand in for a property the workbench lacks.
-    if (hasHandler(k)) return callHandler(*handlers_.find(k)->second->handler, stack_.size(), 0);
-    throw ScriptError{"'the " + e.text +
+    const std::string key(k);
+    if (hasHandler(key)) return callHandler(*handlers_.find(key)->second->handler, stack_.size(), 0);
+    throw ScriptError{"'the " + std::string(nameOf(e).text) +
                       "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
 }
 
 void Interpreter::setTheProperty(const Expr& target, Value value) {
-    if (target.key == "itemdelimiter") {
+    const std::string_view key = nameOf(target).key;
+    if (key == "itemdelimiter") {
         const std::string text = textOf(value);
         if (characterCount(charset_, text) != 1)
             throw ScriptError{"the itemDelimiter must be one character, got " + shortLiteral(value)};
         itemDelimiter_ = text;
         return;
     }
-    if (target.key == "floatprecision") {
+    if (key == "floatprecision") {
         bool isFloat = false;
         const double n = numberOf(value, isFloat);
         if (!(n >= 0 && n <= 15) || n != std::floor(n))
@@ -182,7 +184,7 @@ void Interpreter::setTheProperty(const Expr& target, Value value) {
         floatPrecision_ = static_cast<int>(n);
         return;
     }
-    throw ScriptError{"the " + target.text + " cannot be set"};
+    throw ScriptError{"the " + std::string(nameOf(target).text) + " cannot be set"};
 }
 
 }  // namespace tarvex::lingo

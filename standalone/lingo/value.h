@@ -47,15 +47,25 @@ public:
     // void become inline values and a float's box is released.
     static Value adopt(standalone::StandaloneHost& store, ScriptValue value) {
         const int32_t type = store.typeOf(value);
-        if (type != typeString && type != typeList && type != typePropertyList) {
-            Value v = borrow(store, value);
-            store.release(value);
-            return v;
+        switch (type) {
+            case typeVoid:
+                return Value(Kind::none, typeVoid);
+            case typeInteger:
+                return integer(store.integerOf(value));
+            case typeSymbol:
+                return symbol(store.symbolOf(value));
+            case typeFloat: {
+                const Value v = number(store.floatOf(value));
+                store.release(value);
+                return v;
+            }
+            default: {
+                Value v(Kind::host, type);
+                v.store_ = &store;
+                v.bits_ = std::bit_cast<uint64_t>(value);
+                return v;
+            }
         }
-        Value v(Kind::host, type);
-        v.store_ = &store;
-        v.bits_ = std::bit_cast<uint64_t>(value);
-        return v;
     }
     // The same value as a host value someone else holds (a list's element):
     // a new reference when it is a text or a list.

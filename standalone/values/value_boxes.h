@@ -49,15 +49,6 @@ struct ListBox : Box {
     size_t used() const { return type == typePropertyList ? size_t{count} * 2 : count; }
 };
 
-constexpr uint32_t tagInteger = 1;
-constexpr uint32_t tagSymbol = 2;
-
-// Values are made as one 64-bit word, so that a reader that takes them whole
-// is not held up by two half-word stores.
-inline ScriptValue immediate(uint32_t tag, int32_t number) {
-    return std::bit_cast<ScriptValue>(uint64_t{tag} | uint64_t{static_cast<uint32_t>(number)} << 32);
-}
-
 inline bool isVoid(ScriptValue value) { return value.opaque[0] == 0 && value.opaque[1] == 0; }
 
 inline bool same(ScriptValue a, ScriptValue b) { return a.opaque[0] == b.opaque[0] && a.opaque[1] == b.opaque[1]; }

@@ -199,8 +199,6 @@ void ValueStore::drop(Box* b) {
 
 ScriptValue ValueStore::makeVoid() { return ScriptValue{}; }
 
-ScriptValue ValueStore::makeInteger(int32_t value) { return immediate(tagInteger, value); }
-
 ScriptValue ValueStore::makeFloat(double value) {
     auto* f = static_cast<FloatBox*>(newBox(sizeof(FloatBox), typeFloat));
     if (!f) throw std::bad_alloc();
@@ -303,15 +301,7 @@ void ValueStore::setNameAt(ScriptValue propertyList, int32_t position, ScriptVal
     release(old);
 }
 
-int32_t ValueStore::typeOf(ScriptValue value) const {
-    if (value.opaque[0] == tagInteger) return typeInteger;
-    if (value.opaque[0] == tagSymbol) return typeSymbol;
-    const Box* b = box(value);
-    return b ? b->type : int32_t{typeVoid};
-}
-
-int32_t ValueStore::integerOf(ScriptValue value) const {
-    if (value.opaque[0] == tagInteger) return static_cast<int32_t>(value.opaque[1]);
+int32_t ValueStore::boxedInteger(ScriptValue value) {
     const Box* b = box(value);
     if (b && b->type == typeFloat) return static_cast<int32_t>(std::nearbyint(static_cast<const FloatBox*>(b)->number));
     return 0;

@@ -5,6 +5,7 @@
 // releasing, printing, comparing and copying keep their own stacks.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,16 @@ namespace tarvex::standalone {
 struct TextBox;
 struct ListBox;
 struct PropertyIndex;
+
+// The tag word of an integer and of a symbol, the values that take no box.
+constexpr uint32_t tagInteger = 1;
+constexpr uint32_t tagSymbol = 2;
+
+// Values are made as one 64-bit word, so that a reader that takes them whole
+// is not held up by two half-word stores.
+inline ScriptValue immediate(uint32_t tag, int32_t number) {
+    return std::bit_cast<ScriptValue>(uint64_t{tag} | uint64_t{static_cast<uint32_t>(number)} << 32);
+}
 
 // A float as the host prints it: to 15 significant digits, with `decimals`
 // decimals (0 to 15).
@@ -38,7 +49,7 @@ public:
     // The floats, texts, lists and property lists alive.
     uint32_t liveValueCount() const { return static_cast<uint32_t>(live_.size()); }
     ScriptValue makeVoid();
-    ScriptValue makeInteger(int32_t value);
+    ScriptValue makeInteger(int32_t value) { return immediate(tagInteger, value); }
     ScriptValue makeFloat(double value);
     // The text up to its first zero byte, as the host's strings end there.
     ScriptValue makeString(const std::string& text);
@@ -74,8 +85,18 @@ public:
         if (b && --b->references == 0) drop(b);
     }
 
-    int32_t typeOf(ScriptValue value) const;
-    int32_t integerOf(ScriptValue value) const;
+    // The kind and the integer of a value are read where they are asked
+    // for: a method's every argument and result is read this way.
+    int32_t typeOf(ScriptValue value) const {
+        if (value.opaque[0] == tagInteger) return typeInteger;
+        if (value.opaque[0] == tagSymbol) return typeSymbol;
+        const Box* b = box(value);
+        return b ? b->type : int32_t{typeVoid};
+    }
+    int32_t integerOf(ScriptValue value) const {
+        if (value.opaque[0] == tagInteger) return static_cast<int32_t>(value.opaque[1]);
+        return boxedInteger(value);
+    }
     double floatOf(ScriptValue value) const;
     // The text of a string, the name of a symbol; empty for other kinds.
     std::string textOf(ScriptValue value) const;
@@ -159,6 +180,8 @@ protected:
         return reinterpret_cast<Box*>(static_cast<uintptr_t>(bits));
     }
     static ListBox* listBox(ScriptValue value, bool propertyOnly);
+    // A float's integer, rounded to the nearest; 0 for any other kind.
+    static int32_t boxedInteger(ScriptValue value);
     // A new box of `bytes` listed as alive, or null when memory runs out.
     Box* newBox(size_t bytes, int32_t type);
     TextBox* newText(const char* text, size_t length);

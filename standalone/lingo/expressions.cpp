@@ -105,6 +105,11 @@ Value Interpreter::callSite(const Expr& e) {
         stack_.resize(base);
         throw;
     }
+    // A handler or a method, as call() would choose them, without its search.
+    if (const Tree::Callee* b = calleeOf(e); b && !b->builtin) {
+        if (b->handler && b->handler->handler) return callHandler(*b->handler->handler, base, count);
+        if (b->method) return callMethod(*b->method, base, count);
+    }
     return call(e, base, count);
 }
 
@@ -145,6 +150,35 @@ Value Interpreter::unary(const Expr& e) {
 Value Interpreter::chain(const Expr& e) {
     const uint32_t list = e.b;
     const uint32_t count = tree_->countOf(list);
+    auto wrapped = [](int64_t r) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))); };
+    // One operator between two whole numbers (x + 1, i < n): no value is
+    // made for either side. The sides are a level deeper, as evaluate counts
+    // them; near the limit the general way below reports it.
+    int32_t x = 0;
+    int32_t y = 0;
+    if (count == 2 && depth_ < limits_.maxEvaluationDepth && integerOperand(tree_->lists[list + 1], x) &&
+        integerOperand(tree_->lists[list + 3], y)) {
+        switch (static_cast<Op>(tree_->lists[list + 2])) {
+            case Op::add:
+                return Value::integer(wrapped(int64_t{x} + y));
+            case Op::subtract:
+                return Value::integer(wrapped(int64_t{x} - y));
+            case Op::equal:
+                return Value::boolean(x == y);
+            case Op::notEqual:
+                return Value::boolean(x != y);
+            case Op::less:
+                return Value::boolean(x < y);
+            case Op::greater:
+                return Value::boolean(x > y);
+            case Op::lessEqual:
+                return Value::boolean(x <= y);
+            case Op::greaterEqual:
+                return Value::boolean(x >= y);
+            default:
+                break;
+        }
+    }
     Value left = evaluate(tree_->lists[list + 1]);
     for (uint32_t i = 1; i < count; ++i) {
         const auto op = static_cast<Op>(tree_->lists[list + 2 * i]);
@@ -162,26 +196,23 @@ Value Interpreter::chain(const Expr& e) {
         const Value right = evaluate(next);
         if (left.kind() == Value::Kind::integer && right.kind() == Value::Kind::integer) {
             // The common case, without a call: 32-bit integers wrap around, as in the host.
-            const int64_t x = left.asInteger();
-            const int64_t y = right.asInteger();
-            auto wrapped = [](int64_t r) {
-                return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
-            };
+            const int64_t l = left.asInteger();
+            const int64_t r = right.asInteger();
             if (op == Op::add) {
-                left = Value::integer(wrapped(x + y));
+                left = Value::integer(wrapped(l + r));
                 continue;
             }
             if (op == Op::subtract) {
-                left = Value::integer(wrapped(x - y));
+                left = Value::integer(wrapped(l - r));
                 continue;
             }
             if (op >= Op::equal && op <= Op::greaterEqual) {
-                left = Value::boolean(op == Op::equal       ? x == y
-                                      : op == Op::notEqual  ? x != y
-                                      : op == Op::less      ? x < y
-                                      : op == Op::greater   ? x > y
-                                      : op == Op::lessEqual ? x <= y
-                                                            : x >= y);
+                left = Value::boolean(op == Op::equal       ? l == r
+                                      : op == Op::notEqual  ? l != r
+                                      : op == Op::less      ? l < r
+                                      : op == Op::greater   ? l > r
+                                      : op == Op::lessEqual ? l <= r
+                                                            : l >= r);
                 continue;
             }
         }

@@ -412,10 +412,10 @@ Value Interpreter::callHandler(const Handler& handler, size_t base, size_t count
                 stack_[base + i] = Value::absent();
         }
     } else {
-        stack_.resize(base + std::max(slots, count));
-        for (size_t i = count; i < parameters; ++i) stack_[base + i] = Value();
+        // Arguments past the slots go; the slots added are void, and those
+        // past the parameters unset.
+        if (count != slots) stack_.resize(base + slots);
         for (size_t i = parameters; i < slots; ++i) stack_[base + i] = Value::absent();
-        stack_.resize(base + slots);
     }
     frames_.push_back({&handler, base, base + slots, kept, line_});
     // Back in the caller, its statement is the one running again, in its tree.

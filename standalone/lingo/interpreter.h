@@ -292,8 +292,29 @@ private:
             return e.a == static_cast<uint32_t>(Constant::voidValue)
                        ? Value()
                        : Value::boolean(e.a == static_cast<uint32_t>(Constant::trueValue));
+        } else if (e.kind == ExprKind::chain) {
+            // The commonest nodes go straight to their own code.
+            const Deeper deeper(*this);
+            return chain(e);
+        } else if (e.kind == ExprKind::call) {
+            const Deeper deeper(*this);
+            return callSite(e);
         }
         return evaluateNode(e);
+    }
+    // Whether an operand is a whole number as it stands: an integer literal,
+    // or a variable that holds one; `n` is set to it.
+    bool integerOperand(ExprRef r, int32_t& n) {
+        if (isInline(r)) {
+            n = inlineInteger(r);
+            return true;
+        }
+        const Expr& e = tree_->expressions[r];
+        if (e.kind != ExprKind::name) return false;
+        const Value& v = variable(e.b);
+        if (v.kind() != Value::Kind::integer) return false;
+        n = v.asInteger();
+        return true;
     }
     [[noreturn, gnu::cold]] void tooDeepHere() {
         ++depth_;

@@ -133,7 +133,7 @@ double Interpreter::numberOf(const Value& value, bool& isFloat) {
     throw ScriptError{"expected a number, found " + shortLiteral(value)};
 }
 
-bool Interpreter::truth(const Value& value) {
+bool Interpreter::truthOf(const Value& value) {
     if (value.kind() == Value::Kind::integer) return value.asInteger() != 0;
     if (value.type() == typeVoid) return false;
     if (value.isNumber()) return value.asNumber() != 0.0;

@@ -245,6 +245,15 @@ Interpreter::Flow Interpreter::execute(uint32_t index) {
     if ((s.flags & hasNotes) && !standInsDefined(index)) return Flow::normal;
     try {
         step();
+        // The commonest statement, a variable set, before the others.
+        if (s.kind == StmtKind::assign && !(s.flags & appends)) {
+            const Expr* target = isInline(s.target) ? nullptr : &node(s.target);
+            if (target && target->kind == ExprKind::name)
+                variable(target->b) = evaluate(s.value);
+            else
+                assign(s.target, evaluate(s.value));
+            return Flow::normal;
+        }
         switch (s.kind) {
             case StmtKind::put: {
                 const Value v = evaluate(s.value);
@@ -258,15 +267,7 @@ Interpreter::Flow Interpreter::execute(uint32_t index) {
                 deleteChunk(s);
                 break;
             case StmtKind::assign:
-                if (!(s.flags & appends)) {
-                    const Expr* target = isInline(s.target) ? nullptr : &node(s.target);
-                    if (target && target->kind == ExprKind::name)
-                        variable(target->b) = evaluate(s.value);
-                    else
-                        assign(s.target, evaluate(s.value));
-                } else if (!appendInPlace(node(s.target), s)) {
-                    assign(s.target, evaluate(s.value));
-                }
+                if (!appendInPlace(node(s.target), s)) assign(s.target, evaluate(s.value));
                 break;
             case StmtKind::call:
                 evaluate(s.value);

@@ -365,7 +365,11 @@ private:
     size_t charactersIn(const Value& value, std::string_view text);
     size_t characterStart(const Value& value, std::string_view text, size_t index);
     double numberOf(const Value& value, bool& isFloat);
-    bool truth(const Value& value);
+    // An integer is true when it is not 0; the other kinds are asked apart.
+    bool truth(const Value& value) {
+        return value.kind() == Value::Kind::integer ? value.asInteger() != 0 : truthOf(value);
+    }
+    bool truthOf(const Value& value);
     // `=`; with `exactCase`, texts match only with their case (getPos).
     bool equal(const Value& a, const Value& b, bool exactCase = false);
     // The same, visiting at most `items` elements of lists on the way.

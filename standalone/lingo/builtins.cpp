@@ -490,8 +490,12 @@ std::string Interpreter::methodError(const standalone::MethodInfo& method, const
 // Computed only for a message that shows it. Names of one kind are offered
 // in the order of their keys, so that of two as close the first one wins.
 std::string Interpreter::suggestion(const std::string& key, bool withVariables) {
-    std::vector<std::string> names;
-    for (const auto& entry : Builtins::table()) names.push_back(Builtins::nameOf(entry));
+    static const std::vector<std::string> builtinNames = [] {
+        std::vector<std::string> all;
+        for (const auto& entry : Builtins::table()) all.push_back(Builtins::nameOf(entry));
+        return all;
+    }();
+    std::vector<std::string> names = builtinNames;
     auto sorted = [&](std::vector<std::pair<std::string, std::string>> keyed) {
         std::sort(keyed.begin(), keyed.end());
         for (auto& k : keyed) names.push_back(std::move(k.second));

@@ -136,31 +136,40 @@ std::string visibleText(const std::string& text, bool lineBreaks) {
 }
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    constexpr size_t longestWanted = 64;
     const std::string wanted = foldCase(name);
     std::string best;
-    if (wanted.size() > 64) return best;
+    if (wanted.size() > longestWanted) return best;
     size_t bestDistance = std::max<size_t>(2, wanted.size() / 3) + 1;
-    std::vector<size_t> row, previous;
+    // A candidate measured is shorter than the name and the first distance
+    // together. Its letters are folded as they are read: no copy of each.
+    constexpr size_t longestMeasured = longestWanted + longestWanted / 3 + 1;
+    size_t row[longestMeasured + 1], previous[longestMeasured + 1];
     for (const std::string& candidate : candidates) {
         // The distance is at least the difference in length: most names are
         // too far off to be measured.
         const size_t longer = std::max(candidate.size(), wanted.size());
         if (longer - std::min(candidate.size(), wanted.size()) >= bestDistance) continue;
-        const std::string other = foldCase(candidate);
-        if (other == wanted) continue;
-        // Edit distance, one row at a time.
-        previous.resize(other.size() + 1);
-        row.resize(other.size() + 1);
-        for (size_t j = 0; j <= other.size(); ++j) previous[j] = j;
-        for (size_t i = 1; i <= wanted.size(); ++i) {
+        const size_t n = candidate.size();
+        // Edit distance, one row at a time. A row's least entry never falls
+        // in the rows below it: once it reaches the best distance so far,
+        // this candidate cannot beat it.
+        for (size_t j = 0; j <= n; ++j) previous[j] = j;
+        size_t least = 0;
+        for (size_t i = 1; i <= wanted.size() && least < bestDistance; ++i) {
             row[0] = i;
-            for (size_t j = 1; j <= other.size(); ++j)
-                row[j] = std::min(
-                    {previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (wanted[i - 1] == other[j - 1] ? 0 : 1)});
-            std::swap(row, previous);
+            least = i;
+            for (size_t j = 1; j <= n; ++j) {
+                const size_t change = wanted[i - 1] == lowerAscii(candidate[j - 1]) ? 0 : 1;
+                row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + change});
+                least = std::min(least, row[j]);
+            }
+            std::copy(row, row + n + 1, previous);
         }
-        if (previous[other.size()] < bestDistance && previous[other.size()] < wanted.size()) {
-            bestDistance = previous[other.size()];
+        // The same name in other letter case is the name itself, not a
+        // suggestion (distance 0).
+        if (previous[n] > 0 && previous[n] < bestDistance && previous[n] < wanted.size()) {
+            bestDistance = previous[n];
             best = candidate;
         }
     }

@@ -41,12 +41,13 @@ SymbolTable::Key SymbolTable::keyOf(std::string_view name) {
 char* SymbolTable::room(size_t bytes) {
     if (bytes > chunkBytes / 4) {
         roomForOne(large_);
-        large_.push_back(std::make_unique<char[]>(bytes));
+        large_.push_back(std::unique_ptr<char[]>(new char[bytes]));
         return large_.back().get();
     }
     if (bytes > freeBytes_) {
         roomForOne(chunks_);
-        chunks_.push_back(std::make_unique<char[]>(chunkBytes));
+        // Not filled with zeros: only the names written into it are read.
+        chunks_.push_back(std::unique_ptr<char[]>(new char[chunkBytes]));
         free_ = chunks_.back().get();
         freeBytes_ = chunkBytes;
     }

@@ -87,5 +87,29 @@ TEST(LingoSuggestions, TheClosestNameWhenItIsClose) {
     EXPECT_EQ(closestName(std::string(100, 'a'), names), "");
 }
 
+TEST(LingoSuggestions, FirstOfTheClosestAndNeverTheNameItself) {
+    const std::string longest(64, 'a');
+    const struct {
+        const char* name;
+        std::string wanted;
+        std::vector<std::string> names;
+        std::string offered;
+    } cases[] = {
+        {"of two as close the first", "countt", {"counts", "count", "county"}, "counts"},
+        {"a closer one after a close one", "lenght", {"lenxyz", "length"}, "length"},
+        {"the same name in other case is passed over", "Count", {"COUNT", "counts"}, "counts"},
+        {"the longest name beside the longest candidate measured",
+         longest,
+         {std::string(85, 'a')},
+         std::string(85, 'a')},
+        {"the longest name one letter off", longest, {longest + "b"}, longest + "b"},
+        {"an empty name", "", {"a", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(closestName(c.wanted, c.names), c.offered);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex::lingo

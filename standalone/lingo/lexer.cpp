@@ -4,6 +4,7 @@
 
 #include "host/ascii_case.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -58,6 +59,9 @@ namespace {
 // With `leading`, a token that cannot be cut ends the tokens instead of the line.
 std::vector<Token> cut(std::string_view line, Charset literals, bool leading) {
     std::vector<Token> tokens;
+    // About as many as a line of everyday statements holds, so that most
+    // lines grow the vector once or never.
+    tokens.reserve(std::min<size_t>(line.size() / 3 + 1, 32));
     size_t i = 0;
     while (i < line.size()) try {
             const char c = line[i];

@@ -11,6 +11,51 @@
 
 namespace tarvex::lingo {
 
+namespace {
+
+// An operator between two whole numbers that gives a whole number (a truth
+// value is 1 or 0), in `n`; false for the others. 32-bit integers wrap
+// around, as in the host.
+bool integerOperation(Op op, int64_t i, int64_t j, int32_t& n) {
+    auto wrapped = [](int64_t r) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))); };
+    // The commonest first, without the table of the switch.
+    if (op == Op::add) {
+        n = wrapped(i + j);
+        return true;
+    }
+    if (op == Op::subtract) {
+        n = wrapped(i - j);
+        return true;
+    }
+    switch (op) {
+        case Op::multiply:
+            n = wrapped(static_cast<int64_t>(static_cast<uint64_t>(i) * static_cast<uint64_t>(j)));
+            return true;
+        case Op::equal:
+            n = i == j;
+            return true;
+        case Op::notEqual:
+            n = i != j;
+            return true;
+        case Op::less:
+            n = i < j;
+            return true;
+        case Op::greater:
+            n = i > j;
+            return true;
+        case Op::lessEqual:
+            n = i <= j;
+            return true;
+        case Op::greaterEqual:
+            n = i >= j;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 Value Interpreter::evaluateNode(const Expr& e) {
     const Deeper deeper(*this);
     switch (e.kind) {
@@ -150,35 +195,15 @@ Value Interpreter::unary(const Expr& e) {
 Value Interpreter::chain(const Expr& e) {
     const uint32_t list = e.b;
     const uint32_t count = tree_->countOf(list);
-    auto wrapped = [](int64_t r) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))); };
     // One operator between two whole numbers (x + 1, i < n): no value is
     // made for either side. The sides are a level deeper, as evaluate counts
     // them; near the limit the general way below reports it.
     int32_t x = 0;
     int32_t y = 0;
+    int32_t n = 0;
     if (count == 2 && depth_ < limits_.maxEvaluationDepth && integerOperand(tree_->lists[list + 1], x) &&
-        integerOperand(tree_->lists[list + 3], y)) {
-        switch (static_cast<Op>(tree_->lists[list + 2])) {
-            case Op::add:
-                return Value::integer(wrapped(int64_t{x} + y));
-            case Op::subtract:
-                return Value::integer(wrapped(int64_t{x} - y));
-            case Op::equal:
-                return Value::boolean(x == y);
-            case Op::notEqual:
-                return Value::boolean(x != y);
-            case Op::less:
-                return Value::boolean(x < y);
-            case Op::greater:
-                return Value::boolean(x > y);
-            case Op::lessEqual:
-                return Value::boolean(x <= y);
-            case Op::greaterEqual:
-                return Value::boolean(x >= y);
-            default:
-                break;
-        }
-    }
+        integerOperand(tree_->lists[list + 3], y) && integerOperation(static_cast<Op>(tree_->lists[list + 2]), x, y, n))
+        return Value::integer(n);
     Value left = evaluate(tree_->lists[list + 1]);
     for (uint32_t i = 1; i < count; ++i) {
         const auto op = static_cast<Op>(tree_->lists[list + 2 * i]);
@@ -194,27 +219,11 @@ Value Interpreter::chain(const Expr& e) {
             continue;
         }
         const Value right = evaluate(next);
-        if (left.kind() == Value::Kind::integer && right.kind() == Value::Kind::integer) {
-            // The common case, without a call: 32-bit integers wrap around, as in the host.
-            const int64_t l = left.asInteger();
-            const int64_t r = right.asInteger();
-            if (op == Op::add) {
-                left = Value::integer(wrapped(l + r));
-                continue;
-            }
-            if (op == Op::subtract) {
-                left = Value::integer(wrapped(l - r));
-                continue;
-            }
-            if (op >= Op::equal && op <= Op::greaterEqual) {
-                left = Value::boolean(op == Op::equal       ? l == r
-                                      : op == Op::notEqual  ? l != r
-                                      : op == Op::less      ? l < r
-                                      : op == Op::greater   ? l > r
-                                      : op == Op::lessEqual ? l <= r
-                                                            : l >= r);
-                continue;
-            }
+        // The common case, without a call.
+        if (left.kind() == Value::Kind::integer && right.kind() == Value::Kind::integer &&
+            integerOperation(op, left.asInteger(), right.asInteger(), n)) {
+            left = Value::integer(n);
+            continue;
         }
         left = apply(op, left, right);
     }
@@ -222,36 +231,10 @@ Value Interpreter::chain(const Expr& e) {
 }
 
 Value Interpreter::apply(Op op, const Value& a, const Value& b) {
-    if (a.kind() == Value::Kind::integer && b.kind() == Value::Kind::integer) {
-        // 32-bit integers wrap around, as in the host.
-        const int64_t i = a.asInteger();
-        const int64_t j = b.asInteger();
-        auto wrapped = [](int64_t r) {
-            return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
-        };
-        switch (op) {
-            case Op::add:
-                return wrapped(i + j);
-            case Op::subtract:
-                return wrapped(i - j);
-            case Op::multiply:
-                return wrapped(static_cast<int64_t>(static_cast<uint64_t>(i) * static_cast<uint64_t>(j)));
-            case Op::equal:
-                return Value::boolean(i == j);
-            case Op::notEqual:
-                return Value::boolean(i != j);
-            case Op::less:
-                return Value::boolean(i < j);
-            case Op::greater:
-                return Value::boolean(i > j);
-            case Op::lessEqual:
-                return Value::boolean(i <= j);
-            case Op::greaterEqual:
-                return Value::boolean(i >= j);
-            default:
-                break;
-        }
-    }
+    int32_t n = 0;
+    if (a.kind() == Value::Kind::integer && b.kind() == Value::Kind::integer &&
+        integerOperation(op, a.asInteger(), b.asInteger(), n))
+        return Value::integer(n);
     switch (op) {
         case Op::concat:
         case Op::concatSpace: {

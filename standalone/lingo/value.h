@@ -47,46 +47,16 @@ public:
     // void become inline values and a float's box is released.
     static Value adopt(standalone::StandaloneHost& store, ScriptValue value) {
         const int32_t type = store.typeOf(value);
-        switch (type) {
-            case typeVoid:
-                return Value(Kind::none, typeVoid);
-            case typeInteger:
-                return integer(store.integerOf(value));
-            case typeSymbol:
-                return symbol(store.symbolOf(value));
-            case typeFloat: {
-                const Value v = number(store.floatOf(value));
-                store.release(value);
-                return v;
-            }
-            default: {
-                Value v(Kind::host, type);
-                v.store_ = &store;
-                v.bits_ = std::bit_cast<uint64_t>(value);
-                return v;
-            }
-        }
+        if (!heldInline(type)) return held(store, type, value);
+        const Value v = inlineOf(store, type, value);
+        store.release(value);
+        return v;
     }
     // The same value as a host value someone else holds (a list's element):
     // a new reference when it is a text or a list.
     static Value borrow(standalone::StandaloneHost& store, ScriptValue value) {
         const int32_t type = store.typeOf(value);
-        switch (type) {
-            case typeVoid:
-                return Value(Kind::none, typeVoid);
-            case typeInteger:
-                return integer(store.integerOf(value));
-            case typeFloat:
-                return number(store.floatOf(value));
-            case typeSymbol:
-                return symbol(store.symbolOf(value));
-            default: {
-                Value v(Kind::host, type);
-                v.store_ = &store;
-                v.bits_ = std::bit_cast<uint64_t>(store.retain(value));
-                return v;
-            }
-        }
+        return heldInline(type) ? inlineOf(store, type, value) : held(store, type, store.retain(value));
     }
 
     ~Value() { drop(); }
@@ -152,6 +122,30 @@ private:
     }
     static constexpr uint16_t voidTag = static_cast<uint16_t>(Kind::none);
     Value(Kind kind, int32_t type) : tag_(tag(kind, type)) {}
+    // Void, integers, floats and symbols are held inline; the other kinds
+    // by a reference to the host's value.
+    static bool heldInline(int32_t type) {
+        return type == typeVoid || type == typeInteger || type == typeFloat || type == typeSymbol;
+    }
+    static Value inlineOf(const standalone::StandaloneHost& store, int32_t type, ScriptValue value) {
+        switch (type) {
+            case typeInteger:
+                return integer(store.integerOf(value));
+            case typeFloat:
+                return number(store.floatOf(value));
+            case typeSymbol:
+                return symbol(store.symbolOf(value));
+            default:
+                return Value(Kind::none, typeVoid);
+        }
+    }
+    // Holds `value`, taking over the reference given.
+    static Value held(standalone::StandaloneHost& store, int32_t type, ScriptValue value) {
+        Value v(Kind::host, type);
+        v.store_ = &store;
+        v.bits_ = std::bit_cast<uint64_t>(value);
+        return v;
+    }
     void drop() {
         if (kind() == Kind::host) store_->release(host());
         tag_ = voidTag;

@@ -307,14 +307,6 @@ Interpreter::Flow Interpreter::execute(uint32_t index) {
     return Flow::normal;
 }
 
-Interpreter::Flow Interpreter::executeBlock(uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; i = tree_->statements[i].end) {
-        const Flow flow = execute(i);
-        if (flow != Flow::normal) return flow;
-    }
-    return Flow::normal;
-}
-
 // If, case and repeat. A failing condition abandons the whole statement.
 Interpreter::Flow Interpreter::executeControl(const Stmt& s, uint32_t index) {
     const Deeper deeper(*this);

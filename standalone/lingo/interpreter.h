@@ -237,7 +237,13 @@ private:
     // The statement at `index` of the running tree; a block, the statements
     // from `begin` to `end`.
     Flow execute(uint32_t index);
-    Flow executeBlock(uint32_t begin, uint32_t end);
+    Flow executeBlock(uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; i = tree_->statements[i].end) {
+            const Flow flow = execute(i);
+            if (flow != Flow::normal) return flow;
+        }
+        return Flow::normal;
+    }
     Flow executeControl(const Stmt& statement, uint32_t index);
     void assign(ExprRef target, Value value);
     bool appendInPlace(const Expr& target, const Stmt& statement);

@@ -489,15 +489,18 @@ Value Interpreter::callMethod(const standalone::MethodInfo& method, size_t base,
         ScriptValue* arguments;
         size_t base;
         size_t boxes;
+        bool floats;
         ~Drop() {
             // Floats lent as boxes of their own go back to the host.
-            for (size_t i = 0; i < boxes; ++i)
-                if (in.stack_[base + i].kind() == Value::Kind::number) in.host_.release(arguments[i]);
+            if (floats)
+                for (size_t i = 0; i < boxes; ++i)
+                    if (in.stack_[base + i].kind() == Value::Kind::number) in.host_.release(arguments[i]);
             in.stack_.resize(base);
         }
-    } drop{*this, arguments, base, 0};
+    } drop{*this, arguments, base, 0, false};
     for (size_t i = 0; i < count; ++i) {
         const Value& v = stack_[base + i];
+        if (v.kind() == Value::Kind::number) drop.floats = true;
         arguments[i] = v.kind() == Value::Kind::host ? v.host() : v.toHost(host_);
         drop.boxes = i + 1;
     }

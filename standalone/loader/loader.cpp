@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -149,6 +150,22 @@ constexpr uint32_t maxInstanceSize = 1u << 16;
 // cannot come to rely on memory it never set.
 constexpr unsigned char unsetInstanceByte = 0xA5;
 
+// The methods of a registered table text. The table read last in this process
+// is kept with its text and shared while the two match: every load of a
+// library registers the same text, and reading it takes far longer than the
+// comparison. A different text is read afresh and then kept instead.
+std::shared_ptr<const std::vector<MethodInfo>> methodsOfTable(const std::string& text) {
+    static std::mutex guard;
+    static std::string keptText;
+    static std::shared_ptr<const std::vector<MethodInfo>> kept;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!kept || keptText != text) {
+        kept = std::make_shared<const std::vector<MethodInfo>>(parseMethodTable(text));
+        keptText = text;
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::string hexStatus(HostStatus status) {
@@ -174,7 +191,8 @@ struct LoadedXtra::Impl {
     ScriptingObject* scripting = nullptr;
     FaultSwitch* faultSwitch = nullptr;  // handed to the host while the instance was created
     std::string methodTable;
-    std::vector<MethodInfo> methods;
+    // Shared with other loads that registered the same text; never null.
+    std::shared_ptr<const std::vector<MethodInfo>> methods = std::make_shared<const std::vector<MethodInfo>>();
     bool closed = false;
     HostStatus unloadStatus = statusOk;
 
@@ -285,7 +303,7 @@ struct LoadedXtra::Impl {
             return false;
         }
         methodTable = entry->second;
-        methods = parseMethodTable(methodTable);
+        methods = methodsOfTable(methodTable);
         return true;
     }
 
@@ -362,10 +380,10 @@ bool LoadedXtra::watchIo(OperationObserver observer, void* context) {
 
 const std::string& LoadedXtra::methodTable() const { return impl_->methodTable; }
 
-const std::vector<MethodInfo>& LoadedXtra::methods() const { return impl_->methods; }
+const std::vector<MethodInfo>& LoadedXtra::methods() const { return *impl_->methods; }
 
 const MethodInfo* LoadedXtra::find(const std::string& name) const {
-    for (const MethodInfo& method : impl_->methods)
+    for (const MethodInfo& method : *impl_->methods)
         if (equalIgnoringAsciiCase(method.name, name)) return &method;
     return nullptr;
 }
@@ -374,7 +392,7 @@ HostStatus LoadedXtra::call(int32_t methodNumber, std::vector<ScriptValue>& argu
     // Pad to the declared arguments with void values; the count stays what
     // the caller gave.
     size_t declared = 0;
-    for (const MethodInfo& method : impl_->methods)
+    for (const MethodInfo& method : *impl_->methods)
         if (method.number == methodNumber) declared = method.argumentTypes.size();
     std::vector<ScriptValue> passed = arguments;
     while (passed.size() < declared) passed.push_back(impl_->host.makeVoid());

@@ -116,5 +116,27 @@ TEST(LoaderLifetimeTest, ASecondLoadSeesTheSameLibraryState) {
     EXPECT_EQ(second->close(), statusOk);
 }
 
+TEST(LoaderLifetimeTest, LoadsOfTheSameTableShareItsMethodsBeyondEachOther) {
+    StandaloneHost host;
+    auto first = loadXtra(host);
+    ASSERT_TRUE(first);
+    auto second = loadXtra(host);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(&first->methods(), &second->methods()) << "the same text is read once";
+    first->close();
+    first.reset();
+    // What the second load found stays whole once the first is gone.
+    const std::vector<MethodInfo> fresh = standalone::parseMethodTable(second->methodTable());
+    ASSERT_EQ(second->methods().size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(second->methods()[i].name, fresh[i].name);
+        EXPECT_EQ(second->methods()[i].argumentNames, fresh[i].argumentNames);
+    }
+    const MethodInfo* method = second->find("tvReadFile");
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->number, tvReadFile);
+    EXPECT_EQ(second->close(), statusOk);
+}
+
 }  // namespace
 }  // namespace tarvex::testing

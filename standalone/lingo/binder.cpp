@@ -156,10 +156,14 @@ struct Interpreter::Binder {
     }
 };
 
-HandlerSlot* Interpreter::handlerSlot(const std::string& key) {
-    auto& slot = handlers_[key];
-    if (!slot) slot = std::make_unique<HandlerSlot>();
-    return slot.get();
+HandlerSlot* Interpreter::handlerSlot(std::string_view key) {
+    const uint32_t found = handlerIndex_.find(key, [&](uint32_t i) { return std::string_view(handlerSlots_[i].key); });
+    if (found != NameIndex::none) return &handlerSlots_[found];
+    // Room in the index first, so that a slot added is always found.
+    handlerIndex_.reserve(handlerSlots_.size() + 1);
+    handlerSlots_.push_back(HandlerSlot{nullptr, std::string(key)});
+    handlerIndex_.add(key, static_cast<uint32_t>(handlerSlots_.size() - 1));
+    return &handlerSlots_.back();
 }
 
 uint32_t Interpreter::globalSlot(const std::string& key) {

@@ -501,8 +501,8 @@ std::string Interpreter::suggestion(const std::string& key, bool withVariables) 
         for (auto& k : keyed) names.push_back(std::move(k.second));
     };
     std::vector<std::pair<std::string, std::string>> keyed;
-    for (const auto& entry : handlers_)
-        if (entry.second->handler) keyed.emplace_back(entry.first, entry.second->handler->name);
+    for (const HandlerSlot& slot : handlerSlots_)
+        if (slot.handler) keyed.emplace_back(slot.key, slot.handler->name);
     sorted(std::move(keyed));
     if (methods_) {
         const std::vector<std::string> more = methods_->names();

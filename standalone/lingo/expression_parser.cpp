@@ -343,14 +343,14 @@ private:
 }  // namespace
 
 bool isKeyword(std::string_view word) {
-    static const char* const keywords[] = {
+    static constexpr std::string_view keywords[] = {
         "put",    "set",      "to",     "if",  "then",   "else", "end",       "repeat",    "with",   "while", "exit",
         "next",   "down",     "and",    "or",  "not",    "mod",  "void",      "empty",     "return", "quote", "tab",
         "space",  "true",     "false",  "on",  "global", "case", "of",        "otherwise", "in",     "into",  "after",
         "before", "contains", "starts", "the", "delete", "quit", "backspace", "enter"};
     // No keyword is longer than nine letters.
     if (word.size() > 9) return false;
-    return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
+    return std::any_of(std::begin(keywords), std::end(keywords), [&](std::string_view k) { return word == k; });
 }
 
 uint32_t TreeBuilder::name(std::string_view text) {

@@ -35,7 +35,13 @@ Interpreter::Interpreter(standalone::StandaloneHost& host, ScriptMethods* method
 Interpreter::~Interpreter() = default;
 
 void Interpreter::define(const Program& program) {
-    for (const auto& handler : program.handlers) {
+    // Sized once for a script of many handlers, most of them new names.
+    handlerIndex_.reserve(handlerSlots_.size() + program.handlers.size());
+    const auto& handlers = program.handlers;
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < handlers.size(); ++i) {
+        if (i + ahead < handlers.size()) handlerIndex_.prefetch(handlers[i + ahead]->key);
+        const auto& handler = handlers[i];
         bindHandler(*handler);
         handlerSlot(handler->key)->handler = handler;
     }
@@ -95,8 +101,9 @@ bool Interpreter::run(const Program& program, bool asMovie) {
             // A movie script: startMovie runs as the movie starts, stopMovie
             // as it stops, also when startMovie halts it.
             for (const char* key : {"startmovie", "stopmovie"}) {
-                if (!hasHandler(key)) continue;
-                const Handler& handler = *handlers_.find(key)->second->handler;
+                const Handler* defined = definedHandler(key);
+                if (!defined) continue;
+                const Handler& handler = *defined;
                 line_ = 0;
                 topLevel([&] {
                     callHandler(handler, stack_.size(), 0, &program);

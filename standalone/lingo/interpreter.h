@@ -24,6 +24,7 @@
 #include "chunks.h"
 #include "host/host_api.h"
 #include "loader/method_table.h"
+#include "name_index.h"
 #include "services/host_services.h"
 #include "syntax.h"
 #include "value.h"
@@ -81,6 +82,7 @@ std::string visibleText(const std::string& text, bool lineBreaks);
 // so a handler defined (or redefined) later is found without a lookup.
 struct HandlerSlot {
     std::shared_ptr<const Handler> handler;
+    std::string key;  // the name, in lower case
 };
 
 // What the time properties read: the milliseconds since the run started,
@@ -199,9 +201,12 @@ private:
     TopLevel topLevel(Run run);
     std::string handlerChain() const;
     // Whether a handler of that name (in lower case) is defined.
-    bool hasHandler(const std::string& key) const {
-        const auto found = handlers_.find(key);
-        return found != handlers_.end() && found->second->handler;
+    bool hasHandler(std::string_view key) const { return definedHandler(key) != nullptr; }
+    // The handler of that name (in lower case), or null when none is defined.
+    const Handler* definedHandler(std::string_view key) const {
+        const uint32_t found =
+            handlerIndex_.find(key, [&](uint32_t i) { return std::string_view(handlerSlots_[i].key); });
+        return found == NameIndex::none ? nullptr : handlerSlots_[found].handler.get();
     }
     // One level of nesting while it lasts; past the limit, an error.
     struct Deeper {
@@ -220,7 +225,7 @@ private:
     // level; its text literals are made each time it runs.
     void bindExpression(const Tree& tree, ExprRef expression);
     void bindHandler(const Handler& handler);
-    HandlerSlot* handlerSlot(const std::string& key);
+    HandlerSlot* handlerSlot(std::string_view key);
     uint32_t globalSlot(const std::string& key);
     // Runs with `tree` as the running tree while it lasts.
     struct InTree {
@@ -426,7 +431,9 @@ private:
     std::unordered_set<std::string> declaredGlobals_;  // by global lines outside the handlers
     std::set<std::pair<int, std::string>> warned_;
     // Every name a call site may call as a handler, by its lower-case key.
-    std::unordered_map<std::string, std::unique_ptr<HandlerSlot>> handlers_;
+    // The slots never move: call sites keep pointers to them.
+    std::deque<HandlerSlot> handlerSlots_;
+    NameIndex handlerIndex_;  // each slot's key, to its place in handlerSlots_
     std::vector<Frame> frames_;
     // Where the running handler's variables start on the stack.
     size_t frameBase_ = 0;

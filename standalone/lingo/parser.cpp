@@ -59,14 +59,12 @@ void Parser::parse() {
         for (uint32_t k = 0; k < tree_.countOf(s.target); ++k)
             tree_.scriptGlobals.emplace_back(tree_.names[tree_.item(s.target, k)].key);
     }
-    for (auto& h : handlers_) program_.handlers.push_back(std::move(h));
     // A handler of the script stands in for a name the workbench refuses.
-    auto standsIn = [&](const ParseError& e) {
-        return !e.standIn.empty() && std::any_of(program_.handlers.begin(), program_.handlers.end(),
-                                                 [&](const auto& h) { return h->key == e.standIn; });
-    };
+    auto standsIn = [&](const ParseError& e) { return !e.standIn.empty() && firstHandler(e.standIn) != nullptr; };
     program_.errors.erase(std::remove_if(program_.errors.begin(), program_.errors.end(), standsIn),
                           program_.errors.end());
+    program_.handlers.reserve(program_.handlers.size() + handlers_.size());
+    for (auto& h : handlers_) program_.handlers.push_back(std::move(h));
 }
 
 bool Parser::loadLine() {
@@ -172,6 +170,11 @@ BlockEnd Parser::block(const Context& context, bool keep) {
     return BlockEnd::endOfText;
 }
 
+const Handler* Parser::firstHandler(std::string_view key) const {
+    const uint32_t found = handlerNames_.find(key, [&](uint32_t i) { return std::string_view(handlers_[i]->key); });
+    return found == NameIndex::none ? nullptr : handlers_[found].get();
+}
+
 void Parser::handler() {
     const Line& line = at(cursor_++);
     Cursor in(line, 1);
@@ -194,10 +197,9 @@ void Parser::handler() {
         }
         if (parenthesised) in.expectOp(")");
         in.expectEnd();
-        const auto first = handlerLines_.find(h->key);
-        if (first != handlerLines_.end())
+        if (const Handler* first = firstHandler(h->key))
             throw SyntaxError{"a second handler '" + h->name + "' (the first is on line " +
-                              std::to_string(first->second) + ")"};
+                              std::to_string(first->line) + ")"};
     } catch (const SyntaxError& e) {
         error(line.number, e.message);
         good = false;
@@ -225,8 +227,13 @@ void Parser::handler() {
     s.value = static_cast<uint32_t>(good ? handlers_.size() : UINT32_MAX);
     place(index, s, h->line, {});
     if (good) {
-        handlerLines_.emplace(h->key, h->line);
         handlers_.push_back(std::move(h));
+        try {
+            handlerNames_.add(handlers_.back()->key, static_cast<uint32_t>(handlers_.size() - 1));
+        } catch (...) {
+            handlers_.pop_back();
+            throw;
+        }
     }
 }
 

@@ -162,7 +162,7 @@ Value Interpreter::theProperty(const Expr& e) {
     }
     // A handler of the script may stand in for a property the workbench lacks.
     const std::string key(k);
-    if (hasHandler(key)) return callHandler(*handlers_.find(key)->second->handler, stack_.size(), 0);
+    if (const Handler* handler = definedHandler(key)) return callHandler(*handler, stack_.size(), 0);
     throw ScriptError{"'the " + std::string(nameOf(e).text) +
                       "' is not supported: tarvex runs the file-handling part of Lingo (see docs/lingo.md)"};
 }

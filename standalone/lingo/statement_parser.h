@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "expression_parser.h"
+#include "name_index.h"
 #include "syntax.h"
 
 namespace tarvex::lingo::parsing {
@@ -91,6 +91,8 @@ private:
     // on NAME [PARAMETER, ...] ... end [NAME]: the handler's statements follow
     // a statement that marks its place among the top level's.
     void handler();
+    // The handler of that key read so far, if any.
+    const Handler* firstHandler(std::string_view key) const;
 
     void statementLine(const Line& line, Cursor& in, const Context& context, bool keep);
 
@@ -184,7 +186,7 @@ private:
     std::deque<Line> window_;  // the lines read and not yet let go, from windowBase_
     size_t windowBase_ = 0;
     std::vector<std::shared_ptr<Handler>> handlers_;
-    std::unordered_map<std::string, int> handlerLines_;  // each handler's name, with its line
+    NameIndex handlerNames_;  // each handler's key, to its place in handlers_
     size_t cursor_ = 0;
     int endLine_ = 0;
 };

@@ -589,6 +589,28 @@ TEST_F(ScriptTest, CallsTheLibrarysDispatcher) {
     EXPECT_EQ(o.out, "-- 3\n-- 4\n");
 }
 
+// Enough handlers that their tables grow many times over: each is found by
+// its name, by calls bound before it was defined and across runs.
+TEST_F(ScriptTest, ManyHandlers) {
+    const int count = 3000;
+    std::string handlers;
+    for (int i = 0; i < count; ++i)
+        handlers += "on h" + std::to_string(i) + "\n  return " + std::to_string(i) + "\nend\n";
+    const Outcome read = run("put h0() + H2999() + h1500()\n" + handlers);
+    EXPECT_EQ(read.errors, "");
+    EXPECT_EQ(read.out, "-- 4499\n");
+    const Outcome twice = run(handlers + "on H1234 x\nend\n");
+    EXPECT_EQ(twice.errors, "t.ls:9001: a second handler 'H1234' (the first is on line 3703)\n");
+
+    std::ostringstream out, errors;
+    Interpreter interpreter(host(), nullptr, out, errors, "stdin", true);
+    EXPECT_TRUE(interpreter.run(parseScript("on g\n  return f() + 1\nend")));
+    EXPECT_TRUE(interpreter.run(parseScript(handlers + "on f\n  return h2999()\nend\nput g()")));
+    EXPECT_TRUE(interpreter.run(parseScript("on f\n  return 1\nend\nput g()")));
+    EXPECT_EQ(out.str(), "-- 3000\n-- 2\n");
+    EXPECT_EQ(errors.str(), "");
+}
+
 TEST_F(ScriptTest, VariablesCarryOverBetweenRuns) {
     std::ostringstream out, errors;
     Interpreter interpreter(host(), nullptr, out, errors, "stdin", true);

@@ -85,6 +85,10 @@ private:
 // everything in it when the process ends. It lies in memory where the system
 // has a folder for that (/dev/shm), so that the files an input writes and
 // flushes cost no disk: the library's code is the same on any file system.
+// In memory the space the library reserves past a file's end on an extending
+// write is real pages, taken and given back for every file an input writes
+// (about a tenth of a pass over a found corpus); a folder on disk costs more
+// in flushes (the same pass took half as long again, fuzzing runs 1.7 times).
 inline const std::filesystem::path& scratchFolder() {
     struct Scratch {
         std::filesystem::path folder;

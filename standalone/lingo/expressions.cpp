@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "interpreter.h"
@@ -68,29 +69,18 @@ Value Interpreter::evaluateNode(const Expr& e) {
             return makeText(tree_->texts[e.a]);
         case ExprKind::symbol:
             return Value::symbol(host_.intern(nameOf(e).text));
-        case ExprKind::constant:
-            switch (static_cast<Constant>(e.a)) {
-                case Constant::trueValue:
-                    return Value::boolean(true);
-                case Constant::falseValue:
-                    return Value::boolean(false);
-                case Constant::empty:
-                    return constantText(0, "");
-                case Constant::returnChar:
-                    return constantText(1, "\r");
-                case Constant::quote:
-                    return constantText(2, "\"");
-                case Constant::tab:
-                    return constantText(3, "\t");
-                case Constant::space:
-                    return constantText(4, " ");
-                case Constant::backspace:
-                    return constantText(5, "\b");
-                case Constant::enter:
-                    return constantText(6, "\x03");
-                default:
-                    return Value();
-            }
+        case ExprKind::constant: {
+            const auto constant = static_cast<Constant>(e.a);
+            if (constant == Constant::trueValue) return Value::boolean(true);
+            if (constant == Constant::falseValue) return Value::boolean(false);
+            if (constant < Constant::empty || constant > Constant::enter) return Value();
+            // The texts of EMPTY to ENTER, in the order they are declared.
+            static constexpr const char* texts[] = {"", "\r", "\"", "\t", " ", "\b", "\x03"};
+            static_assert(std::size(texts) ==
+                          static_cast<size_t>(Constant::enter) - static_cast<size_t>(Constant::empty) + 1);
+            const size_t which = static_cast<size_t>(constant) - static_cast<size_t>(Constant::empty);
+            return constantText(which, texts[which]);
+        }
         case ExprKind::name:
             return name(e);
         case ExprKind::list:

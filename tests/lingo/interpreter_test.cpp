@@ -103,6 +103,12 @@ protected:
         EXPECT_EQ(o.errors, "") << expression;
         return o.out.size() > 4 ? o.out.substr(3, o.out.size() - 4) : o.out;
     }
+    // A script that runs without an error and prints `printed`.
+    void expectPrints(const std::string& source, const std::string& printed) {
+        const Outcome o = run(source);
+        EXPECT_EQ(o.errors, "");
+        EXPECT_EQ(o.out, printed);
+    }
     ScriptMethods* methods = nullptr;
 };
 
@@ -239,9 +245,7 @@ TEST_F(ScriptTest, NamesAreBoundOnceAsLingosRulesHaveIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run(c.script);
-        EXPECT_EQ(o.errors, "");
-        EXPECT_EQ(o.out, c.out);
+        expectPrints(c.script, c.out);
     }
 }
 
@@ -265,9 +269,7 @@ TEST_F(ScriptTest, AppendsInPlaceChangeNoOtherHoldersText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run(c.script);
-        EXPECT_EQ(o.errors, "");
-        EXPECT_EQ(o.out, c.out);
+        expectPrints(c.script, c.out);
     }
     RunLimits limits;
     limits.maxTextBytes = 10;
@@ -310,9 +312,7 @@ TEST_F(ScriptTest, ChunkLookupsByPositionGiveWhatEachLookupAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run(c.script);
-        EXPECT_EQ(o.errors, "");
-        EXPECT_EQ(o.out, c.out);
+        expectPrints(c.script, c.out);
     }
 }
 
@@ -346,9 +346,7 @@ TEST_F(ScriptTest, LargePropertyListsFindNamesAsASearchWould) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run(fill + c.script);
-        EXPECT_EQ(o.errors, "");
-        EXPECT_EQ(o.out, c.out);
+        expectPrints(fill + c.script, c.out);
     }
 }
 

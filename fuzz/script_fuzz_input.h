@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/ascii_case.h"
 #include "lingo/interpreter.h"
@@ -38,6 +39,24 @@ public:
     FuzzMethods(StandaloneHost& host, LoadedXtra* xtra) : host_(host), xtra_(xtra) {
         stubs_[0] = {"tvEcho", 1001, {"list"}, {"Data"}, true};
         stubs_[1] = {"tvFail", 1002, {"integer"}, {"fileNum"}, false};
+        if (xtra_) {
+            getFile_ = xtra_->find("tvGetFile");
+            closeFile_ = xtra_->find("tvCloseFile");
+        }
+    }
+    // Closes every file number tvGetFile gave, so that no input leaves a file
+    // open for the next (the library's file table outlives its instances, and
+    // on Windows an open file cannot be removed from the scratch folder).
+    void closeOpened() {
+        if (!xtra_ || !closeFile_) return;
+        for (const int32_t number : opened_) {
+            std::vector<ScriptValue> arguments{host_.makeInteger(number)};
+            ScriptValue result{};
+            xtra_->call(closeFile_->number, arguments, result);
+            for (const ScriptValue& argument : arguments) host_.release(argument);
+            host_.release(result);
+        }
+        opened_.clear();
     }
     const MethodInfo* find(const std::string& name) const override {
         if (xtra_)
@@ -70,6 +89,8 @@ public:
             arguments[0] = replaced;
         }
         const HostStatus status = xtra_->call(method, arguments, count, result);
+        if (&method == getFile_ && status == tarvex::statusOk && host_.typeOf(result) == tarvex::typeInteger)
+            opened_.push_back(host_.integerOf(result));
         arguments[0] = given;
         host_.release(replaced);
         return status;
@@ -79,6 +100,9 @@ private:
     StandaloneHost& host_;
     LoadedXtra* xtra_;
     MethodInfo stubs_[2];
+    const MethodInfo* getFile_ = nullptr;
+    const MethodInfo* closeFile_ = nullptr;
+    std::vector<int32_t> opened_;
 };
 
 // The scratch folder of this process, made on first use and removed with
@@ -139,6 +163,7 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size) {
         tarvex::lingo::Interpreter interpreter(host, &methods, out, errors, "fuzz.ls", keepGoing, limits);
         interpreter.setEcho(size > 0 && (data[0] & 2));
         interpreter.run(tarvex::lingo::parseScript(std::string(source)), true);
+        methods.closeOpened();
     }
     if (xtra) xtra->close();
     std::error_code ignored;
